@@ -1,0 +1,41 @@
+// The fixed regular expressions with which the passes recognise line forms.
+#pragma once
+
+#include "driver/state.h"
+#include "regex/regex.h"
+
+namespace norva {
+
+struct Patrow {
+    const char* text;
+    std::unique_ptr<Cprog> prog; // null until start-up compiles it
+};
+extern std::array<Patrow, Npatterns> Patterns;
+
+// Pattern numbers, in table order.
+enum Pat : int {
+    Pcond = 0,      // ^[.'](i[ef]|el)
+    Pnegate = 1,    // ^[.']i[ef] !
+    Pargcount = 2,  // the \n(.$ test
+    Pargstring = 3, // the '\$k'string' test
+    Pntest = 4,     // ^[.']i[ef] !?[nt]
+    Pargref = 5,    // \\\$[0-9]
+    Pblank = 6,     // ^[ \t]*$
+    Pslow = 7,      // \\|\t|-|two blanks
+    Psentence = 8,  // [.!?:][]\)'\"\*]*$
+    PfP = 9,        // ,fP
+    PtP = 10,       // ,tP
+    Pnumreq = 11,   // ^(ta|ll|ls|lt|in|ti|po|ne|sp|pl|nr)
+    Pparam = 12,    // ^(ll|ls|lt|in|ti|po|pl)
+    Pclosing = 13,  // []\)'\"\*]
+    Phfpart = 14,   // ^(LH|CH|RH|LF|CF|RF)
+    Pnested = 15,   // ^[.']i[ef]
+};
+
+// Compiles every pattern; a pattern that fails gives its warning and stays null.
+void Compilepatterns();
+
+// Non-zero when the subject matches the pattern (0 for a pattern that did not compile).
+int16_t Matchpat(int pattern, const char* subject);
+
+} // namespace norva

@@ -1,0 +1,44 @@
+#include "driver/report.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/state.h"
+
+namespace norva {
+
+namespace {
+
+const char* Orempty(const char* s) {
+    return s ? s : "";
+}
+
+// What a positioned report names when no file name is set.
+constexpr const char* Nofile = "<none>";
+
+} // namespace
+
+void Report(int16_t mode, int16_t form, const char* first, const char* second) {
+    if (form != 0) {
+        std::fprintf(Errstream, "%s:%s%s\n", Progname, Orempty(first), Orempty(second));
+    } else {
+        const char* file = Curfile ? Curfile.get() : Nofile;
+        std::fprintf(Errstream, "%s: (%s, %d):%s%s - %s\n", Progname, file, Lineno, Orempty(first),
+                     Orempty(second), Inbuf.data());
+    }
+    if (mode == Fatal) std::exit(1);
+    Status = 1;
+}
+
+void Report3(int16_t len, const char* word, const char* sarg, int16_t narg, const char* extra) {
+    if (len == -3) {
+        std::fprintf(Errstream, "%s: (%s, %d) %s\n", Progname, word ? word : Nofile, narg,
+                     sarg ? sarg : Nofile);
+        return;
+    }
+    std::fprintf(Errstream, "%s: pass3, len=%d, word=\"%s\", sarg=\"%s\", narg=%d%s%s\n", Progname,
+                 len, Orempty(word), Orempty(sarg), narg, extra ? " - " : "", Orempty(extra));
+    Status = 1;
+}
+
+} // namespace norva

@@ -1,0 +1,19 @@
+// Diagnostics: one line each on Errstream, plain or with the input position.
+#pragma once
+
+#include <cstdint>
+
+namespace norva {
+
+constexpr int16_t Fatal = 0;      // mode: the run ends with status 1 after printing
+constexpr int16_t Warning = 1;    // mode: Status becomes 1 and the caller goes on
+constexpr int16_t Positioned = 0; // form: file name, line number and the current input line
+constexpr int16_t Plain = 1;      // form: the two texts only
+
+// first and second may be null; they print as nothing.
+void Report(int16_t mode, int16_t form, const char* first, const char* second);
+
+// The pass-3 trace line (and, for len -3, the tm message).
+void Report3(int16_t len, const char* word, const char* sarg, int16_t narg, const char* extra);
+
+} // namespace norva

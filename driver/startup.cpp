@@ -1,0 +1,314 @@
+#include "driver/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "device/device.h"
+#include "driver/pages.h"
+#include "driver/patterns.h"
+#include "driver/report.h"
+#include "driver/state.h"
+#include "input/pass1.h"
+#include "input/strings.h"
+#include "output/pass3.h"
+#include "text/numbers.h"
+
+#ifndef NORVA_LIBDIR
+#define NORVA_LIBDIR "c:/sys/lib/norva"
+#endif
+
+namespace norva {
+
+int optind = 1;
+int opterr = 1;
+int optopt = 0;
+const char* optarg = nullptr;
+
+namespace {
+
+const char* Nextchar = ""; // the rest of a cluster of options
+
+void Optionmessage(const char* argv0, const char* text, char c) {
+    std::string line = std::string(argv0) + text + c + '\n';
+    ssize_t ignored = ::write(2, line.data(), line.size());
+    (void)ignored;
+}
+
+} // namespace
+
+int getopt(int argc, char* const* argv, const char* optstring) {
+    optarg = nullptr;
+    if (*Nextchar == '\0') {
+        if (optind >= argc || argv[optind][0] != '-' || argv[optind][1] == '\0') return -1;
+        if (std::strcmp(argv[optind], "--") == 0) {
+            ++optind;
+            return -1;
+        }
+        Nextchar = argv[optind] + 1;
+    }
+    char c = *Nextchar++;
+    const char* spec = c == ':' ? nullptr : std::strchr(optstring, c);
+    if (spec == nullptr) {
+        optopt = c;
+        if (opterr) Optionmessage(argv[0], ": illegal option -- ", c);
+        if (*Nextchar == '\0') ++optind;
+        return '?';
+    }
+    if (spec[1] != ':') {
+        if (*Nextchar == '\0') ++optind;
+        return c;
+    }
+    if (*Nextchar != '\0') {
+        optarg = Nextchar;
+        ++optind;
+    } else if (optind + 1 < argc) {
+        optarg = argv[optind + 1];
+        optind += 2;
+    } else {
+        optopt = c;
+        if (opterr) Optionmessage(argv[0], ": option requires an argument -- ", c);
+        ++optind;
+        Nextchar = "";
+        return '?';
+    }
+    Nextchar = "";
+    return c;
+}
+
+namespace {
+
+constexpr const char* Version = "4.04";
+constexpr const char* Defaultlib = NORVA_LIBDIR;
+
+// The files read in order: library files first, then the sources (a null name is stdin).
+struct Filelist {
+    std::array<std::string, Maxfiles> names;
+    std::array<bool, Maxfiles> isnull{};
+    int count = 0;
+    int libcount = 0; // entries from this index on are source files
+
+    void Add(const std::string& name) { names[count++] = name; }
+    void Addstdin() { isnull[count++] = true; }
+};
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+void Usage() {
+    std::fprintf(Errstream, "%s %s usage: [-c c] [-d d] [-e] [-f f] [-h] [-m m]\n", Progname,
+                 Version);
+    std::fputs("\t[-n n] [-o o] file...\n", Errstream);
+    std::fputs("\t-c c      c is the device configuration file path\n", Errstream);
+    std::fprintf(Errstream, "\t          (default = %s/%s)\n", Defaultlib, "device.cf");
+    std::fputs("\t-d d      d is the output device name\n", Errstream);
+    std::fputs("\t          (default = NORMAL, using \\b for bold and italic)\n", Errstream);
+    std::fputs("\t          (built-ins = ANSI, NONE and NORMAL)\n", Errstream);
+    std::fputs("\t-e        issue eject after last page\n", Errstream);
+    std::fputs("\t-f f      f is the output device font name\n", Errstream);
+    std::fputs("\t-h        display help (this output)\n", Errstream);
+    std::fputs("\t-m m      m is the macro file name\n", Errstream);
+    std::fputs("\t-n n      n is the starting page number\n", Errstream);
+    std::fputs("\t-o o      o specifies output pages and page ranges\n", Errstream);
+    std::fputs("\tfile ...  source file names\n", Errstream);
+}
+
+const char* Basename(const char* path) {
+    if (const char* p = std::strrchr(path, '\\')) return p + 1;
+    if (const char* p = std::strrchr(path, '/')) return p + 1;
+    return path;
+}
+
+// The device file of the terminal type, falling back to dumb.dev. A terminal type holding a
+// slash is not looked up, so that the environment can't name a file outside the library.
+std::string Devicefile(const std::string& libdir) {
+    const char* term = std::getenv("TERM");
+    std::string name = (term == nullptr || *term == '\0') ? "dumb" : term;
+    if (name != "dumb" && name.find('/') == std::string::npos) {
+        std::string path = libdir + "/" + name + ".dev";
+        if (Exists(path)) return path;
+    }
+    std::string path = libdir + "/dumb.dev";
+    if (!Exists(path)) Report(Fatal, Plain, " no dumb.dev file in ", libdir.c_str());
+    return path;
+}
+
+int16_t Packagekind(const char* name) {
+    if (std::strcmp(name, "an") == 0) return 1;
+    if (std::strcmp(name, "e") == 0) return 2;
+    if (std::strcmp(name, "s") == 0) return 3;
+    return Macpkg;
+}
+
+// The local date, or the date of SOURCE_DATE_EPOCH when that is set (for reproducible output).
+std::string Datestring() {
+    static constexpr std::array<const char*, 12> Months = {
+        "January", "February", "March",     "April",   "May",      "June",
+        "July",    "August",   "September", "October", "November", "December"};
+    std::time_t now = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch)
+        now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+    std::tm parts{};
+    if (localtime_r(&now, &parts) == nullptr) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %d, %d", Months[parts.tm_mon], parts.tm_mday,
+                  parts.tm_year + 1900);
+    return text;
+}
+
+void Copyscales() {
+    constexpr std::array<char, 3> Indicators = {'n', 'u', 'v'};
+    std::array<double*, 3> copies = {&Scalen, &Scaleu, &Scalev};
+    for (std::size_t i = 0; i < Indicators.size(); ++i) {
+        int16_t row = Lookscale(Indicators[i], 0, 0);
+        if (row < 0) {
+            char text[32];
+            std::snprintf(text, sizeof text, " can't find Scale['%c']", Indicators[i]);
+            Report(Warning, Plain, text, nullptr);
+        } else {
+            *copies[i] = Scale[row].value;
+        }
+    }
+}
+
+void Maketables() {
+    Compilepatterns();
+    Copyscales();
+    Lookstr("CH", "= % -", 1);
+    Sepstr = Newstr(" ");
+    Seplen = 1;
+    Xltab[0] = ' ';
+    for (int i = 1; i < 256; ++i) Xltab[i] = static_cast<unsigned char>(i);
+}
+
+// Removes the line end: the text ends at its last newline.
+void Chopnewline(char* line) {
+    if (char* nl = std::strrchr(line, '\n')) *nl = '\0';
+}
+
+// Reads every line of the current input, returning to including files at their ends.
+void Readlines(bool source) {
+    for (;;) {
+        while (std::fgets(Inbuf.data(), Linesize, Ifile.get()) != nullptr) {
+            ++Lineno;
+            Chopnewline(Inbuf.data());
+            Pass1(Inbuf.data());
+        }
+        if (source) Pass1(".^e");
+        Ifile.reset();
+        if (Sodepth == 0) return;
+        --Sodepth;
+        Curfile = std::move(Soname[Sodepth]);
+        Lineno = Soline[Sodepth];
+        Ifile = std::move(Sofile[Sodepth]);
+    }
+}
+
+void Readfiles(const Filelist& files) {
+    for (int i = 0; i < files.count; ++i) {
+        bool source = i >= files.libcount;
+        const char* name = files.isnull[i] ? "stdin" : files.names[i].c_str();
+        Fileptr stream(files.isnull[i] ? stdin : std::fopen(name, "r"));
+        if (!stream) Report(Fatal, Plain, " can't open ", name);
+        if (source) {
+            std::snprintf(Inbuf.data(), Linesize, ".^# 1 %s", name);
+            Pass1(Inbuf.data());
+            Lineno = 0;
+        }
+        Sodepth = 0;
+        Ifile = std::move(stream);
+        Readlines(source);
+    }
+}
+
+} // namespace
+
+int Run(int argc, char** argv) {
+    Resetstate();
+    optind = 1;
+    opterr = 1;
+    Nextchar = "";
+    static std::array<char, 1 << 16> outbuffer;
+    std::setvbuf(stdout, outbuffer.data(), _IOFBF, outbuffer.size());
+
+    Progname = Basename(argv[0]);
+    Errstream = stderr;
+    const char* envlib = std::getenv("NORVALIB");
+    std::string libdir = envlib ? envlib : Defaultlib;
+
+    Filelist files;
+    files.Add(Devicefile(libdir));
+    files.Add(libdir + "/common");
+
+    bool eject = false, help = false;
+    int macfiles = 0;
+    for (int c; (c = getopt(argc, argv, "c:d:ef:hm:n:o:")) != -1;) {
+        switch (c) {
+        case 'c': Devconf = optarg; break;
+        case 'd': Device = optarg; break;
+        case 'e': eject = true; break;
+        case 'f': Devfont = optarg; break;
+        case 'h': help = true; break;
+        case 'n': Pageno = Atoi16(optarg); break;
+        case 'o':
+            if (Getpages(optarg) == 0) Report(Warning, Plain, "invalid page list: ", optarg);
+            break;
+        case 'm':
+            if (macfiles > 0) {
+                Report(Warning, Plain, "multiple macro file declaration", nullptr);
+                break;
+            }
+            files.Add(libdir + "/m" + optarg + ".mac");
+            Macpkg = Packagekind(optarg);
+            ++macfiles;
+            break;
+        default: Status = 1; break;
+        }
+    }
+    files.libcount = files.count;
+
+    if (Readdev() != 0) ++Status;
+    if (help || Status != 0) {
+        Usage();
+        return Status;
+    }
+    if (macfiles == 0) {
+        for (auto& row : Fontab)
+            if (row.letter == 'B' || row.letter == 'I' || row.letter == 'R') row.flag = '1';
+    }
+
+    if (optind >= argc) files.Addstdin();
+    for (int i = optind; i < argc; ++i) {
+        if (files.count == Maxfiles)
+            Report(Warning, Plain, " too many files at ", argv[i]);
+        else
+            files.Add(argv[i]);
+    }
+    for (int i = 0; i < files.count; ++i) {
+        if (!files.isnull[i] && !Exists(files.names[i]))
+            Report(Warning, Plain, " can't find ", files.names[i].c_str());
+    }
+    if (Status != 0) return 1;
+
+    Maketables();
+    if (Status != 0) return 1;
+
+    if (Fontstr) Putstr(Fontstr.get(), Fontlen);
+    Pass1(".^x");
+    Pass1(".^b");
+    Pass1(".^# 1 <prolog>");
+    if (Macpkg == 2 || Macpkg == 3) Lookstr(Macpkg == 2 ? "td" : "DY", Datestring().c_str(), 1);
+
+    Readfiles(files);
+    Pass1(nullptr);
+    if (eject && Suppress == 0 && Prtpage != 0) Putchr('\f');
+    std::fflush(stdout);
+    return Status;
+}
+
+} // namespace norva

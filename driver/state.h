@@ -1,0 +1,244 @@
+// The whole state of one formatter run: every global, with its starting value in state.cpp.
+// Nothing here is reset between input files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace norva {
+
+// ---------------------------------------------------------------------------------------------
+// Owned strings and helpers shared by every subsystem.
+
+struct Freemem {
+    void operator()(void* p) const noexcept { std::free(p); }
+};
+// A NUL-terminated heap string owned by whoever holds it; null means "none".
+using Strptr = std::unique_ptr<char[], Freemem>;
+
+// A one- or two-character name: first character, second character or 0, and a NUL.
+using Name = std::array<char, 3>;
+
+// Gives every global of this file its value at program start (and releases what they own).
+void Resetstate();
+
+// Truncates toward zero and keeps the low 16 bits, as a 16-bit conversion of the value would.
+// NaN and infinities give 0.
+int16_t Toint16(double value);
+
+// Owns a stdio stream; standard input is never closed.
+struct Fileclose {
+    void operator()(std::FILE* f) const noexcept {
+        if (f != stdin) std::fclose(f);
+    }
+};
+using Fileptr = std::unique_ptr<std::FILE, Fileclose>;
+
+// ---------------------------------------------------------------------------------------------
+// Capacities.
+
+constexpr int Linesize = 256;    // input line buffer: 255 characters and a NUL
+constexpr int Workbufsize = 512; // work buffers of pass 1 and macro expansion
+constexpr int Maxfiles = 10;     // file list
+constexpr int Maxsodepth = 5;    // suspended files of .so
+constexpr int Maxstrings = 100;  // named strings
+constexpr int Maxmacros = 100;   // macros
+constexpr int Maxmlines = 1024;  // body lines of all macros in a run
+constexpr int Maxmacdepth = 25;  // active macros
+constexpr int Maxmacargs = 10;   // macro name and nine arguments
+constexpr int Maxregs = 50;      // number registers
+constexpr int Maxchars = 256;    // named characters
+constexpr int Maxhyph = 10;      // hyphens, one per font
+constexpr int Maxtabs = 30;      // tab stops
+constexpr int Maxnh = 10;        // numbered-heading levels
+constexpr int Wbufsize = 256;    // word buffer: 255 bytes and a NUL
+constexpr int Outbufsize = 512;  // collected output line: 511 bytes used
+constexpr int Npatterns = 16;    // the pattern table
+
+// ---------------------------------------------------------------------------------------------
+// Run, command line and input position.
+
+extern const char* Progname;
+extern std::FILE* Errstream;
+extern int16_t Status;
+extern int16_t Macpkg; // 0 none or other, 1 "an", 2 "e", 3 "s"
+extern const char* Device;
+extern const char* Devconf;
+extern const char* Devfont;
+extern std::array<char, Linesize> Inbuf;
+
+extern Fileptr Ifile;
+extern Strptr Curfile;
+extern int16_t Lineno;
+extern int16_t Sodepth;
+extern std::array<Fileptr, Maxsodepth> Sofile;
+extern std::array<Strptr, Maxsodepth> Soname;
+extern std::array<int16_t, Maxsodepth> Soline;
+
+// Pages chosen with -o; an empty list selects every page.
+struct Pagerange {
+    int16_t first;
+    int16_t last;
+};
+extern std::vector<Pagerange> Pglist;
+
+// ---------------------------------------------------------------------------------------------
+// Stores of named things.
+
+struct Strrow {
+    std::array<char, 2> name{};
+    Strptr value;
+};
+extern std::array<Strrow, Maxstrings> Strtab;
+extern int16_t Strcount;
+extern int16_t Strix;
+extern Strptr Fieldstr;
+
+struct Macrow {
+    std::array<char, 2> name{};
+    int16_t first = -1;
+    int16_t count = 0;
+};
+extern std::array<Macrow, Maxmacros> Mactab;
+extern int16_t Macount;
+extern std::array<Strptr, Maxmlines> Mlines;
+extern int16_t Nmlines;
+extern int16_t Defmac;
+
+extern std::array<Strptr, Maxmacargs> Macargs;
+extern int16_t Macdepth;
+// A suspended caller of a nested macro call.
+struct Macframe {
+    int16_t remaining = 0;
+    int16_t next = -1;
+    int16_t cond = 0;
+    std::array<Strptr, Maxmacargs> args;
+};
+extern std::array<Macframe, Maxmacdepth> Macstack;
+
+struct Regrow {
+    std::array<char, 2> name{};
+    int16_t value = 0;
+};
+extern std::array<Regrow, Maxregs> Regtab;
+extern int16_t Regcount;
+
+struct Charrow {
+    std::array<char, 2> name{};
+    int16_t width = 0;
+    Strptr str;
+};
+extern std::array<Charrow, Maxchars> Chartab;
+extern int16_t Nchar;
+
+struct Hyrow {
+    char font = 0;
+    int16_t width = 0;
+    Strptr str;
+};
+extern std::array<Hyrow, Maxhyph> Hytab;
+extern int16_t Nhyph;
+
+// ---------------------------------------------------------------------------------------------
+// Text processing (pass 2).
+
+extern char Font;
+extern char Lastfont;
+extern int16_t Fill;
+extern int16_t Cecount;
+extern Strptr Traplist;
+extern std::array<int16_t, Maxnh> Nhcnt;
+extern int16_t Joinnext;
+extern std::array<char, Wbufsize> Wbuf;
+extern int16_t Wlen;
+extern int16_t Wwid;
+extern char Wfont;
+extern int16_t Hyphsent;
+extern std::array<unsigned char, 256> Xltab;
+extern double Scalen;
+extern double Scaleu;
+extern double Scalev;
+extern std::array<int16_t, Maxtabs> Tabs;
+extern int16_t Ntabs;
+
+// Scale indicators: the value of each in basic units of 1/240 inch; a 0 indicator ends the table.
+struct Scalerow {
+    char indicator;
+    double value;
+};
+extern std::array<Scalerow, 9> Scale;
+
+// Layout parameters: what each request last asked for, and the value before it.
+struct Parmrow {
+    const char* name; // two characters; empty ends the table
+    const char* word; // the pass-3 command word
+    int16_t wordlen;
+    int16_t value;
+    int16_t previous;
+};
+extern std::array<Parmrow, 8> Parmtab;
+
+// ---------------------------------------------------------------------------------------------
+// Output composition (pass 3).
+
+extern std::array<char, Outbufsize> Outbuf;
+extern int16_t Outlen;
+extern int16_t Outwid;
+extern std::array<int16_t, Outbufsize> Gaps;
+extern int16_t Ngaps;
+extern Strptr Sepstr;
+extern int16_t Seplen;
+extern Strptr Hystr;
+extern int16_t Hylen;
+extern int16_t Adjust;
+extern int16_t Adjdir;
+extern int16_t Indent;
+extern int16_t Tempind;
+extern int16_t Linelen;
+extern int16_t Ttllen;
+extern int16_t Pageoff;
+extern int16_t Pagelen;
+extern int16_t Vspace;
+extern int16_t Nospace;
+extern int16_t Suppress;
+extern int16_t Prtpage;
+extern int16_t Pline;
+extern int16_t Pageno;
+extern int16_t Firstpg;
+extern int16_t Fph;
+extern int16_t Headmarg;
+extern int16_t Footmarg;
+extern Strptr LH;
+extern Strptr CH;
+extern Strptr RH;
+extern Strptr LF;
+extern Strptr CF;
+extern Strptr RF;
+extern int16_t Hfmode;
+
+// ---------------------------------------------------------------------------------------------
+// Output device, set once at start-up.
+
+extern int16_t Devtype; // 0 overstrikes, 1 escape strings
+// Escape strings of the device; they may hold NUL bytes, so each has its length.
+extern Strptr Boldstr;
+extern int16_t Boldlen;
+extern Strptr Itstr;
+extern int16_t Itlen;
+extern Strptr Romstr;
+extern int16_t Romlen;
+extern Strptr Fontstr;
+extern int16_t Fontlen;
+
+// Font letters that may be selected: B, I, R, each enabled when its flag is '1'; a 0 row ends it.
+struct Fontrow {
+    char letter;
+    char flag;
+};
+extern std::array<Fontrow, 4> Fontab;
+
+} // namespace norva

@@ -1,0 +1,13 @@
+// The macro table and the line store of macro bodies.
+#pragma once
+
+#include "driver/state.h"
+
+namespace norva {
+
+int16_t Lookmacro(const char* name, int16_t create);
+void Delmacro(int16_t index);
+// Appends a body line to the macro at index; the run ends when the line store is full.
+void Addmline(int16_t index, const char* line);
+
+} // namespace norva

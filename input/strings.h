@@ -1,0 +1,56 @@
+// String helpers and the table of named strings.
+#pragma once
+
+#include "driver/state.h"
+
+namespace norva {
+
+Strptr Newstr(const char* s);
+Strptr Newstr(const char* s, std::size_t n); // a copy of n bytes (NULs included) and a NUL
+int16_t Freestr(Strptr& s);
+
+// The n-th blank- or tab-separated field of line (n from 1), or null. With copy non-zero the
+// result is a new string kept in Fieldstr until the next copying call or until a caller takes
+// it over with std::move(Fieldstr).
+const char* Field(int16_t n, const char* line, int16_t copy);
+
+// A request argument name: blanks skipped, then two characters. Returns 0 (no name), 1 (the
+// text ends after the first character) or 2.
+int16_t Getname(const char* text, Name& name);
+
+// The name after an escape letter at p: one character, or two after "(". Returns the position
+// of the last character consumed (the name's last character, or the NUL when the text ends).
+const char* Getescname(const char* p, Name& name);
+
+// A decimal integer as the standard conversion reads it (leading white space, an optional sign,
+// digits; 0 when there are none), kept within the 16-bit range.
+int16_t Atoi16(const char* s);
+
+// Two-byte key of a name: the second byte is 0 for a blank, a tab or no second character.
+std::array<char, 2> Namekey(const char* name);
+// Orders two keys as unsigned bytes, the first byte first; a 0 second byte sorts first.
+int Keycompare(const std::array<char, 2>& a, const std::array<char, 2>& b);
+
+// Binary search by halving over the first count rows, which are sorted by their name keys.
+// Returns the index of the row with the key, or -1; then at is where the key would be inserted.
+template <class Rows>
+int16_t Searchkey(const Rows& rows, int16_t count, const std::array<char, 2>& key, int16_t& at) {
+    int16_t low = 0, high = int16_t(count - 1), mid = 0;
+    int cmp = 0;
+    while (low <= high) {
+        mid = int16_t((low + high) / 2);
+        cmp = Keycompare(key, rows[mid].name);
+        if (cmp == 0) return at = mid;
+        if (cmp < 0)
+            high = int16_t(mid - 1);
+        else
+            low = int16_t(mid + 1);
+    }
+    at = (count == 0) ? 0 : (cmp > 0 ? int16_t(mid + 1) : mid);
+    return -1;
+}
+
+const char* Lookstr(const char* name, const char* value, int16_t set);
+void Delstr(int16_t index);
+
+} // namespace norva

@@ -1,0 +1,24 @@
+// Pass 3: the collected output line, the page and the gated writers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace norva {
+
+void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_t narg);
+
+// Test seam: when set, every call is handed to it first; a true result consumes the call.
+extern bool (*Pass3tap)(int16_t len, const char* word, int16_t wlen, const char* sarg,
+                        int16_t narg);
+
+// The stream the writers write to: standard output, or a test's capture stream.
+extern std::FILE* Outstream;
+
+void Putstr(const char* bytes, int n);
+void Putchr(char c);
+// Expands the first "%" of part to the page number; counts, and emits when put is non-zero
+// (through Putchr when dest is null, else storing at *dest and advancing it).
+int16_t Putpart(const char* part, int16_t pageno, int16_t put, char** dest);
+
+} // namespace norva

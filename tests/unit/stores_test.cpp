@@ -1,0 +1,207 @@
+// The string helpers and the sorted stores of named strings, macros and number registers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/state.h"
+#include "input/macros.h"
+#include "input/registers.h"
+#include "input/strings.h"
+
+namespace norva {
+namespace {
+
+class Stores : public testing::Test {
+  protected:
+    void SetUp() override {
+        Resetstate();
+        Errstream = stderr;
+    }
+    static std::string Name2(const std::array<char, 2>& n) {
+        return n[1] ? std::string{n[0], n[1]} : std::string{n[0]};
+    }
+};
+
+TEST_F(Stores, FieldSplitsAtBlanksAndTabs) {
+    const char* line = "  .so  file.tr  x";
+    EXPECT_STREQ(Field(2, line, 1), "file.tr");
+    EXPECT_STREQ(Field(2, line, 0), "file.tr  x");
+    EXPECT_EQ(Field(4, line, 0), nullptr);
+    EXPECT_EQ(Field(0, line, 0), nullptr);
+    EXPECT_STREQ(Field(3, ".a\tb\t c", 1), "c");
+}
+
+TEST_F(Stores, FieldCopyCanBeTakenOver) {
+    const char* first = Field(1, "abc def", 1);
+    Strptr kept = std::move(Fieldstr);
+    EXPECT_EQ(kept.get(), first);
+    Field(2, "abc def", 1);
+    EXPECT_STREQ(kept.get(), "abc");
+}
+
+TEST_F(Stores, Getname) {
+    Name name;
+    EXPECT_EQ(Getname("  ab c", name), 2);
+    EXPECT_STREQ(name.data(), "ab");
+    EXPECT_EQ(Getname(" x", name), 1);
+    EXPECT_STREQ(name.data(), "x");
+    EXPECT_EQ(Getname("   ", name), 0);
+    EXPECT_EQ(Getname("\tx", name), 2); // tabs are not skipped
+}
+
+TEST_F(Stores, GetescnameStopsAtTheEnd) {
+    struct Row {
+        const char* text;
+        const char* name;
+        int consumed; // offset of the returned position
+    };
+    for (const Row& row : {Row{"*(xyz", "xy", 3}, Row{"*xq", "x", 1}, Row{"*(", "", 2},
+                           Row{"*", "", 1}, Row{"*(x", "x", 3}}) {
+        Name name;
+        const char* end = Getescname(row.text, name);
+        EXPECT_STREQ(name.data(), row.name) << row.text;
+        EXPECT_EQ(end - row.text, row.consumed) << row.text;
+    }
+}
+
+TEST_F(Stores, Atoi16) {
+    EXPECT_EQ(Atoi16("  -12x"), -12);
+    EXPECT_EQ(Atoi16("+7"), 7);
+    EXPECT_EQ(Atoi16("x"), 0);
+    EXPECT_EQ(Atoi16("99999999999999999999"), 32767);
+    EXPECT_EQ(Atoi16("-99999999999999999999"), -32768);
+}
+
+TEST_F(Stores, StringValuesLoseEnclosingQuotes) {
+    EXPECT_STREQ(Lookstr("x", "\"abc\"", 1), "abc");
+    EXPECT_STREQ(Lookstr("x", "\"abc", 1), "abc");
+    EXPECT_STREQ(Lookstr("x", "\"", 1), "");
+    EXPECT_STREQ(Lookstr("x", nullptr, 1), "");
+    EXPECT_STREQ(Lookstr("x", "a\"b\"", 1), "a\"b\"");
+    EXPECT_EQ(Strcount, 1);
+}
+
+TEST_F(Stores, StringLookupAndNames) {
+    EXPECT_STREQ(Lookstr("zz", nullptr, 0), "");
+    EXPECT_EQ(Strix, -1);
+    Lookstr("b", "1", 1);
+    Lookstr("ab", "2", 1);
+    Lookstr("a", "3", 1);
+    Lookstr("a ", "4", 1); // a blank second character is no second character
+    ASSERT_EQ(Strcount, 3);
+    EXPECT_EQ(Name2(Strtab[0].name), "a");
+    EXPECT_EQ(Name2(Strtab[1].name), "ab");
+    EXPECT_EQ(Name2(Strtab[2].name), "b");
+    EXPECT_STREQ(Lookstr("a\t", nullptr, 0), "4");
+    EXPECT_EQ(Strix, 0);
+    Delstr(0);
+    EXPECT_STREQ(Lookstr("ab", nullptr, 0), "2");
+    EXPECT_EQ(Strix, 0);
+}
+
+TEST_F(Stores, KeysCompareAsUnsignedBytes) {
+    Lookstr("\xe9", "high", 1);
+    Lookstr("a", "low", 1);
+    EXPECT_EQ(Name2(Strtab[0].name), "a");
+}
+
+TEST_F(Stores, StringTableLimit) {
+    for (int i = 0; i < Maxstrings; ++i) {
+        char name[3] = {char('A' + i / 26), char('a' + i % 26), 0};
+        Lookstr(name, "v", 1);
+    }
+    EXPECT_EQ(Strcount, Maxstrings);
+    Lookstr("Aa", "again", 1); // redefining still works
+    EXPECT_STREQ(Lookstr("Aa", nullptr, 0), "again");
+    EXPECT_EXIT(Lookstr("zz", "v", 1), testing::ExitedWithCode(1),
+                "norva: \\(<none>, 0\\): out of space for string zz - ");
+    EXPECT_EXIT(Delstr(Maxstrings), testing::ExitedWithCode(1), "bad Delstr\\(100\\) index");
+}
+
+TEST_F(Stores, MacrosSortAndRedefine) {
+    int16_t b = Lookmacro("b", 1);
+    Addmline(b, "B1");
+    Lookmacro("a", 1);
+    int16_t ab = Lookmacro("ab", 1);
+    Addmline(ab, "AB1");
+    ASSERT_EQ(Macount, 3);
+    EXPECT_EQ(Name2(Mactab[0].name), "a");
+    EXPECT_EQ(Name2(Mactab[1].name), "ab");
+    EXPECT_EQ(Name2(Mactab[2].name), "b");
+    EXPECT_EQ(Mactab[0].first, -1);
+    EXPECT_EQ(Lookmacro("zz", 0), -1);
+
+    testing::internal::CaptureStderr();
+    int16_t again = Lookmacro("b", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "norva: (<none>, 0): duplicate macro b - \n");
+    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(Mactab[again].count, 0);
+    EXPECT_EQ(Mlines[0], nullptr);
+    Addmline(again, "B2");
+    EXPECT_EQ(Mactab[again].first, 2); // slots are never reused
+    EXPECT_STREQ(Mlines[2].get(), "B2");
+
+    Delmacro(Lookmacro("ab", 0));
+    EXPECT_EQ(Macount, 2);
+    EXPECT_EQ(Mlines[1], nullptr);
+}
+
+TEST_F(Stores, MacroLimits) {
+    for (int i = 0; i < Maxmacros; ++i) {
+        char name[3] = {char('A' + i / 26), char('a' + i % 26), 0};
+        Lookmacro(name, 1);
+    }
+    EXPECT_EXIT(Lookmacro("zz", 1), testing::ExitedWithCode(1), "macro table full at zz");
+    EXPECT_EXIT(Delmacro(-1), testing::ExitedWithCode(1), "bad Delmacro\\(-1\\) index");
+}
+
+TEST_F(Stores, LineStoreCountsEveryLineOfTheRun) {
+    int16_t m = Lookmacro("m", 1);
+    for (int i = 0; i < Maxmlines / 2; ++i) Addmline(m, "x");
+    Delmacro(m);
+    m = Lookmacro("n", 1);
+    for (int i = 0; i < Maxmlines / 2; ++i) Addmline(m, "");
+    EXPECT_EQ(Nmlines, Maxmlines);
+    EXPECT_EXIT(Addmline(m, "one more"), testing::ExitedWithCode(1), "out of macro text space");
+}
+
+TEST_F(Stores, Registers) {
+    int16_t x = Looknum("x", 5, 1);
+    EXPECT_EQ(Looknum("x", 0, 0), x);
+    EXPECT_EQ(Regtab[x].value, 5);
+    EXPECT_EQ(Looknum("x ", 7, 1), x);
+    EXPECT_EQ(Regtab[x].value, 7);
+    EXPECT_EQ(Looknum("y", 0, 0), -1);
+    EXPECT_EQ(Regcount, 1);
+
+    Resetstate();
+    Looknum("c", 3, 1);
+    Looknum("a", 1, 1);
+    Looknum("b", 2, 1);
+    Delnum(0);
+    EXPECT_EQ(Looknum("b", 0, 0), 0);
+    EXPECT_EQ(Looknum("c", 0, 0), 1);
+}
+
+TEST_F(Stores, RegisterLimits) {
+    for (int i = 0; i < Maxregs; ++i) {
+        char name[3] = {char('A' + i / 26), char('a' + i % 26), 0};
+        Looknum(name, int16_t(i), 1);
+    }
+    EXPECT_EQ(Looknum("Aa", 9, 1), 0); // an existing register can still be set
+    EXPECT_EXIT(Looknum("zz", 1, 1), testing::ExitedWithCode(1), "out of number registers at zz");
+    EXPECT_EXIT(Delnum(Maxregs), testing::ExitedWithCode(1), "bad Delnum\\(50\\) index");
+}
+
+TEST(State, Toint16TruncatesAndWraps) {
+    EXPECT_EQ(Toint16(2.9), 2);
+    EXPECT_EQ(Toint16(-2.9), -2);
+    EXPECT_EQ(Toint16(32768.0), -32768);
+    EXPECT_EQ(Toint16(65537.5), 1);
+    EXPECT_EQ(Toint16(-65537.0), -1);
+    EXPECT_EQ(Toint16(1e300), 0);
+    EXPECT_EQ(Toint16(0.0 / 0.0), 0);
+}
+
+} // namespace
+} // namespace norva
