@@ -1,0 +1,273 @@
+#include "text/pass2.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "device/chars.h"
+#include "driver/patterns.h"
+#include "driver/report.h"
+#include "driver/state.h"
+#include "input/strings.h"
+#include "output/pass3.h"
+#include "text/dispatch.h"
+#include "text/numbers.h"
+#include "text/scan.h"
+#include "text/words.h"
+
+namespace norva {
+
+bool (*Pass2tap)(const char* line) = nullptr;
+
+namespace {
+
+void Command(int16_t len, const char* word, int16_t narg) {
+    Pass3(len, word, int16_t(std::strlen(word)), nullptr, narg);
+}
+
+// The decimal number at the start of text, as the standard conversion reads it, kept in int.
+int Leadingint(const char* text) {
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return int(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The end of a text line.
+
+void Endtext(bool sentence) {
+    if (sentence) Command(-1, "gap", 2);
+    if (Cecount > 0) {
+        Command(-2, "center", 0);
+        Cecount = int16_t(Cecount - 1);
+    } else if (Fill == 0) {
+        Command(-2, "flush", 0);
+    }
+}
+
+// Carries out the pending input trap after a text line of the scan path.
+void Inputtrap() {
+    switch (Macpkg) {
+    case 1:
+        if (Matchpat(PfP, Traplist.get())) Font = Lastfont;
+        if (Matchpat(PtP, Traplist.get())) Command(-2, "toindent", 0);
+        Freestr(Traplist);
+        break;
+    case 2:
+    case 3:
+        if (Matchpat(PtP, Traplist.get())) Command(-2, "toindent", 0);
+        Freestr(Traplist);
+        break;
+    default: Report(Warning, Positioned, " failed .it: ", Traplist.get()); break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scan path, one character at a time.
+
+void Sendword() {
+    Endword();
+    Pass3(Wwid, Wbuf.data(), Wlen, nullptr, 0);
+    if (Hyphsent) Command(-1, "nohyphen", 0);
+}
+
+void Startword(Scan& s) {
+    if (!Joinnext) {
+        Wlen = 0;
+        Wwid = 0;
+        Hyphsent = 0;
+    }
+    Joinnext = 0;
+    s.inword = true;
+    if (s.spaces >= 2) Command(-1, "gap", s.spaces);
+}
+
+// A "-" inside a word is a point where the line may break; at the start of a word, or after a
+// word that is just "-", it is an ordinary character.
+Step Hyphen(Scan& s) {
+    bool onlydash = Wwid == 1 && Wlen > 0 && Wbuf[Wlen - 1] == '-';
+    if (Wwid <= 0 || onlydash) return Appendchar(s, '-');
+    int16_t row = Lookhyph(nullptr, 0, 0);
+    if (row < 0) {
+        const char font[2] = {Font, 0};
+        Report(Warning, Positioned, " no hyphen for font ", font);
+        return Step::Stop;
+    }
+    Sendhyphenated("userhyphen", Hytab[row].str.get(), Hytab[row].width);
+    s.mark = 0;
+    return Step::Go;
+}
+
+// One character of the line; leaves s.p at the next one.
+Step Character(Scan& s, char c) {
+    switch (c) {
+    case ' ':
+        s.spaces = int16_t(s.spaces + 1);
+        s.mark = 0;
+        ++s.p;
+        return Step::Go;
+    case '\t':
+        Command(-1, "tabto", 0);
+        s.spaces = 0;
+        s.mark = 0;
+        ++s.p;
+        return Step::Go;
+    case '-': ++s.p; return Hyphen(s);
+    case '\\': ++s.p; return Escape(s);
+    default: ++s.p; return Appendchar(s, c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Request lines.
+
+// lF: the left footer part is made of the strings "by" and "nb".
+void Footer() {
+    std::string by = Lookstr("by", nullptr, 0);
+    const char* nb = Lookstr("nb", nullptr, 0);
+    if (!by.empty() && nb[0] != '\0') by += "; ";
+    by += nb;
+    Pass3(-1, "LF", 2, by.c_str(), 0);
+}
+
+// nH: counts a heading of the given level and sets "Nh" to its number ("2.3.").
+void Numhead(const char* line) {
+    const char* field = Field(2, line, 0);
+    int index = field ? Leadingint(field) - 1 : 0;
+    if (index < 0) {
+        Nhcnt.fill(0);
+        index = 0;
+    }
+    if (index >= Maxnh) {
+        char message[32];
+        std::snprintf(message, sizeof message, " over NH limit (%d)", Maxnh);
+        Report(Warning, Positioned, message, nullptr);
+        return;
+    }
+    Nhcnt[index] = int16_t(Nhcnt[index] + 1);
+    for (int i = index + 1; i < Maxnh; ++i) Nhcnt[i] = 0;
+    std::array<char, Maxnh * 8 + 1> number{}; // "-32768." per level at most
+    int used = 0;
+    for (int i = 0; i <= index; ++i)
+        used += std::snprintf(number.data() + used, number.size() - used, "%d.", Nhcnt[i]);
+    Lookstr("Nh", number.data(), 1);
+}
+
+void Requestline(const char* line) {
+    if (Macpkg == 1 && line[1] == 'l' && line[2] == 'F') {
+        Footer();
+        return;
+    }
+    if ((Macpkg == 2 || Macpkg == 3) && line[1] == 'n' && line[2] == 'H') {
+        Numhead(line);
+        return;
+    }
+    int16_t brk = line[0] == '.' ? -2 : -1;
+    if (Matchpat(Pnumreq, line + 1)) {
+        Numreq(line, brk);
+        return;
+    }
+    Dispatch(line, brk);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+Step Appendchar(Scan& s, char c) {
+    if (Addword(&c, 1) != 0) return Step::Stop;
+    Wwid = int16_t(Wwid + 1);
+    Sentencemark(s, c);
+    return Step::Go;
+}
+
+void Sentencemark(Scan& s, char c) {
+    if (c == '.' || c == '!' || c == '?' || c == ':') {
+        s.mark = '.';
+    } else if (s.mark == '.') {
+        const char one[2] = {c, 0};
+        if (!Matchpat(Pclosing, one)) s.mark = 0;
+    }
+}
+
+void Sendhyphenated(const char* command, const char* hyphen, int16_t width) {
+    Endword();
+    Pass3(Wwid, Wbuf.data(), Wlen, nullptr, width);
+    Pass3(-1, command, int16_t(std::strlen(command)), hyphen, width);
+    Wlen = 0;
+    Wwid = 0;
+    Hyphsent = 1;
+}
+
+// A line longer than the word buffer could hold a word that the fast path's work area cannot
+// take; such lines go through the scan path, which refuses an over-long word.
+bool Fastpathok(const char* line) {
+    return Font == 'R' && Joinnext == 0 && !Traplist && !Matchpat(Pslow, line) &&
+           std::strlen(line) < std::size_t(Wbufsize);
+}
+
+void Fastpath(const char* line) {
+    std::array<char, Wbufsize> word;
+    const char* p = line;
+    for (;;) {
+        while (*p == ' ') ++p;
+        if (*p == '\0') break;
+        int16_t n = 0;
+        while (*p != '\0' && *p != ' ') word[n++] = char(Xltab[static_cast<unsigned char>(*p++)]);
+        word[n] = '\0';
+        Pass3(n, word.data(), n, nullptr, 0);
+    }
+    Endtext(Matchpat(Psentence, line) != 0);
+}
+
+void Scanpath(const char* line) {
+    Scan s;
+    s.p = line;
+    for (;;) {
+        char c = *s.p;
+        if (c == '\0' || c == ' ' || c == '\t') {
+            if (s.inword) {
+                if (!Joinnext) Sendword();
+                s.inword = false;
+                s.spaces = 0;
+            }
+            if (c == '\0') break;
+        } else if (!s.inword) {
+            Startword(s);
+        }
+        if (Character(s, c) == Step::Stop) return;
+    }
+    if (!Joinnext) Endtext(s.mark == '.');
+    if (Traplist) Inputtrap();
+}
+
+void Pass2(const char* line) {
+    if (Pass2tap && Pass2tap(line)) return;
+    if (line == nullptr) {
+        Command(-2, "need", 999);
+        return;
+    }
+    if (Matchpat(Pblank, line) || (line[0] == '\\' && line[1] == '"')) {
+        Command(-2, "space", 0);
+        return;
+    }
+    if (line[0] == '.' || line[0] == '\'') {
+        Requestline(line);
+        return;
+    }
+    if (line[0] == ' ' || line[0] == '\t') {
+        Command(-2, "flush", 0);
+        Pass3(0, "", 0, nullptr, 0);
+    }
+    if (Fastpathok(line))
+        Fastpath(line);
+    else
+        Scanpath(line);
+}
+
+} // namespace norva

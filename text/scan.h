@@ -1,0 +1,46 @@
+// Internals of pass 2 shared by the line scan (pass2.cpp) and the escapes (escapes.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace norva {
+
+// The text still to be scanned after an interpolation: 254 bytes and a NUL at most.
+constexpr int Rescansize = 256;
+// Interpolations allowed in one line, so that a string that names itself cannot loop.
+constexpr int Maxinterpolations = 200;
+
+// The state of scanning one text line.
+struct Scan {
+    const char* p = nullptr; // next character to examine
+    int16_t spaces = 0;      // blanks since the last word ended
+    bool inword = false;     // a word is started and not yet ended
+    char mark = 0;           // '.' after a sentence-ending character
+    int interpolations = 0;
+    int area = 0; // which of the two rescan areas holds the text being scanned
+    std::array<std::array<char, Rescansize>, 2> rescan; // not cleared: only written text is read
+};
+
+enum class Step { Go, Stop }; // Stop: the handling of the line ends at once
+
+// The escape at s.p (the character after a backslash); leaves s.p where the scan goes on.
+Step Escape(Scan& s);
+
+// Appends an ordinary character to the word (width 1); Stop when the word buffer is full.
+Step Appendchar(Scan& s, char c);
+
+// Sentence-end bookkeeping after an ordinary character c was appended.
+void Sentencemark(Scan& s, char c);
+
+// Sends the finished word at a hyphenation point and empties the word buffer; the hyphen itself
+// is sent as `command` ("hyphen" or "userhyphen").
+void Sendhyphenated(const char* command, const char* hyphen, int16_t width);
+
+// The two ways a text line (after any leading-blank step) is turned into words. The fast path
+// is only for lines that it can take (Fastpathok); both give the same pass-3 calls for them.
+bool Fastpathok(const char* line);
+void Fastpath(const char* line);
+void Scanpath(const char* line);
+
+} // namespace norva

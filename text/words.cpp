@@ -1,0 +1,101 @@
+#include "text/words.h"
+
+#include <cstring>
+
+#include "driver/report.h"
+#include "driver/state.h"
+
+namespace norva {
+
+namespace {
+
+constexpr int Wbufused = Wbufsize - 1; // the last place is kept for the NUL
+constexpr char Backspace = 8;
+
+int16_t Toolong() {
+    Report(Warning, Positioned, " word too long", nullptr);
+    return 1;
+}
+
+// Whether n more bytes fit the word buffer.
+bool Room(int n) {
+    return Wlen + n <= Wbufused;
+}
+
+void Put(char c) {
+    Wbuf[Wlen++] = c;
+}
+
+void Putbytes(const char* bytes, int16_t n) {
+    if (bytes == nullptr || n <= 0) return;
+    std::memcpy(Wbuf.data() + Wlen, bytes, std::size_t(n));
+    Wlen = int16_t(Wlen + n);
+}
+
+bool Letterordigit(unsigned char b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+}
+
+// On an escape-string device: opens font letter with its string unless it is open already.
+bool Openfont(char letter, const Strptr& str, int16_t len) {
+    if (Wfont == letter) return true;
+    if (Wfont != 'R') Endfont();
+    if (!Room(len)) return false;
+    Putbytes(str.get(), len);
+    Wfont = letter;
+    return true;
+}
+
+// One input byte b, written as t, in the current font.
+int16_t Addbyte(unsigned char b, char t) {
+    if (Font == 'B') {
+        if (Devtype == 0) {
+            if (!Room(5)) return Toolong();
+            for (char c : {t, Backspace, t, Backspace, t}) Put(c);
+            return 0;
+        }
+        if (!Openfont('B', Boldstr, Boldlen) || !Room(1)) return Toolong();
+        Put(t);
+        return 0;
+    }
+    if (Font == 'I' && Letterordigit(b)) {
+        if (Devtype == 0) {
+            if (!Room(3)) return Toolong();
+            for (char c : {'_', Backspace, t}) Put(c);
+            return 0;
+        }
+        if (!Openfont('I', Itstr, Itlen) || !Room(1)) return Toolong();
+        Put(t);
+        return 0;
+    }
+    if (Wfont != 'R') Endfont();
+    if (!Room(1)) return Toolong();
+    Put(t);
+    return 0;
+}
+
+} // namespace
+
+int16_t Addword(const char* bytes, int n) {
+    for (int i = 0; i < n; ++i) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        if (Addbyte(b, char(Xltab[b])) != 0) return 1;
+    }
+    return 0;
+}
+
+void Endfont() {
+    if (!Room(Romlen)) {
+        Toolong();
+        return;
+    }
+    Putbytes(Romstr.get(), Romlen);
+    Wfont = 'R';
+}
+
+void Endword() {
+    if (Wfont != 'R') Endfont();
+    Wbuf[Wlen] = '\0';
+}
+
+} // namespace norva
