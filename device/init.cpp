@@ -1,0 +1,154 @@
+#include "device/init.h"
+
+#include <array>
+#include <cstdio>
+
+#include "device/chars.h"
+#include "driver/report.h"
+#include "driver/state.h"
+#include "input/strings.h"
+#include "output/pass3.h"
+#include "text/numbers.h"
+
+namespace norva {
+
+namespace {
+
+constexpr int Maxwidth = 128;          // widest named character, in output columns
+constexpr int Charstrsize = 256;       // a converted character string: 255 bytes and a NUL
+constexpr double Unitsperinch = 240.0; // basic units per inch
+constexpr long Numlimit = 1000000000L; // decimal fields stop growing here
+constexpr int Fontpos = 4;             // ^f: the letter follows the name and one separator
+constexpr char Backspace = 8;
+
+// A field of the line read as a decimal integer: blanks, an optional sign, digits; 0 when the
+// field is missing or has no digits. Very long digit strings stay at a large value.
+long Fieldnum(int16_t n, const char* line) {
+    const char* p = Field(n, line, 0);
+    if (p == nullptr) return 0;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (value < Numlimit) value = value * 10 + (*p - '0');
+    }
+    return negative ? -value : value;
+}
+
+// The character string of ^c: "\\" gives a backslash, "\b" a backspace, a backslash before
+// anything else drops both characters. False when the result would not fit.
+bool Convchar(const char* text, std::array<char, Charstrsize>& out) {
+    std::size_t n = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        char c = *p;
+        if (c == '\\') {
+            ++p;
+            if (*p == '\0') break;
+            if (*p == '\\')
+                c = '\\';
+            else if (*p == 'b')
+                c = Backspace;
+            else
+                continue;
+        }
+        if (n + 1 >= out.size()) return false;
+        out[n++] = c;
+    }
+    out[n] = '\0';
+    return true;
+}
+
+// Sets one Scale row; a missing row ends the run.
+void Setscale(char indicator, double value, const char* missing) {
+    if (Lookscale(indicator, value, 1) < 0) Report(Fatal, Positioned, missing, nullptr);
+}
+
+// A unit that is not positive ends the run; the message carries the value.
+void Checkunit(double value, const char* format) {
+    if (value > 0) return;
+    std::array<char, Linesize> msg;
+    std::snprintf(msg.data(), msg.size(), format, value);
+    Report(Fatal, Positioned, msg.data(), nullptr);
+}
+
+} // namespace
+
+int16_t Doinitb(const char* line, int16_t) {
+    const char* word = Field(2, line, 0);
+    if (word == nullptr) return 0;
+    auto n = static_cast<int16_t>(Fieldnum(3, line));
+    if (word[0] == 'f' && word[1] == 'h') {
+        Pass3(-1, "fph", 3, nullptr, n);
+    } else if (word[0] == 'H' && word[1] == 'F') {
+        Hfmode = n;
+    } else if (word[0] == 'N' && word[1] == 'H') {
+        Nhcnt.fill(0);
+    } else {
+        Report(Warning, Positioned, " unknown initialization", nullptr);
+    }
+    return 0;
+}
+
+int16_t Doinitc(const char* line, int16_t) {
+    const char* name = Field(2, line, 0);
+    long width = Fieldnum(3, line);
+    std::array<char, Charstrsize> str;
+    const char* text = Field(4, line, 0);
+    if (text == nullptr) text = "";
+    if (*text == '"') ++text;
+    if (name == nullptr || width < 0 || width > Maxwidth || !Convchar(text, str)) {
+        Report(Warning, Positioned, " bad character definition", nullptr);
+        return 0;
+    }
+    if (name[0] == 'h' && name[1] == 'y')
+        Lookhyph(str.data(), static_cast<int16_t>(width), 1);
+    else
+        Lookchar(name, static_cast<int16_t>(width), str.data(), 1);
+    return 0;
+}
+
+int16_t Doinitf(const char* line, int16_t) {
+    // The letter is the fifth character; each earlier one must exist.
+    for (int i = 0; i < Fontpos; ++i) {
+        if (line[i] == '\0') {
+            Report(Warning, Positioned, " unknown font", nullptr);
+            return 0;
+        }
+    }
+    char letter = line[Fontpos];
+    for (auto& row : Fontab) {
+        if (row.letter == 0) break;
+        if (letter != '\0' && row.letter == letter) {
+            row.flag = '1';
+            return 0;
+        }
+    }
+    Report(Warning, Positioned, " unknown font", nullptr);
+    return 0;
+}
+
+int16_t Doinitr(const char* line, int16_t) {
+    long across = Fieldnum(3, line);
+    long down = Fieldnum(4, line);
+    if (across <= 0 || down <= 0) {
+        Report(Warning, Positioned, " bad cpi resolutions", nullptr);
+        return 0;
+    }
+    double em = Unitsperinch / static_cast<double>(across);
+    Setscale('m', em, " missing Scal['m']");
+    Checkunit(em, " bad Scale['n'] (%f)");
+    Scalen = em;
+    Setscale('n', em, " missing Scale['n']");
+    double vunit = Unitsperinch / static_cast<double>(down);
+    Checkunit(vunit, " bad Scale['v'] (%f)");
+    Scalev = vunit;
+    Setscale('v', vunit, " missing Scale['v']");
+    return 0;
+}
+
+int16_t Doposition(const char*, int16_t) {
+    return 0;
+}
+
+} // namespace norva
