@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "device/chars.h"
+#include "driver/report.h"
+#include "driver/state.h"
+#include "input/strings.h"
+#include "output/pass3.h"
+#include "requests/requests.h"
+
+namespace norva {
+
+namespace {
+
+constexpr int Titlesize = 256;  // a title line and its NUL
+constexpr int Maxtitle = 254;   // widest three parts, with the two blanks between them
+constexpr int Trlistsize = 256; // a translation list with strings spliced in, and its NUL
+constexpr int Maxsplices = 256; // strings spliced into one translation list
+
+void Badtitle() {
+    Report(Warning, Positioned, " bad 3-part title", nullptr);
+}
+
+// Cuts the text after the delimiter at text[0] into three parts, each NUL-terminated in place.
+std::array<const char*, 3> Splitparts(char* text) {
+    const char delimiter = text[0];
+    std::array<const char*, 3> parts;
+    char* p = text + 1;
+    for (const char*& part : parts) {
+        part = p;
+        char* end = std::strchr(p, delimiter);
+        if (end == nullptr) {
+            p += std::strlen(p);
+        } else {
+            *end = '\0';
+            p = end + 1;
+        }
+    }
+    return parts;
+}
+
+char* Putblanks(char* dest, int count) {
+    for (int i = 0; i < count; ++i) *dest++ = ' ';
+    return dest;
+}
+
+// One item of a translation list: a character, or a named character \(xy.
+struct Tritem {
+    bool named = false;
+    char c = ' ';
+    Name name{};
+};
+
+// Reads the items of a translation list, splicing in the named strings that \*x interpolates.
+class Trreader {
+  public:
+    explicit Trreader(const char* list) : p_(list) {}
+
+    // False when the list is used up.
+    bool Next(Tritem& item) {
+        for (;;) {
+            if (*p_ == '\0') return false;
+            if (p_[0] == '\\' && p_[1] == '(') {
+                item.named = true;
+                item.name = {0, 0, 0};
+                p_ += 2;
+                for (int i = 0; i < 2 && *p_ != '\0'; ++i) item.name[i] = *p_++;
+                return true;
+            }
+            if (p_[0] == '\\' && p_[1] == '*') {
+                Interpolate();
+                continue;
+            }
+            item.named = false;
+            item.c = *p_++;
+            return true;
+        }
+    }
+
+  private:
+    // Replaces \*x at the scan by the value of x. A list that would not fit, or one that keeps
+    // interpolating (a string that names itself), is left as it is behind the name.
+    void Interpolate() {
+        Name name;
+        const char* last = Getescname(p_ + 1, name);
+        const char* after = *last != '\0' ? last + 1 : last;
+        const char* value = Lookstr(name.data(), nullptr, 0);
+        const std::size_t valuelen = std::strlen(value);
+        const std::size_t afterlen = std::strlen(after);
+        p_ = after;
+        if (valuelen == 0) return;
+        if (valuelen + afterlen + 1 >= Trlistsize || splices_ == Maxsplices) {
+            Report(Warning, Positioned, " string too long: ", name.data());
+            return;
+        }
+        ++splices_;
+        std::memmove(work_.data() + valuelen, after, afterlen + 1);
+        std::memcpy(work_.data(), value, valuelen);
+        p_ = work_.data();
+    }
+
+    const char* p_;
+    std::array<char, Trlistsize> work_;
+    int splices_ = 0;
+};
+
+// A character translated to a named character takes its one output byte.
+void Translatechar(unsigned char from, const Tritem& to) {
+    if (!to.named) {
+        Xltab[from] = static_cast<unsigned char>(to.c);
+        return;
+    }
+    const int16_t row = Lookchar(to.name.data(), 0, nullptr, 0);
+    const char* str = row >= 0 ? Chartab[row].str.get() : nullptr;
+    if (str == nullptr || std::strlen(str) != 1) {
+        Report(Warning, Positioned, " bad named character: ", to.name.data());
+        return;
+    }
+    Xltab[from] = static_cast<unsigned char>(str[0]);
+}
+
+// A named character prints as a character, or as another named character does.
+void Translatenamed(const Tritem& from, const Tritem& to) {
+    const int16_t row = Lookchar(from.name.data(), 0, nullptr, 0);
+    if (row < 0) {
+        Report(Warning, Positioned, " unknown named character: ", from.name.data());
+        return;
+    }
+    if (!to.named) {
+        const char one[2] = {to.c, '\0'};
+        Chartab[row].str = Newstr(one);
+        Chartab[row].width = 1;
+        return;
+    }
+    const int16_t other = Lookchar(to.name.data(), 0, nullptr, 0);
+    if (other < 0) {
+        Report(Warning, Positioned, " unknown named character: ", to.name.data());
+        return;
+    }
+    if (other == row) return;
+    Lookchar(from.name.data(), Chartab[other].width, Chartab[other].str.get(), 1);
+}
+
+} // namespace
+
+int16_t Dotl(const char* line, int16_t) {
+    const char* rest = line;
+    for (int i = 0; i < 3 && *rest != '\0'; ++i) ++rest;
+    while (*rest == ' ' || *rest == '\t') ++rest;
+    if (*rest == '\0') {
+        Badtitle();
+        return 0;
+    }
+    Strptr copy = Newstr(rest);
+    const auto parts = Splitparts(copy.get());
+    int width = 2;
+    for (const char* part : parts) width += Putpart(part, Pageno, 0, nullptr);
+    if (width > Maxtitle || width > Ttllen) {
+        Badtitle();
+        return 0;
+    }
+    const int gap1 = (Ttllen - width - Pageoff) / 2 + 1;
+    const int gap2 = Ttllen - Pageoff - width - gap1 + 2;
+    const int offset = std::max<int>(Pageoff, 0);
+    // A large page offset leaves no room for the gaps, or pushes the line past its buffer.
+    if (gap1 < 0 || gap2 < 0 || offset + width - 2 + gap1 + gap2 >= Titlesize) {
+        Badtitle();
+        return 0;
+    }
+    std::array<char, Titlesize> title;
+    char* dest = Putblanks(title.data(), offset);
+    Putpart(parts[0], Pageno, 1, &dest);
+    dest = Putblanks(dest, gap1);
+    Putpart(parts[1], Pageno, 1, &dest);
+    dest = Putblanks(dest, gap2);
+    Putpart(parts[2], Pageno, 1, &dest);
+    *dest = '\0';
+    Pass3(-4, "title3", -1, title.data(), 0);
+    return 0;
+}
+
+int16_t Dotr(const char* line, int16_t) {
+    if (line[0] == '\0' || line[1] == '\0' || line[2] == '\0' || line[3] != ' ') {
+        Report(Warning, Positioned, " unknown translation", nullptr);
+        return 0;
+    }
+    Trreader list(line + 4);
+    Tritem first;
+    Tritem second;
+    while (list.Next(first)) {
+        if (!list.Next(second))
+            second = Tritem{};
+        else if (!second.named && second.c == '0')
+            second.c = ' ';
+        if (first.named)
+            Translatenamed(first, second);
+        else
+            Translatechar(static_cast<unsigned char>(first.c), second);
+    }
+    return 0;
+}
+
+} // namespace norva

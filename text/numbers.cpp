@@ -1,0 +1,317 @@
+#include "text/numbers.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/report.h"
+#include "driver/state.h"
+#include "input/registers.h"
+#include "input/strings.h"
+#include "output/pass3.h"
+
+namespace norva {
+
+namespace {
+
+constexpr int Maxargs = 30; // arguments of one numeric request
+constexpr int Maxnest = 25; // open parentheses of one expression
+
+// One evaluated argument: the sign written in front of it ('+', '-' or 0) and its value.
+struct Numarg {
+    char sign;
+    double value;
+    double signedvalue;
+};
+using Arglist = std::array<Numarg, Maxargs>;
+
+// An accumulator and operator set aside by an open parenthesis.
+struct Saved {
+    double acc;
+    char op;
+};
+
+bool Isblank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+const char* Skipblanks(const char* p) {
+    while (Isblank(*p)) ++p;
+    return p;
+}
+
+bool Isoperator(char c) {
+    return c != '\0' && std::strchr("+*%)-/", c) != nullptr;
+}
+
+bool Isdigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Digits with "." starting (and restarting) a fraction: 1.2.3 reads as 1.5.
+double Readnumber(const char*& p) {
+    double value = 0;
+    double divisor = 0; // 0 while in the integer part
+    for (;; ++p) {
+        if (*p == '.') {
+            divisor = 1;
+        } else if (Isdigit(*p)) {
+            const int digit = *p - '0';
+            if (divisor == 0) {
+                value = value * 10 + digit;
+            } else {
+                divisor *= 10;
+                value += digit / divisor;
+            }
+        } else {
+            return value;
+        }
+    }
+}
+
+// \n register, \w'text' width, \" comment; any other escape is 0 and its letter stays unread.
+double Readescape(const char*& p) {
+    const char letter = p[1];
+    if (letter == '"') {
+        p += std::strlen(p);
+        return 0;
+    }
+    if (letter == 'n') {
+        Name name;
+        const char* last = Getescname(p + 1, name);
+        p = *last != '\0' ? last + 1 : last;
+        int16_t reg = Looknum(name.data(), 0, 0);
+        return reg >= 0 ? Regtab[reg].value : 0;
+    }
+    if (letter == 'w') {
+        const char delim = p[2];
+        if (delim == '\0') {
+            p += 2;
+            return 0;
+        }
+        const char* q = p + 3;
+        while (*q != '\0' && *q != delim) ++q;
+        const double width = static_cast<double>(q - (p + 3)) * Scalen;
+        p = *q != '\0' ? q + 1 : q;
+        return width;
+    }
+    ++p;
+    return 0;
+}
+
+double Readoperand(const char*& p) {
+    if (*p == '\\') return Readescape(p);
+    if (Isdigit(*p) || *p == '.') return Readnumber(p);
+    if (Lookscale(*p, 0, 0) < 0) {
+        std::array<char, Workbufsize + 32> text;
+        std::snprintf(text.data(), text.size(), " \"%s\" isn't an expression", p);
+        Report(Warning, Positioned, text.data(), nullptr);
+    }
+    if (*p != '\0') ++p;
+    return 0;
+}
+
+// Applies op to the accumulator; false after a division or modulo by zero.
+bool Apply(char op, double& acc, double operand) {
+    switch (op) {
+    case '+': acc += operand; return true;
+    case '-': acc -= operand; return true;
+    case '*': acc *= operand; return true;
+    default: break;
+    }
+    const int dividend = Toint16(acc);
+    const int divisor = Toint16(operand);
+    if (divisor == 0) {
+        Report(Warning, Positioned, op == '/' ? "div" : "mod", " by 0");
+        return false;
+    }
+    acc = op == '/' ? dividend / divisor : dividend % divisor;
+    return true;
+}
+
+// Reads the arguments that start at text (null: none); false when the request is abandoned.
+bool Readargs(const char* text, double defscale, Arglist& args, int& count) {
+    count = 0;
+    if (text == nullptr) return true;
+    const char* p = Skipblanks(text);
+    while (*p != '\0') {
+        char sign = 0;
+        if (*p == '+' || *p == '-') sign = *p++;
+        double value = 0;
+        if (!Evalexpr(p, defscale, value)) return false;
+        if (count == Maxargs) {
+            std::array<char, 64> text;
+            std::snprintf(text.data(), text.size(), " at expression limit of %d", Maxargs);
+            Report(Warning, Positioned, text.data(), nullptr);
+            return false;
+        }
+        args[count++] = {sign, value, sign == '-' ? -value : value};
+        p = Skipblanks(p);
+    }
+    return true;
+}
+
+bool Isname(const char* line, const char* name) {
+    return line[1] == name[0] && line[2] == name[1];
+}
+
+// ll, ls, lt, in, ti, po, pl: signed values are relative to the current value (except for ti),
+// no argument returns to the previous value.
+void Setparm(Parmrow& row, const Arglist& args, int count, double defscale, int16_t brk) {
+    int16_t value = row.previous;
+    if (count > 0 && defscale != 0) {
+        const Numarg& first = args[0];
+        value = Toint16(first.signedvalue / defscale);
+        if (first.sign != 0 && std::strcmp(row.name, "ti") != 0)
+            value = static_cast<int16_t>(value + row.value);
+    }
+    row.previous = row.value;
+    row.value = value;
+    const char sarg[2] = {count > 0 ? args[0].sign : '\0', '\0'};
+    Pass3(brk, row.word, row.wordlen, sarg, value);
+}
+
+// Lines of a vertical distance, a part of a line counting as a whole one.
+int16_t Tolines(double value) {
+    return Toint16(value / Scalev + 0.99);
+}
+
+void Need(const Arglist& args, int count) {
+    const int16_t lines = count >= 1 && Scalev > 0 ? Tolines(args[0].value) : 0;
+    Pass3(-2, "need", 4, nullptr, lines);
+}
+
+void Space(const Arglist& args, int count, int16_t brk) {
+    const int16_t lines = count == 0 ? 1 : Tolines(args[0].value);
+    for (int16_t i = 0; i < lines; ++i) Pass3(brk, "space", 5, nullptr, 0);
+}
+
+void Setregister(const char* line, const Arglist& args, int count) {
+    const char* name = Field(2, line, 0);
+    if (name == nullptr) {
+        Report(Warning, Positioned, " bad number register", nullptr);
+        return;
+    }
+    int16_t reg = Looknum(name, 0, 0);
+    if (reg < 0) reg = Looknum(name, 0, 1);
+    int16_t value = 0;
+    if (count > 0) {
+        const Numarg& first = args[0];
+        value =
+            first.sign == 0 ? Toint16(first.value) : Toint16(Regtab[reg].value + first.signedvalue);
+    }
+    Regtab[reg].value = value;
+}
+
+void Settabs(const Arglist& args, int count) {
+    double position = 0;
+    for (int k = 0; k < count; ++k) {
+        if (args[k].sign == 0)
+            position = args[k].value;
+        else
+            position += args[k].signedvalue;
+        Tabs[k] = Toint16(position / Scalen);
+    }
+    Ntabs = static_cast<int16_t>(count);
+}
+
+} // namespace
+
+int16_t Lookscale(char c, double value, int16_t set) {
+    if (c == '\0') return -1;
+    for (int16_t i = 0; Scale[i].indicator != '\0'; ++i) {
+        if (Scale[i].indicator != c) continue;
+        if (set != 0) Scale[i].value = value;
+        return i;
+    }
+    return -1;
+}
+
+int16_t Lookparm(const char* name) {
+    const char first = name[0];
+    char second = first != '\0' ? name[1] : '\0';
+    if (Isblank(second)) second = '\0';
+    for (int16_t i = 0; Parmtab[i].name[0] != '\0'; ++i) {
+        if (Parmtab[i].name[0] == first && Parmtab[i].name[1] == second) return i;
+    }
+    return -1;
+}
+
+bool Evalexpr(const char*& text, double defscale, double& value) {
+    const char*& p = text;
+    std::array<Saved, Maxnest> stack;
+    int depth = 0;
+    double acc = 0;
+    char pending = '+';
+    bool onoperator = false; // the scan stands on the pending operator
+    while (Isoperator(pending)) {
+        char op = pending;
+        if (onoperator) ++p;
+        onoperator = true;
+        double operand = 0;
+        double factor = defscale;
+        if (op == ')') {
+            if (depth == 0) {
+                Report(Warning, Positioned, " expression stack underflow", nullptr);
+                return false;
+            }
+            operand = acc;
+            --depth;
+            acc = stack[depth].acc;
+            op = stack[depth].op;
+            factor = Scaleu; // the bracketed value is in basic units already
+        } else if (*p == '(') {
+            if (depth == Maxnest) {
+                Report(Warning, Positioned, " expression stack overflow", nullptr);
+                return false;
+            }
+            stack[depth++] = {acc, op};
+            acc = 0;
+            pending = '+';
+            ++p;
+            onoperator = false;
+            continue;
+        } else {
+            operand = Readoperand(p);
+        }
+        const int16_t indicator = Lookscale(*p, 0, 0);
+        if (indicator >= 0) {
+            operand *= Scale[indicator].value;
+            ++p;
+        } else {
+            operand *= factor;
+        }
+        if (!Apply(op, acc, operand)) return false;
+        pending = *p;
+    }
+    value = acc;
+    return true;
+}
+
+void Numreq(const char* line, int16_t brk) {
+    if (line[0] == '\0' || line[1] == '\0' || line[2] == '\0') return;
+    const int16_t parm = Lookparm(line + 1);
+    const bool isnr = Isname(line, "nr");
+    double defscale = Scalen;
+    if (isnr)
+        defscale = Scaleu;
+    else if (Isname(line, "ne") || Isname(line, "sp") || Isname(line, "pl"))
+        defscale = Scalev;
+
+    Arglist args;
+    int count = 0;
+    if (!Readargs(Field(isnr ? 2 : 1, line + 3, 0), defscale, args, count)) return;
+
+    if (parm >= 0)
+        Setparm(Parmtab[parm], args, count, defscale, brk);
+    else if (Isname(line, "ne"))
+        Need(args, count);
+    else if (Isname(line, "sp"))
+        Space(args, count, brk);
+    else if (isnr)
+        Setregister(line, args, count);
+    else if (Isname(line, "ta"))
+        Settabs(args, count);
+}
+
+} // namespace norva
