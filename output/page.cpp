@@ -1,0 +1,137 @@
+#include "output/page.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/pages.h"
+#include "driver/patterns.h"
+#include "driver/state.h"
+#include "input/strings.h"
+#include "output/pass3.h"
+
+namespace norva {
+
+namespace {
+
+// The first line of the footer area: the bottom of the page is due once Pline reaches it.
+int Footstart() {
+    return Pagelen + 1 - Footmarg;
+}
+
+void Newline() {
+    Putchr('\n');
+    ++Pline;
+}
+
+// The left, centre and right part with the page number, spread over the whole line length.
+void Hfline(const char* left, const char* centre, const char* right) {
+    int w = Putpart(left, Pageno, 0, nullptr) + Putpart(centre, Pageno, 0, nullptr) +
+            Putpart(right, Pageno, 0, nullptr) + 2;
+    int g1 = (Linelen - w - Pageoff) / 2 + 1;
+    int g2 = Linelen - Pageoff - w - g1 + 2;
+    Putblanks(Pageoff);
+    Putpart(left, Pageno, 1, nullptr);
+    Putblanks(g1);
+    Putpart(centre, Pageno, 1, nullptr);
+    Putblanks(g2);
+    Putpart(right, Pageno, 1, nullptr);
+    Newline();
+}
+
+struct Partrow {
+    const char* name;
+    Strptr* part;
+};
+
+const std::array<Partrow, 6> Parts{{
+    {"LH", &LH},
+    {"CH", &CH},
+    {"RH", &RH},
+    {"LF", &LF},
+    {"CF", &CF},
+    {"RF", &RF},
+}};
+
+} // namespace
+
+int16_t Putpart(const char* part, int16_t pageno, int16_t put, char** dest) {
+    if (part == nullptr) return 0;
+    const char* percent = std::strchr(part, '%');
+    std::size_t head = percent ? static_cast<std::size_t>(percent - part) : std::strlen(part);
+    std::array<char, 8> digits{};
+    int ndigits = 0;
+    const char* tail = "";
+    if (percent) {
+        ndigits = std::snprintf(digits.data(), digits.size(), "%d", pageno);
+        tail = percent + 1;
+    }
+    std::size_t taillen = std::strlen(tail);
+    if (put != 0) {
+        auto emit = [dest](const char* bytes, std::size_t n) {
+            if (dest == nullptr) {
+                for (std::size_t i = 0; i < n; ++i) Putchr(bytes[i]);
+            } else {
+                std::memcpy(*dest, bytes, n);
+                *dest += n;
+            }
+        };
+        emit(part, head);
+        emit(digits.data(), static_cast<std::size_t>(ndigits));
+        emit(tail, taillen);
+    }
+    return static_cast<int16_t>(head + static_cast<std::size_t>(ndigits) + taillen);
+}
+
+void Pagetop() {
+    int16_t wasfirst = Firstpg;
+    Prtpage = Isselpage(Pageno);
+    if (Prtpage != 0) {
+        if (Firstpg == 0) Putchr('\f');
+        Firstpg = 0;
+    }
+    for (int i = 0; i < (Headmarg - 1) / 2; ++i) Newline();
+    if (Fph != 0 || wasfirst == 0) {
+        Hfline(LH.get(), CH.get(), RH.get());
+    } else {
+        Newline();
+    }
+    while (Pline <= Headmarg) Newline();
+}
+
+void Pagebottom() {
+    if (Pline < Footstart()) return;
+    for (int i = 0; i < (Footmarg - 1) / 2; ++i) Newline();
+    Hfline(LF.get(), CF.get(), RF.get());
+    while (Pline < Pagelen) Newline();
+    Pline = 1;
+    ++Pageno;
+    Nospace = 1;
+    Adjdir = 1;
+}
+
+bool Needfits(int16_t n) {
+    return Pline + n < Footstart();
+}
+
+void Pagefill() {
+    while (Pline < Footstart()) Newline();
+}
+
+void Puttitle(const char* title) {
+    if (title) Putstr(title, static_cast<int>(std::strlen(title)));
+    Newline();
+}
+
+bool Setpart(const char* word, const char* text) {
+    if (Matchpat(Phfpart, word) == 0) return false;
+    for (const Partrow& row : Parts) {
+        if (std::strcmp(word, row.name) != 0) continue;
+        Freestr(*row.part);
+        if (text) *row.part = Newstr(text);
+        return true;
+    }
+    return false;
+}
+
+} // namespace norva

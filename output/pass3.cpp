@@ -1,0 +1,431 @@
+#include "output/pass3.h"
+
+#include <cstring>
+
+#include "driver/report.h"
+#include "driver/state.h"
+#include "input/strings.h"
+#include "output/page.h"
+
+namespace norva {
+
+bool (*Pass3tap)(int16_t, const char*, int16_t, const char*, int16_t) = nullptr;
+std::FILE* Outstream = stdout;
+
+namespace {
+
+enum class Cmd {
+    Word, // len 0 or more
+    Title,
+    Message,
+    Both,
+    Center,
+    Flush,
+    Fph,
+    Gap,
+    Hyphen,
+    Indent,
+    Left,
+    Linelen,
+    Need,
+    Nohyphen,
+    Nospace,
+    Pagelen,
+    Pageoffset,
+    Space,
+    Tabto,
+    Tempindent,
+    Toindent,
+    Ttllen,
+    Userhyphen,
+    Vspace,
+    Yesspace,
+    Other, // a header or footer part, or an unknown word
+};
+
+// Command words are told apart by their first one or two letters.
+Cmd Classify(int16_t len, const char* word) {
+    if (len >= 0) return Cmd::Word;
+    if (len == -4) return Cmd::Title;
+    if (len == -3) return Cmd::Message;
+    if (word == nullptr) return Cmd::Other;
+    char second = word[0] != '\0' ? word[1] : '\0';
+    switch (word[0]) {
+    case 'b': return Cmd::Both;
+    case 'c': return Cmd::Center;
+    case 'f':
+        if (second == 'l') return Cmd::Flush;
+        if (second == 'p') return Cmd::Fph;
+        break;
+    case 'g': return Cmd::Gap;
+    case 'h': return Cmd::Hyphen;
+    case 'i': return Cmd::Indent;
+    case 'l':
+        if (second == 'e') return Cmd::Left;
+        if (second == 'i') return Cmd::Linelen;
+        break;
+    case 'n':
+        if (std::strcmp(word, "nohyphen") == 0) return Cmd::Nohyphen;
+        if (second == 'e') return Cmd::Need;
+        if (second == 'o') return Cmd::Nospace;
+        break;
+    case 'p':
+        if (std::strncmp(word + 1, "age", 3) == 0) {
+            if (word[4] == 'l') return Cmd::Pagelen;
+            if (word[4] == 'o') return Cmd::Pageoffset;
+        }
+        break;
+    case 's': return Cmd::Space;
+    case 't':
+        if (second == 'a') return Cmd::Tabto;
+        if (second == 'e') return Cmd::Tempindent;
+        if (second == 'o') return Cmd::Toindent;
+        if (second == 't') return Cmd::Ttllen;
+        break;
+    case 'u': return Cmd::Userhyphen;
+    case 'v': return Cmd::Vspace;
+    case 'y': return Cmd::Yesspace;
+    default: break;
+    }
+    return Cmd::Other;
+}
+
+// One call of Pass3, with its command already classified.
+struct Call {
+    int16_t len;
+    const char* word;
+    int16_t wlen;
+    const char* sarg;
+    int16_t narg;
+    Cmd cmd;
+};
+
+constexpr int Maxline = Outbufsize - 1; // bytes of Outbuf that may be used
+
+void Toobig(const Call& c) {
+    Report3(c.len, c.word, c.sarg, c.narg, "output line too big");
+}
+
+int Effindent() {
+    return Pageoff + Indent + Tempind;
+}
+
+bool Plainsep() {
+    return Seplen == 1 && Sepstr && Sepstr[0] == ' ' && Sepstr[1] == '\0';
+}
+
+void Setsep(const char* text, int16_t width) {
+    Freestr(Sepstr);
+    if (text) Sepstr = Newstr(text);
+    Seplen = width;
+}
+
+void Appendblanks(int n) {
+    std::memset(Outbuf.data() + Outlen, ' ', static_cast<std::size_t>(n));
+    Outlen = static_cast<int16_t>(Outlen + n);
+}
+
+void Append(const char* bytes, int n) {
+    std::memcpy(Outbuf.data() + Outlen, bytes, static_cast<std::size_t>(n));
+    Outlen = static_cast<int16_t>(Outlen + n);
+}
+
+// After a word the separator is a single blank again and no break hyphen is pending.
+void Wordtail() {
+    if (!Plainsep()) Setsep(" ", 1);
+    if (Hylen > 0) {
+        Freestr(Hystr);
+        Hylen = 0;
+    }
+}
+
+// Opens a new line with the word; false when its bytes cannot be held at all.
+bool Openline(const Call& c) {
+    int n = c.wlen > 0 ? c.wlen : 0;
+    if (n > Maxline) {
+        Toobig(c);
+        return false;
+    }
+    Outlen = 0;
+    Append(c.word, n);
+    Outwid = c.len;
+    Ngaps = 0;
+    return true;
+}
+
+void Unopen() {
+    Outwid = -1;
+    Outlen = 0;
+    Ngaps = 0;
+}
+
+void Stripblanks() {
+    while (Outlen > 0 && Outbuf[Outlen - 1] == ' ') {
+        if (Ngaps > 0 && Gaps[Ngaps - 1] == Outlen - 1) --Ngaps;
+        --Outlen;
+        --Outwid;
+    }
+}
+
+void Writeadjusted() {
+    Putblanks(Effindent());
+    int extra = Linelen - Effindent() - Outwid;
+    int q = extra / Ngaps;
+    int r = extra - q * Ngaps;
+    int pos = 0;
+    for (int g = 0; g < Ngaps; ++g) {
+        int start = pos;
+        while (pos < Outlen && pos <= Gaps[g]) ++pos;
+        Putstr(Outbuf.data() + start, pos - start);
+        if (pos >= Outlen) break;
+        bool more = Adjdir == 0 ? g < r : g >= Ngaps - r;
+        Putblanks(q + (more ? 1 : 0));
+    }
+    Putstr(Outbuf.data() + pos, Outlen - pos);
+    Putchr('\n');
+    Adjdir = Adjdir == 0 ? 1 : 0;
+}
+
+void Writeline(const Call& c) {
+    if (Outlen == 0) {
+        Putchr('\n');
+        return;
+    }
+    if (c.cmd == Cmd::Center && c.len == -2) {
+        int n = (Linelen - Pageoff - Outwid) / 2;
+        Putblanks(Effindent() + (n > 0 ? n : 0));
+    } else if (Adjust != 0 && c.len >= 0 && Ngaps > 0) {
+        Writeadjusted();
+        return;
+    } else {
+        Putblanks(Effindent());
+    }
+    Putstr(Outbuf.data(), Outlen);
+    Putchr('\n');
+}
+
+// One output line of the break; false when the line cannot take its break hyphen.
+bool Spacingpass(const Call& c, bool first) {
+    if (Pline == 1) Pagetop();
+    if (c.cmd == Cmd::Title) {
+        if (first) {
+            Puttitle(c.sarg);
+        } else {
+            Putchr('\n');
+            ++Pline;
+        }
+        Pagebottom();
+        return true;
+    }
+    if (first && Hylen > 0 && Hystr) {
+        int n = static_cast<int>(std::strlen(Hystr.get()));
+        if (Outlen + n > Maxline) {
+            Toobig(c);
+            return false;
+        }
+        Append(Hystr.get(), n);
+        Outwid = static_cast<int16_t>(Outwid + Hylen);
+    }
+    Stripblanks();
+    Writeline(c);
+    ++Pline;
+    Unopen();
+    Tempind = 0;
+    Nospace = 0;
+    if (first && c.cmd == Cmd::Need && c.len == -2) Pagefill();
+    Pagebottom();
+    return true;
+}
+
+enum class Next { Command, Done };
+
+// The break: writes the collected line Vspace times over. Done when the call ends here.
+Next Breakstep(const Call& c) {
+    if (c.cmd == Cmd::Need && c.len == -2 && Needfits(c.narg)) return Next::Command;
+    if (c.cmd == Cmd::Toindent && c.len == -2 && Tempind + Outwid < 0) {
+        int n = -(Tempind + Outwid);
+        if (Outlen + n > Maxline) {
+            Toobig(c);
+            return Next::Done;
+        }
+        Outwid = static_cast<int16_t>(Outwid + n);
+        Appendblanks(n);
+        Ngaps = 0;
+        Setsep(nullptr, 0);
+        return Next::Command;
+    }
+    bool goeson = (c.cmd == Cmd::Need && c.len == -2) || c.cmd == Cmd::Title;
+    if (Outwid < 0 && !goeson) return Next::Command;
+    int passes = Vspace < 1 ? 1 : Vspace;
+    for (int p = 0; p < passes; ++p) {
+        if (!Spacingpass(c, p == 0)) return Next::Done;
+    }
+    return c.cmd == Cmd::Title ? Next::Done : Next::Command;
+}
+
+void Placeword(const Call& c) {
+    if (Outwid < 0) {
+        if (Openline(c)) Wordtail();
+        return;
+    }
+    if (Outwid + Seplen + c.len + c.narg > Linelen - Effindent()) {
+        if (Breakstep(c) == Next::Done) return;
+        if (Openline(c)) Wordtail();
+        return;
+    }
+    if (Seplen + c.len > 0) {
+        int seplen = Sepstr ? static_cast<int>(std::strlen(Sepstr.get())) : 0;
+        int wlen = c.wlen > 0 ? c.wlen : 0;
+        if (Outlen + seplen + wlen > Maxline) {
+            Toobig(c);
+            return;
+        }
+        if (Seplen > 0 && Sepstr) {
+            if (Plainsep()) {
+                Gaps[Ngaps++] = Outlen;
+                Appendblanks(1);
+            } else {
+                Append(Sepstr.get(), seplen);
+            }
+        }
+        if (c.len > 0) Append(c.word, wlen);
+    }
+    Outwid = static_cast<int16_t>(Outwid + Seplen + c.len);
+    Wordtail();
+}
+
+void Gap(const Call& c) {
+    int n = c.narg - 1;
+    if (Outwid < 0 || n <= 0) return;
+    if (Outlen + n > Maxline) {
+        Toobig(c);
+        return;
+    }
+    Appendblanks(n);
+    Outwid = static_cast<int16_t>(Outwid + n);
+}
+
+void Tabto(const Call& c) {
+    if (Outwid < 0) Outwid = 0;
+    int count = Ntabs < Maxtabs ? Ntabs : Maxtabs;
+    for (int i = 0; i < count; ++i) {
+        int n = Tabs[i] - Outwid;
+        if (n <= 0) continue;
+        if (Outlen + n > Maxline) {
+            Toobig(c);
+            return;
+        }
+        Outwid = static_cast<int16_t>(Outwid + n);
+        Appendblanks(n);
+        Setsep(nullptr, 0);
+        Ngaps = 0;
+        return;
+    }
+}
+
+void Tempindent(const Call& c) {
+    bool absolute = (c.sarg == nullptr || c.sarg[0] == '\0') && c.narg >= 0;
+    if (absolute) {
+        Tempind = static_cast<int16_t>(c.narg - Indent);
+    } else {
+        Tempind = Indent + c.narg < 0 ? static_cast<int16_t>(-Indent) : c.narg;
+    }
+}
+
+void Makeblankpending() {
+    Outlen = 0;
+    Ngaps = 0;
+    Outwid = static_cast<int16_t>(Linelen - 1);
+}
+
+void Space(const Call& c) {
+    if (Nospace != 0) return;
+    if (c.len == -2) {
+        Makeblankpending();
+        return;
+    }
+    // Without a break: one empty line, then the line being collected goes on as it was. The
+    // pass leaves the bytes of Outbuf alone, so keeping the counts is enough.
+    int16_t outlen = Outlen, outwid = Outwid, ngaps = Ngaps, tempind = Tempind;
+    Makeblankpending();
+    Spacingpass(c, false);
+    Outlen = outlen;
+    Outwid = outwid;
+    Ngaps = ngaps;
+    Tempind = tempind;
+}
+
+void Commandstep(const Call& c) {
+    if (c.len == -2) Adjdir = 1;
+    switch (c.cmd) {
+    case Cmd::Word:
+    case Cmd::Nohyphen: Wordtail(); return;
+    case Cmd::Message: Report3(c.len, c.word, c.sarg, c.narg, nullptr); return;
+    case Cmd::Both: Adjust = 2; return;
+    case Cmd::Left: Adjust = 0; return;
+    case Cmd::Center:
+    case Cmd::Flush:
+    case Cmd::Toindent:
+    case Cmd::Need:
+    case Cmd::Title: return;
+    case Cmd::Fph: Fph = c.narg; return;
+    case Cmd::Gap: Gap(c); return;
+    case Cmd::Hyphen:
+        Setsep(nullptr, 0);
+        Freestr(Hystr);
+        if (c.sarg) Hystr = Newstr(c.sarg);
+        Hylen = c.narg;
+        return;
+    case Cmd::Userhyphen:
+        Setsep(c.sarg, c.narg);
+        Freestr(Hystr);
+        if (c.sarg) Hystr = Newstr(c.sarg);
+        Hylen = c.narg;
+        return;
+    case Cmd::Indent: Indent = c.narg; return;
+    case Cmd::Linelen: Linelen = c.narg; return;
+    case Cmd::Nospace: Nospace = 1; return;
+    case Cmd::Yesspace: Nospace = 0; return;
+    case Cmd::Pagelen: Pagelen = c.narg; return;
+    case Cmd::Pageoffset: Pageoff = c.narg; return;
+    case Cmd::Ttllen: Ttllen = c.narg; return;
+    case Cmd::Vspace: Vspace = c.narg != 0 ? c.narg : int16_t{1}; return;
+    case Cmd::Tempindent: Tempindent(c); return;
+    case Cmd::Tabto: Tabto(c); return;
+    case Cmd::Space: Space(c); return;
+    case Cmd::Other:
+        if (!Setpart(c.word, c.sarg)) Report3(c.len, c.word, c.sarg, c.narg, "unknown request");
+        return;
+    }
+}
+
+} // namespace
+
+void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_t narg) {
+    if (Pass3tap && Pass3tap(len, word, wlen, sarg, narg)) return;
+    Call c{len, word, wlen, sarg, narg, Classify(len, word)};
+    if (c.cmd == Cmd::Word) {
+        Placeword(c);
+        return;
+    }
+    if (len == -2 || len == -4) {
+        if (Breakstep(c) == Next::Done) return;
+    }
+    Commandstep(c);
+}
+
+void Putstr(const char* bytes, int n) {
+    if (Suppress != 0 || Prtpage == 0 || n <= 0) return;
+    std::fwrite(bytes, 1, static_cast<std::size_t>(n), Outstream);
+}
+
+void Putchr(char c) {
+    if (Suppress != 0 || Prtpage == 0) return;
+    putc_unlocked(c, Outstream);
+}
+
+void Putblanks(int n) {
+    for (int i = 0; i < n; ++i) Putchr(' ');
+}
+
+} // namespace norva
