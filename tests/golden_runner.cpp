@@ -279,7 +279,8 @@ TEST_P(Golden, Case) {
     fs::create_directories(work);
     fs::create_directories(lib);
     auto subst = [&](const std::string& text) {
-        return Replaceall(Replaceall(text, "@LIB@", lib.string()), "@WORK@", work.string());
+        std::string out = Replaceall(text, "@LIB@", lib.string());
+        return Replaceall(Replaceall(out, "@WORK@", work.string()), "@DEFLIB@", DEFAULT_LIB_DIR);
     };
 
     std::string program = "norva", stdintext, expectout, expecterr;
