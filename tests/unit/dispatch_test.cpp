@@ -1,0 +1,125 @@
+// The request table and the break, fill, adjust and spacing requests.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "input/strings.h"
+#include "tests/unit/text_testing.h"
+#include "text/dispatch.h"
+
+namespace norva::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class DispatchTest : public Texttest {};
+
+// A command of the layout requests: they send no command-word length.
+Call Req(int len, const char* word, int narg = 0) {
+    return {len, word, -1, "<null>", narg};
+}
+
+struct Requestcase {
+    const char* line;
+    std::vector<Call> calls;
+    int16_t fill, cecount, suppress; // after the request; it starts from 0, 0, 0
+};
+
+TEST_F(DispatchTest, LayoutRequests) {
+    const std::vector<Requestcase> cases = {
+        {".ad l", {Req(-1, "both")}, 0, 0, 0},
+        {"'ad", {Req(-1, "both")}, 0, 0, 0},
+        {".bp 5", {Req(-2, "need", 999)}, 0, 0, 0},
+        {"'bp", {Req(-1, "need", 999)}, 0, 0, 0},
+        {".br", {Req(-2, "flush")}, 0, 0, 0},
+        {"'br", {Req(-1, "flush")}, 0, 0, 0},
+        {".brx", {Req(-2, "flush")}, 0, 0, 0},
+        {".br x", {Req(-2, "flush")}, 0, 0, 0},
+        {".ce", {}, 0, 1, 0},
+        {".ce 3", {}, 0, 3, 0},
+        {".ce  +2x", {}, 0, 2, 0},
+        {".ce 0", {}, 0, 0, 0},
+        {".ce x", {}, 0, 0, 0},
+        {".ce -1", {}, 0, -1, 0},
+        {".di xx", {Req(-2, "flush")}, 0, 0, 1},
+        {"'di", {Req(-2, "flush")}, 0, 0, 1},
+        {".fi", {Req(-2, "flush")}, 1, 0, 0},
+        {"'fi", {Req(-1, "flush")}, 1, 0, 0},
+        {".fl", {Req(-2, "flush")}, 0, 0, 0},
+        {"'fl", {Req(-1, "flush")}, 0, 0, 0},
+        {".na", {Req(-1, "left")}, 0, 0, 0},
+        {".nf", {Req(-2, "flush")}, 0, 0, 0},
+        {"'nf", {Req(-1, "flush")}, 0, 0, 0},
+        {".ns", {Req(-1, "nospace")}, 0, 0, 0},
+        {".rs", {Req(-1, "yesspace")}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Restart();
+        Fill = 0;
+        Run({c.line});
+        EXPECT_EQ(Calls, c.calls) << c.line;
+        EXPECT_EQ(Fill, c.fill) << c.line;
+        EXPECT_EQ(Cecount, c.cecount) << c.line;
+        EXPECT_EQ(Suppress, c.suppress) << c.line;
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(DispatchTest, NofillAfterFillAndDiversionTwice) {
+    Run({".nf", ".di", "'di"});
+    EXPECT_EQ(Fill, 0);
+    EXPECT_EQ(Suppress, 0);
+}
+
+TEST_F(DispatchTest, TerminalMessage) {
+    Curfile = Newstr("doc");
+    Lineno = 6;
+    Run({".tm  word", ".tm hello there", ".tm", "'tmx"});
+    EXPECT_EQ(Calls, (std::vector<Call>{{-3, "doc", -1, " word", 7},
+                                        {-3, "doc", -1, "hello there", 8},
+                                        {-3, "doc", -1, "", 9},
+                                        {-3, "doc", -1, "x", 10}}));
+    Curfile.reset();
+    Calls.clear();
+    Run({".tm a"});
+    EXPECT_EQ(Calls, (std::vector<Call>{{-3, "<null>", -1, "a", 11}}));
+    EXPECT_EQ(Status, 0);
+}
+
+TEST_F(DispatchTest, IgnoredRequestsDoNothing) {
+    Run({".\\\" a comment", ".^d x", ".^e", ".^x 1 2", ".i0", ".lg 1", ".li 3", ".ps 10", ".vs 12p",
+         "'vs"});
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Status, 0);
+}
+
+TEST_F(DispatchTest, UnknownRequests) {
+    const char* lines[] = {".", "'", ".b", ".b x", ".BR", ".TM x", "'zz", ".\\", ".a", ".~~"};
+    std::string expected;
+    int16_t n = 0;
+    for (const char* line : lines) {
+        Run({line});
+        expected +=
+            "norva: (<none>, " + std::to_string(++n) + "): unknown request - " + line + "\n";
+    }
+    EXPECT_EQ(Errors(), expected);
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(Status, 1);
+}
+
+// Every name of the table is found: the first and the last row included.
+TEST_F(DispatchTest, EveryNameIsKnown) {
+    const char* names[] = {"\\\"", "^#", "^=", "^b", "^c", "^d", "^e", "^f", "^r", "^x", "ad", "bp",
+                           "br",   "ce", "di", "ds", "fi", "fl", "ft", "i0", "it", "lg", "li", "na",
+                           "nf",   "ns", "ps", "rm", "rn", "rr", "rs", "tl", "tm", "tr", "vs"};
+    static_assert(std::size(names) == 35);
+    for (const char* name : names) {
+        std::string line = std::string("'") + name;
+        std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
+        Dispatch(line.c_str(), -1);
+        EXPECT_THAT(Errors(), ::testing::Not(HasSubstr("unknown request"))) << name;
+    }
+}
+
+} // namespace
+} // namespace norva::testing

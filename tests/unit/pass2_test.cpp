@@ -1,0 +1,304 @@
+// Pass 2 line by line: classification, words, blanks, sentence ends, hyphens, tabs, centring,
+// no-fill mode, input traps and the macro-package requests.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "input/strings.h"
+#include "tests/unit/text_testing.h"
+#include "text/scan.h"
+
+namespace norva::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class Pass2Test : public Texttest {};
+
+struct Linecase {
+    const char* note;
+    std::vector<std::string> lines;
+    std::vector<Call> calls;
+};
+
+// In fill mode, font R, with the hyphen "-" of width 1 defined for R.
+TEST_F(Pass2Test, TextLines) {
+    const Call flush = Cmd(-2, "flush");
+    const Call uh = Cmd(-1, "userhyphen", 1, "-");
+    const Call noh = Cmd(-1, "nohyphen");
+    const std::vector<Linecase> cases = {
+        {"empty line", {""}, {Cmd(-2, "space")}},
+        {"blanks and tabs", {" \t  "}, {Cmd(-2, "space")}},
+        {"comment escape", {"\\\" a comment"}, {Cmd(-2, "space")}},
+        {"one leading blank", {" word"}, {flush, Word(""), Word("word")}},
+        {"two leading blanks", {"  word"}, {flush, Word(""), Gap(2), Word("word")}},
+        {"leading tab", {"\tword"}, {flush, Word(""), Cmd(-1, "tabto"), Word("word")}},
+        {"sentence", {"Hello world."}, {Word("Hello"), Word("world."), Gap(2)}},
+        {"sentence and closer", {"Hello world.)"}, {Word("Hello"), Word("world.)"), Gap(2)}},
+        {"trailing blank", {"Hello world. "}, {Word("Hello"), Word("world.")}},
+        {"abbreviation", {"e.g. x"}, {Word("e.g."), Word("x")}},
+        {"scan path sentence", {"a  b?'"}, {Word("a"), Gap(2), Word("b?'"), Gap(2)}},
+        {"closer after backslash", {"a.\\e"}, {Word("a.\\e")}},
+        {"question and backslash", {"a?\\"}, {Word("a?\\"), Gap(2)}},
+        {"three blanks", {"a   b"}, {Word("a"), Gap(3), Word("b")}},
+        {"tab between words", {"a\tb"}, {Word("a"), Cmd(-1, "tabto"), Word("b")}},
+        {"tab ends a sentence mark", {"a.\t"}, {Word("a."), Cmd(-1, "tabto")}},
+        {"hyphen", {"well-known"}, {Word("well", 4, 1), uh, Word("known"), noh}},
+        {"leading dash", {"-x"}, {Word("-x")}},
+        {"double dash", {"--"}, {Word("--")}},
+        {"dash pair inside", {"a--b"}, {Word("a", 1, 1), uh, Word("-b"), noh}},
+        {"hyphen clears sentence", {"a.-b"}, {Word("a.", 2, 1), uh, Word("b"), noh}},
+        {"font change starts a word", {"a \\fB b"}, {Word("a"), Word(""), Word("b\bb\bb", 1)}},
+        {"comment after word", {"word \\\"x"}, {Word("word"), Word("")}},
+        {"join to next line", {"x\\c", "y"}, {Word("xy")}},
+        {"join inside a line", {"a\\cb c d"}, {Word("abc"), Word("d")}},
+        {"size skipped", {"a\\s+12b\\s-3c\\sd"}, {Word("abcd")}},
+    };
+    for (const auto& c : cases) {
+        Restart();
+        Hyphen();
+        EXPECT_EQ(Run(c.lines), c.calls) << c.note;
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(Pass2Test, EndOfInputNeedsTheRestOfThePage) {
+    Pass2(nullptr);
+    EXPECT_EQ(Calls, std::vector<Call>{Cmd(-2, "need", 999)});
+}
+
+TEST_F(Pass2Test, TapConsumesLines) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    Pass2tap = [](const char* line) {
+        seen.emplace_back(line ? line : "<null>");
+        return true;
+    };
+    Run({"a b", ".br"});
+    Pass2(nullptr);
+    Pass2tap = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"a b", ".br", "<null>"}));
+    EXPECT_TRUE(Calls.empty());
+}
+
+TEST_F(Pass2Test, NoFillEndsEveryTextLine) {
+    Fill = 0;
+    Run({"a b", "c  d", ""});
+    EXPECT_EQ(Calls, (std::vector<Call>{Word("a"), Word("b"), Cmd(-2, "flush"), Word("c"), Gap(2),
+                                        Word("d"), Cmd(-2, "flush"), Cmd(-2, "space")}));
+}
+
+TEST_F(Pass2Test, CentringCountsDownTextLinesOnly) {
+    for (int16_t fill : {0, 1}) {
+        Restart();
+        Fill = fill;
+        Cecount = 2;
+        Run({"a", "", ".\\\" comment", "b\\fB", "c"});
+        std::vector<Call> expected = {Word("a"), Cmd(-2, "center"), Cmd(-2, "space"),
+                                      Word("b"), Cmd(-2, "center"), Word("c\bc\bc", 1)};
+        if (fill == 0) expected.push_back(Cmd(-2, "flush"));
+        EXPECT_EQ(Calls, expected) << "fill " << fill;
+        EXPECT_EQ(Cecount, 0);
+    }
+}
+
+TEST_F(Pass2Test, JoinedLineSkipsItsEnd) {
+    Fill = 0;
+    Cecount = 1;
+    Run({"end.\\c", "x"});
+    EXPECT_EQ(Calls, (std::vector<Call>{Word("end.x"), Cmd(-2, "center")}));
+}
+
+TEST_F(Pass2Test, HyphenWithoutFontHyphenEndsTheLine) {
+    Fill = 0;
+    Run({"one two-three four."});
+    EXPECT_EQ(Calls, std::vector<Call>{Word("one")});
+    EXPECT_THAT(Errors(), HasSubstr(": no hyphen for font R - one two-three four.\n"));
+    EXPECT_EQ(Status, 1);
+    // The next word starts afresh.
+    Calls.clear();
+    Run({"x"});
+    EXPECT_EQ(Calls, (std::vector<Call>{Word("x"), Cmd(-2, "flush")}));
+}
+
+TEST_F(Pass2Test, WordBufferLimitInTheScanPath) {
+    Fill = 0;
+    std::string fits(255, 'a');
+    Run({"\\fR" + fits});
+    EXPECT_EQ(Calls, (std::vector<Call>{Word(fits), Cmd(-2, "flush")}));
+    EXPECT_EQ(Errors(), "");
+    Calls.clear();
+    Run({"\\fR" + fits + "b c"});
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_THAT(Errors(), HasSubstr(": word too long - "));
+}
+
+// Lines longer than the word buffer do not take the fast path, so an over-long word is refused
+// instead of overflowing its work area; shorter words in such a line are sent as usual.
+TEST_F(Pass2Test, LongLinesLeaveTheFastPath) {
+    std::string longword(300, 'x');
+    EXPECT_FALSE(Fastpathok(longword.c_str()));
+    Run({"a " + longword});
+    EXPECT_EQ(Calls, std::vector<Call>{Word("a")});
+    EXPECT_THAT(Errors(), HasSubstr(" word too long"));
+
+    Calls.clear();
+    std::string words;
+    for (int i = 0; i < 100; ++i) words += "abc ";
+    EXPECT_FALSE(Fastpathok(words.c_str()));
+    Run({words});
+    EXPECT_EQ(Calls.size(), 100u);
+    EXPECT_EQ(Calls.back(), Word("abc"));
+}
+
+// The fast path is only a shortcut: for every line it takes, the scan path gives the same calls.
+TEST_F(Pass2Test, FastPathMatchesScanPath) {
+    const std::vector<std::string> lines = {
+        "Hello world.",
+        "Hello world.)",
+        "Hello world. ",
+        "e.g. x",
+        " a b",
+        "word",
+        "a b c d e",
+        "x?\"*]",
+        "end:",
+        "what!'",
+        "a.b",
+        "'quoted'",
+        "(a) [b] c*",
+        "trailing ",
+        std::string(255, 'w'),
+        "\x01\x7f\xff bytes",
+    };
+    struct Setting {
+        int16_t fill, cecount;
+    };
+    for (auto setting : {Setting{1, 0}, Setting{0, 0}, Setting{1, 3}, Setting{0, 1}}) {
+        for (const auto& line : lines) {
+            Restart();
+            Xltab['a'] = 'A';
+            Xltab['.'] = ',';
+            Fill = setting.fill;
+            Cecount = setting.cecount;
+            ASSERT_TRUE(Fastpathok(line.c_str())) << line;
+            Fastpath(line.c_str());
+            auto fast = Calls;
+            int16_t fastce = Cecount;
+            Restart();
+            Xltab['a'] = 'A';
+            Xltab['.'] = ',';
+            Fill = setting.fill;
+            Cecount = setting.cecount;
+            Scanpath(line.c_str());
+            EXPECT_EQ(fast, Calls) << line << " fill " << setting.fill;
+            EXPECT_EQ(fastce, Cecount) << line;
+        }
+    }
+}
+
+TEST_F(Pass2Test, WhenTheFastPathApplies) {
+    EXPECT_TRUE(Fastpathok("plain words."));
+    for (const char* slow : {"a\\fB", "a\tb", "a-b", "a  b"}) EXPECT_FALSE(Fastpathok(slow));
+    Font = 'B';
+    EXPECT_FALSE(Fastpathok("plain"));
+    Font = 'R';
+    Joinnext = 1;
+    EXPECT_FALSE(Fastpathok("plain"));
+    Joinnext = 0;
+    Traplist = Newstr(",xx");
+    EXPECT_FALSE(Fastpathok("plain"));
+}
+
+TEST_F(Pass2Test, InputTrapOfTheManualPackage) {
+    Macpkg = 1;
+    Font = 'I';
+    Lastfont = 'R';
+    Traplist = Newstr(",fP,tP");
+    Run({".\\\" request", "", "a"});
+    EXPECT_EQ(Calls, (std::vector<Call>{Cmd(-2, "space"), Word("_\ba", 1), Cmd(-2, "toindent")}));
+    EXPECT_EQ(Font, 'R');
+    EXPECT_EQ(Lastfont, 'R');
+    EXPECT_FALSE(Traplist);
+    Calls.clear();
+    Run({"b"});
+    EXPECT_EQ(Calls, std::vector<Call>{Word("b")});
+}
+
+TEST_F(Pass2Test, InputTrapOfOtherPackages) {
+    for (int16_t pkg : {2, 3}) {
+        Restart();
+        Macpkg = pkg;
+        Font = 'I';
+        Lastfont = 'R';
+        Traplist = Newstr(",fP,tP");
+        Run({"1"});
+        EXPECT_EQ(Calls, (std::vector<Call>{Word("_\b1", 1), Cmd(-2, "toindent")}));
+        EXPECT_EQ(Font, 'I');
+        EXPECT_FALSE(Traplist);
+    }
+}
+
+TEST_F(Pass2Test, InputTrapWithoutPackageWarnsEveryLine) {
+    Traplist = Newstr(",xx");
+    Run({"a", "b"});
+    EXPECT_EQ(Calls, (std::vector<Call>{Word("a"), Word("b")}));
+    EXPECT_EQ(Errors(), "norva: (<none>, 1): failed .it: ,xx - a\n"
+                        "norva: (<none>, 2): failed .it: ,xx - b\n");
+    ASSERT_TRUE(Traplist);
+}
+
+TEST_F(Pass2Test, FooterRequestOfTheManualPackage) {
+    Macpkg = 1;
+    Run({".lF"});
+    Lookstr("by", "A. Author", 1);
+    Run({".lF"});
+    Lookstr("nb", "Note", 1);
+    Run({"'lF x"});
+    EXPECT_EQ(Calls, (std::vector<Call>{Cmd(-1, "LF", 0, ""), Cmd(-1, "LF", 0, "A. Author"),
+                                        Cmd(-1, "LF", 0, "A. Author; Note")}));
+    Lookstr("by", "", 1);
+    Calls.clear();
+    Run({".lF"});
+    EXPECT_EQ(Calls, std::vector<Call>{Cmd(-1, "LF", 0, "Note")});
+}
+
+TEST_F(Pass2Test, NumberedHeadings) {
+    Macpkg = 2;
+    const std::vector<std::pair<const char*, const char*>> steps = {
+        {".nH 1", "1."},
+        {".nH 1", "2."},
+        {".nH 2", "2.1."},
+        {".nH 2", "2.2."},
+        {".nH 3", "2.2.1."},
+        {".nH 1", "3."},
+        {".nH 0", "1."},
+        {".nH", "2."},
+        {".nH 2x", "2.1."},
+        {".nH 10", "2.1.0.0.0.0.0.0.0.1."},
+        {".nH 11", "2.1.0.0.0.0.0.0.0.1."},
+    };
+    for (const auto& [line, number] : steps) {
+        Run({line});
+        EXPECT_STREQ(Lookstr("Nh", nullptr, 0), number) << line;
+    }
+    EXPECT_THAT(Errors(), HasSubstr(": over NH limit (10) - .nH 11\n"));
+    EXPECT_TRUE(Calls.empty());
+    // Without the package these are ordinary (unknown) requests.
+    Restart();
+    Run({".nH 1", ".lF"});
+    EXPECT_STREQ(Lookstr("Nh", nullptr, 0), "");
+}
+
+TEST_F(Pass2Test, RequestLinesReachTheirHandlers) {
+    Run({".br", "'br", ".xx"});
+    EXPECT_EQ(Calls,
+              (std::vector<Call>{{-2, "flush", -1, "<null>", 0}, {-1, "flush", -1, "<null>", 0}}));
+    EXPECT_EQ(Errors(), "norva: (<none>, 3): unknown request - .xx\n");
+    // Numeric requests are carried out elsewhere, and a name is only compared as a prefix.
+    Run({".sp2", ".nrx 1"});
+    EXPECT_THAT(Errors(), ::testing::Not(HasSubstr("unknown request - .sp2")));
+    EXPECT_THAT(Errors(), ::testing::Not(HasSubstr("unknown request - .nrx")));
+}
+
+} // namespace
+} // namespace norva::testing
