@@ -8,19 +8,13 @@
 #include "input/macros.h"
 #include "input/registers.h"
 #include "requests/requests.h"
-#include "tests/unit/text_testing.h"
+#include "tests/unit/request_testing.h"
 
 namespace norva::testing {
 namespace {
 
-class Definetest : public Texttest {
+class Definetest : public Requesttest {
   public:
-    // Runs a request handler as the dispatcher would, with the line in Inbuf.
-    static void Req(int16_t (*handler)(const char*, int16_t), const std::string& line) {
-        std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        handler(line.c_str(), line[0] == '\'' ? -1 : -2);
-    }
-
     static std::string Str(const char* name) {
         const char* value = Lookstr(name, nullptr, 0);
         return Strix < 0 ? "<none>" : value;
@@ -42,17 +36,6 @@ class Definetest : public Texttest {
         }
         return text;
     }
-
-    // Whether the diagnostics so far contain text, which is then forgotten.
-    bool Said(const std::string& text) {
-        std::string all = Errors();
-        bool found = all.find(text, seen_) != std::string::npos;
-        seen_ = all.size();
-        return found;
-    }
-
-  private:
-    std::size_t seen_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

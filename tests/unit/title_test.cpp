@@ -6,18 +6,13 @@
 
 #include "device/chars.h"
 #include "requests/requests.h"
-#include "tests/unit/text_testing.h"
+#include "tests/unit/request_testing.h"
 
 namespace norva::testing {
 namespace {
 
-class Titletest : public Texttest {
+class Titletest : public Requesttest {
   public:
-    static void Req(int16_t (*handler)(const char*, int16_t), const std::string& line) {
-        std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        handler(line.c_str(), line[0] == '\'' ? -1 : -2);
-    }
-
     // The title line that tl hands to pass 3, or "<none>".
     static std::string Title(const std::string& line) {
         Calls.clear();
@@ -31,16 +26,6 @@ class Titletest : public Texttest {
     }
 
     static std::string Blanks(int n) { return std::string(std::size_t(n), ' '); }
-
-    bool Said(const std::string& text) {
-        std::string all = Errors();
-        bool found = all.find(text, seen_) != std::string::npos;
-        seen_ = all.size();
-        return found;
-    }
-
-  private:
-    std::size_t seen_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,31 @@
+// Test fixture for request handlers: pass 2's fixture, with a handler run as the request table
+// would run it and the diagnostics read a piece at a time.
+#pragma once
+
+#include <string>
+
+#include "tests/unit/text_testing.h"
+
+namespace norva::testing {
+
+class Requesttest : public Texttest {
+  public:
+    // Runs a handler with the line in Inbuf and the break value of its control character.
+    static void Req(int16_t (*handler)(const char*, int16_t), const std::string& line) {
+        std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
+        handler(line.c_str(), line[0] == '\'' ? -1 : -2);
+    }
+
+    // Whether the diagnostics since the last call contain text.
+    bool Said(const std::string& text) {
+        std::string all = Errors();
+        bool found = all.find(text, seen_) != std::string::npos;
+        seen_ = all.size();
+        return found;
+    }
+
+  private:
+    std::size_t seen_ = 0;
+};
+
+} // namespace norva::testing
