@@ -20,6 +20,7 @@ constexpr double Unitsperinch = 240.0; // basic units per inch
 constexpr long Numlimit = 1000000000L; // decimal fields stop growing here
 constexpr int Fontpos = 4;             // ^f: the letter follows the name and one separator
 constexpr char Backspace = 8;
+constexpr int Msgsize = 256; // a message formatted with its number
 
 // A field of the line read as a decimal integer: blanks, an optional sign, digits; 0 when the
 // field is missing or has no digits. Very long digit strings stay at a large value.
@@ -67,7 +68,7 @@ void Setscale(char indicator, double value, const char* missing) {
 // A unit that is not positive ends the run; the message carries the value.
 void Checkunit(double value, const char* format) {
     if (value > 0) return;
-    std::array<char, Linesize> msg;
+    std::array<char, Msgsize> msg;
     std::snprintf(msg.data(), msg.size(), format, value);
     Report(Fatal, Positioned, msg.data(), nullptr);
 }
