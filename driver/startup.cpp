@@ -186,17 +186,25 @@ void Maketables() {
     for (int i = 1; i < 256; ++i) Xltab[i] = static_cast<unsigned char>(i);
 }
 
-// Removes the line end: the text ends at its last newline.
-void Chopnewline(char* line) {
-    if (char* nl = std::strrchr(line, '\n')) *nl = '\0';
+// Reads the next line into Inbuf without its line end: at most 255 characters, so that a longer
+// line arrives in parts. A line of exactly 255 characters arrives whole, not followed by an
+// empty part.
+bool Readline(std::FILE* stream) {
+    if (std::fgets(Inbuf.data(), Linesize, stream) == nullptr) return false;
+    if (char* nl = std::strrchr(Inbuf.data(), '\n')) {
+        *nl = '\0';
+    } else if (std::strlen(Inbuf.data()) == Linesize - 1) {
+        int next = std::getc(stream);
+        if (next != '\n' && next != EOF) std::ungetc(next, stream);
+    }
+    return true;
 }
 
 // Reads every line of the current input, returning to including files at their ends.
 void Readlines(bool source) {
     for (;;) {
-        while (std::fgets(Inbuf.data(), Linesize, Ifile.get()) != nullptr) {
+        while (Readline(Ifile.get())) {
             ++Lineno;
-            Chopnewline(Inbuf.data());
             Pass1(Inbuf.data());
         }
         if (source) Pass1(".^e");
