@@ -60,7 +60,7 @@ void Flushout() {
 
 // Marks position `at` of Ulbuf with "-", with blanks from the previous "-" up to it.
 void Markunder(int16_t at) {
-    std::memset(Ulbuf.data() + Ullast, ' ', at - Ullast);
+    if (at > Ullast) std::memset(Ulbuf.data() + Ullast, ' ', at - Ullast); // none in a "-" run
     Ulbuf[at] = '-';
     Ullast = at + 1;
 }
