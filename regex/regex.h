@@ -1,0 +1,36 @@
+// Regular expressions for the fixed line patterns: a two-run compiler into a small node program
+// and a backtracking matcher that interprets it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace norva {
+
+// A compiled expression. The node program in Code begins with the check byte 0x9C; each node is
+// a three-byte header (kind, 16-bit big-endian link) followed by its operand.
+struct Cprog {
+    std::array<const char*, 10> Mstart{}; // match start (0) and group starts 1..9
+    std::array<const char*, 10> Mend{};   // match end (0) and group ends 1..9
+    unsigned char Firstch = 0;            // every match begins with this character, or 0
+    unsigned char Anchored = 0;           // non-zero: a match can begin only at the subject's start
+    const unsigned char* Must = nullptr;  // a literal every match contains (points into Code)
+    unsigned char Mustlen = 0;            // its length, kept in 8 bits
+    std::unique_ptr<unsigned char[]> Code; // the node program, exactly Codesize bytes
+    int16_t Codesize = 0;
+};
+
+// Compiles a pattern; null on failure, after Regfail has been given the reason.
+std::unique_ptr<Cprog> regcomp(const char* pattern);
+
+// 1 when the subject contains a match of the program (spans in Mstart/Mend), 0 for none or error.
+int16_t regexec(Cprog* prog, const char* subject);
+
+// The error hook of compiler and matcher: remembers the message and prints nothing.
+void Regfail(const char* message);
+
+// The last message given to Regfail ("" before the first).
+const char* Reglasterror();
+
+} // namespace norva
