@@ -1,9 +1,11 @@
 #include "text/dispatch.h"
 
 #include <array>
+#include <string_view>
 
 #include "device/init.h"
 #include "driver/report.h"
+#include "input/strings.h"
 #include "requests/requests.h"
 
 namespace norva {
@@ -17,7 +19,8 @@ struct Request {
 
 constexpr int Nrequests = 35;
 
-// Sorted by name in byte order: the look-up halves the table.
+// Sorted by name in byte order (a name that is a prefix of another first): the look-up halves
+// the table.
 constexpr std::array<Request, Nrequests> Reqtab{{
     {"\\\"", Donothing}, {"^#", Doposition}, {"^=", Doposition}, {"^b", Doinitb}, {"^c", Doinitc},
     {"^d", Donothing},   {"^e", Donothing},  {"^f", Doinitf},    {"^r", Doinitr}, {"^x", Donothing},
@@ -28,20 +31,9 @@ constexpr std::array<Request, Nrequests> Reqtab{{
     {"rs", Dors},        {"tl", Dotl},       {"tm", Dotm},       {"tr", Dotr},    {"vs", Donothing},
 }};
 
-// Byte order of two names of at most two characters; a name that is a prefix sorts first.
-constexpr int Namecompare(const char* a, const char* b) {
-    for (int i = 0; i < 2; ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-        if (x == 0) return 0;
-    }
-    return 0;
-}
-
 constexpr bool Sorted() {
     for (int i = 1; i < Nrequests; ++i)
-        if (Namecompare(Reqtab[i - 1].name, Reqtab[i].name) >= 0) return false;
+        if (std::string_view(Reqtab[i - 1].name) >= std::string_view(Reqtab[i].name)) return false;
     return true;
 }
 static_assert(Sorted(), "the request table must be in ascending order of names");
@@ -50,12 +42,13 @@ static_assert(Sorted(), "the request table must be in ascending order of names")
 
 int16_t Dispatch(const char* line, int16_t brk) {
     // The name is the two characters after the control character; a blank stays part of it.
-    char name[3] = {line[1], line[1] != '\0' ? line[2] : '\0', '\0'};
+    const std::array<char, 2> name{line[1], line[1] != '\0' ? line[2] : '\0'};
     int16_t low = 0;
     int16_t high = Nrequests - 1;
     while (low <= high) {
         auto middle = int16_t((low + high) / 2);
-        int order = Namecompare(name, Reqtab[middle].name);
+        const char* row = Reqtab[middle].name;
+        int order = Keycompare(name, {row[0], row[1]});
         if (order == 0) return Reqtab[middle].handler(line, brk);
         if (order < 0)
             high = int16_t(middle - 1);
