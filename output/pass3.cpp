@@ -126,6 +126,7 @@ void Appendblanks(int n) {
 }
 
 void Append(const char* bytes, int n) {
+    if (n <= 0) return;
     std::memcpy(Outbuf.data() + Outlen, bytes, static_cast<std::size_t>(n));
     Outlen = static_cast<int16_t>(Outlen + n);
 }
@@ -139,9 +140,14 @@ void Wordtail() {
     }
 }
 
+// The number of bytes of the word to copy.
+int Wordlen(const Call& c) {
+    return c.word != nullptr && c.wlen > 0 ? c.wlen : 0;
+}
+
 // Opens a new line with the word; false when its bytes cannot be held at all.
 bool Openline(const Call& c) {
-    int n = c.wlen > 0 ? c.wlen : 0;
+    int n = Wordlen(c);
     if (n > Maxline) {
         Toobig(c);
         return false;
@@ -275,7 +281,7 @@ void Placeword(const Call& c) {
     }
     if (Seplen + c.len > 0) {
         int seplen = Sepstr ? static_cast<int>(std::strlen(Sepstr.get())) : 0;
-        int wlen = c.wlen > 0 ? c.wlen : 0;
+        int wlen = Wordlen(c);
         if (Outlen + seplen + wlen > Maxline) {
             Toobig(c);
             return;

@@ -492,6 +492,15 @@ TEST_F(Pass3Test, BreakHyphenThatDoesNotFitLeavesLineCollected) {
               std::string::npos);
 }
 
+TEST_F(Pass3Test, NullWordOrNegativeByteCountCopiesNothing) {
+    Midpage();
+    Pass3(3, nullptr, 3, nullptr, 0);
+    Pass3(2, "ab", -5, nullptr, 0);
+    Word("c");
+    Flush();
+    EXPECT_EQ(Out(), "  c\n");
+}
+
 TEST_F(Pass3Test, UnknownRequest) {
     Midpage();
     Word("a");
@@ -713,6 +722,56 @@ TEST_F(Pass3Test, PutpartExpandsFirstPercentOnly) {
     EXPECT_EQ(Putpart(nullptr, 1, 1, nullptr), 0);
     Putpart("x%", 4, 1, nullptr);
     EXPECT_EQ(Out(), "x4");
+}
+
+} // namespace
+} // namespace norva
+
+namespace norva {
+namespace {
+
+// Random calls with extreme values must keep the collected line inside its buffers.
+TEST_F(Pass3Test, RandomCallsStayInsideBuffers) {
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    ASSERT_NE(sink, nullptr);
+    Outstream = sink;
+    const char* commands[] = {"both",     "center",     "flush",    "fph",        "gap",
+                              "hyphen",   "indent",     "left",     "linelen",    "need",
+                              "nohyphen", "nospace",    "pagelen",  "pageoffset", "space",
+                              "tabto",    "tempindent", "toindent", "ttllen",     "userhyphen",
+                              "vspace",   "yesspace",   "LH",       "CF",         "zz"};
+    const int16_t extremes[] = {-32768, -600, -1, 0, 1, 2, 3, 78, 511, 600, 32767};
+    std::string word(255, 'w');
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    Ntabs = 3;
+    Tabs = {};
+    Tabs[0] = 10;
+    Tabs[1] = 300;
+    Tabs[2] = 32767;
+    for (int i = 0; i < 20000; ++i) {
+        int16_t narg = next(3) == 0 ? extremes[next(11)] : static_cast<int16_t>(next(40));
+        if (next(2) == 0) {
+            auto wlen = static_cast<int16_t>(next(256));
+            auto len = static_cast<int16_t>(next(4) == 0 ? extremes[next(11)] & 0x7fff : wlen);
+            Pass3(len, word.c_str(), wlen, nullptr, next(4) == 0 ? narg : int16_t{0});
+        } else {
+            const char* cmd = commands[next(25)];
+            int16_t len = next(8) == 0 ? int16_t{-4} : static_cast<int16_t>(-1 - next(2));
+            if (std::strcmp(cmd, "vspace") == 0 || std::strcmp(cmd, "need") == 0)
+                narg = static_cast<int16_t>(narg % 100);
+            Pass3(len, cmd, 2, next(2) ? "-" : "", narg);
+        }
+        ASSERT_GE(Outlen, 0);
+        ASSERT_LE(Outlen, 511);
+        ASSERT_GE(Ngaps, 0);
+        ASSERT_LE(Ngaps, Outlen + 1);
+    }
+    Outstream = out_;
+    std::fclose(sink);
 }
 
 } // namespace
