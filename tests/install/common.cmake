@@ -3,12 +3,12 @@
 # check(CONDITION... MESSAGE text): stop the test with the message unless the condition holds.
 # (An empty string in a condition is lost on the way: compare with the variable `empty`.)
 set(empty "")
-macro(check)
-  cmake_parse_arguments(_check "" "" "MESSAGE" ${ARGN})
+function(check)
+  cmake_parse_arguments(PARSE_ARGV 0 _check "" "" "MESSAGE")
   if(NOT (${_check_UNPARSED_ARGUMENTS}))
     message(FATAL_ERROR "${_check_MESSAGE}")
   endif()
-endmacro()
+endfunction()
 
 # run(NAME cmd args...): run a command, leaving NAME_status, NAME_out and NAME_err.
 function(run name)
