@@ -10,7 +10,7 @@ seconds=${2:-1800}
 [ -d "$top/build-afl/seeds" ] || python3 "$top/fuzz/seeds.py" "$top/build-afl/seeds"
 
 export NORVALIB="$top/lib" AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
-export AFL_NO_UI=1 AFL_QUIET=1
+export AFL_NO_UI=1 AFL_QUIET=1 AFL_NO_AFFINITY=1
 case $target in
   norva) seeds=norva; cmd=("$top/build-afl/norva" @@) ;;
   norva-man) seeds=norva; cmd=("$top/build-afl/norva" -man @@) ;;
