@@ -136,7 +136,7 @@ int16_t Doit(const char* line, int16_t) {
         Freestr(Traplist);
         return 0;
     }
-    if (std::strtol(count, nullptr, 10) != 1) {
+    if (Atoi16(count) != 1) {
         Report(Warning, Positioned, " first .it arg must be 1", nullptr);
         return 0;
     }

@@ -1,5 +1,4 @@
 // Break, fill, adjust, centring, spacing, suppression and terminal-message requests.
-#include <climits>
 #include <cstdlib>
 
 #include "driver/state.h"
@@ -14,14 +13,6 @@ namespace {
 // These commands are sent without a command-word length.
 void Command(int16_t len, const char* word, int16_t narg) {
     Pass3(len, word, -1, nullptr, narg);
-}
-
-// The decimal number at the start of text, as the standard conversion reads it, kept in int.
-int Leadingint(const char* text) {
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return int(value);
 }
 
 } // namespace
@@ -43,7 +34,7 @@ int16_t Dobr(const char*, int16_t brk) {
 
 int16_t Doce(const char* line, int16_t) {
     const char* count = Field(2, line, 0);
-    Cecount = count ? int16_t(Leadingint(count)) : int16_t(1);
+    Cecount = count ? Atoi16(count) : int16_t(1);
     return 0;
 }
 

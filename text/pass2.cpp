@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,14 +26,6 @@ namespace {
 
 void Command(int16_t len, const char* word, int16_t narg) {
     Pass3(len, word, int16_t(std::strlen(word)), nullptr, narg);
-}
-
-// The decimal number at the start of text, as the standard conversion reads it, kept in int.
-int Leadingint(const char* text) {
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return int(value);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -138,7 +129,7 @@ void Footer() {
 // nH: counts a heading of the given level and sets "Nh" to its number ("2.3.").
 void Numhead(const char* line) {
     const char* field = Field(2, line, 0);
-    int index = field ? Leadingint(field) - 1 : 0;
+    int index = field ? Atoi16(field) - 1 : 0;
     if (index < 0) {
         Nhcnt.fill(0);
         index = 0;
