@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""Times `norva -man` next to the peer `mandoc -Tascii -man` on the same manual-page input.
+
+    bench/compare.py [--norva BINARY] [--runs N] [--pages N] [--profile] [--keep DIR]
+
+Inputs: a large real page (bash.1 from /usr/share/man, decompressed; else the largest installed
+page of section 1), a document made of the bodies of many installed section-1 pages (the first
+page's .TH is kept, the others are dropped, .so lines are dropped; pages that define macros,
+strings or registers are left out, since four copies of them would fill the fixed tables), and that document four times
+over. Each run formats every input with both programs, interleaved and in alternating order; the
+medians of the wall-clock times (and of the user+system CPU times) and their ratios are printed.
+Then instruction counts of norva from callgrind (stable on a noisy machine) and the peak resident
+memory of both programs from /usr/bin/time -v. With --profile, callgrind_annotate's list of the
+most expensive functions of norva on the concatenated document follows.
+
+Without --norva, norva is built in Release mode in $BUILD_DIR (default build-bench). The peer is
+installed with apt-get when it is missing; it is used only as a program to time.
+"""
+
+import argparse
+import gzip
+import os
+import re
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MANROOT = "/usr/share/man"
+
+TARGET_TIME_RATIO = 1 / 3
+TARGET_GROWTH = 4.2
+TARGET_RSS_KIB = 4 * 1024
+
+
+def build_norva():
+    build = os.environ.get("BUILD_DIR", os.path.join(REPO, "build-bench"))
+    subprocess.run(["cmake", "-S", REPO, "-B", build, "-DCMAKE_BUILD_TYPE=Release"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "--target", "norva", "-j2"], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(build, "norva")
+
+
+def ensure_peer():
+    if shutil.which("mandoc"):
+        return shutil.which("mandoc")
+    print("installing the peer formatter (Debian package mandoc) ...", file=sys.stderr)
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(sudo + ["apt-get", "update", "-qq"], check=False, env=env)
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "mandoc"], check=True, env=env)
+    return shutil.which("mandoc")
+
+
+def read_page(path):
+    opener = gzip.open if path.endswith(".gz") else open
+    with opener(path, "rb") as f:
+        return f.read()
+
+
+def is_stub(data):
+    lines = [l for l in data.splitlines() if l.strip() and not l.startswith(b'.\\"')]
+    return len(lines) <= 1 and (not lines or lines[0].startswith(b".so"))
+
+
+def big_page(workdir):
+    path = os.path.join(MANROOT, "man1", "bash.1.gz")
+    if not os.path.exists(path):
+        sec1 = os.path.join(MANROOT, "man1")
+        pages = [os.path.join(sec1, n) for n in os.listdir(sec1)]
+        path = max((p for p in pages if os.path.isfile(p) and not os.path.islink(p)),
+                   key=os.path.getsize)
+    out = os.path.join(workdir, os.path.basename(path).removesuffix(".gz"))
+    with open(out, "wb") as f:
+        f.write(read_page(path))
+    return out, os.path.basename(out)
+
+
+# Pages that define macros, strings or registers are left out: repeated four times, their
+# definitions would fill the fixed tables (macro body lines are never reused) and end the run.
+DEFINES = re.compile(rb"^[.'][ \t]*(de|am|ds|as|nr|rn)\b", re.M)
+
+
+def concatenated(workdir, npages):
+    """The bodies of the first npages real (non-stub) section-1 pages without definitions, in
+    name order."""
+    sec1 = os.path.join(MANROOT, "man1")
+    parts = []
+    used = 0
+    for name in sorted(os.listdir(sec1)):
+        path = os.path.join(sec1, name)
+        if os.path.islink(path) or not os.path.isfile(path) or not name.endswith(".gz"):
+            continue
+        data = read_page(path)
+        if is_stub(data) or DEFINES.search(data):
+            continue
+        kept = []
+        for line in data.splitlines(keepends=True):
+            if line.startswith(b".so"):
+                continue
+            if line.startswith(b".TH") and used > 0:
+                continue
+            kept.append(line)
+        if kept and not kept[-1].endswith(b"\n"):
+            kept[-1] += b"\n"
+        parts.append(b"".join(kept))
+        used += 1
+        if used == npages:
+            break
+    doc = b"".join(parts)
+    one = os.path.join(workdir, "pages.man")
+    four = os.path.join(workdir, "pages4.man")
+    with open(one, "wb") as f:
+        f.write(doc)
+    with open(four, "wb") as f:
+        f.write(doc * 4)
+    return (one, f"{used} pages"), (four, f"{used} pages x4")
+
+
+def timed(cmd, env):
+    """Wall-clock and user+system CPU seconds of one run, output discarded."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
+
+
+def output_lines(cmd, env):
+    res = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return res.stdout.count(b"\n")
+
+
+def peak_rss_kib(cmd, env):
+    res = subprocess.run(["/usr/bin/time", "-v"] + cmd, env=env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
+    m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", res.stderr)
+    return int(m.group(1)) if m else -1
+
+
+def instructions(cmd, env, outfile):
+    res = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={outfile}"] + cmd,
+                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    m = re.search(r"Collected : (\d+)", res.stderr)
+    return int(m.group(1)) if m else -1
+
+
+def verdict(ok):
+    return "ok" if ok else "MISSED"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--norva", help="norva binary (default: a Release build in build-bench)")
+    ap.add_argument("--runs", type=int, default=int(os.environ.get("RUNS", 7)))
+    ap.add_argument("--pages", type=int, default=int(os.environ.get("PAGES", 300)))
+    ap.add_argument("--profile", action="store_true", help="print callgrind_annotate's hot spots")
+    ap.add_argument("--keep", help="directory that keeps the inputs and callgrind files")
+    args = ap.parse_args()
+
+    norva = os.path.abspath(args.norva) if args.norva else build_norva()
+    peer = ensure_peer()
+    workdir = args.keep or tempfile.mkdtemp(prefix="norva-bench.")
+    os.makedirs(workdir, exist_ok=True)
+
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb",
+           "NORVALIB": os.path.join(REPO, "lib"), "LC_ALL": "C"}
+    inputs = [big_page(workdir)] + list(concatenated(workdir, args.pages))
+    commands = {"norva": lambda p: [norva, "-man", p],
+                "mandoc": lambda p: [peer, "-Tascii", "-man", p]}
+
+    for path, label in inputs:
+        print(f"input {label}: {os.path.getsize(path)} bytes, "
+              f"{sum(1 for _ in open(path, 'rb'))} lines")
+    print("output lines (a check that each program read the whole input):")
+    for path, label in inputs:
+        counts = {prog: output_lines(commands[prog](path), env) for prog in commands}
+        print(f"  {label:<20}" + "".join(f"{prog} {n:>8}  " for prog, n in counts.items()))
+    print(f"norva: {norva}\npeer: {peer} -Tascii -man\nruns: {args.runs} each, interleaved\n")
+
+    walls = {(prog, p): [] for p, _ in inputs for prog in commands}
+    cpus = {(prog, p): [] for p, _ in inputs for prog in commands}
+    for path, _ in inputs:  # warm the page cache and the binaries
+        for prog in commands:
+            timed(commands[prog](path), env)
+    for run in range(args.runs):
+        order = list(commands) if run % 2 == 0 else list(reversed(commands))
+        for path, _ in inputs:
+            for prog in order:
+                wall, cpu = timed(commands[prog](path), env)
+                walls[(prog, path)].append(wall)
+                cpus[(prog, path)].append(cpu)
+
+    med = lambda xs: statistics.median(xs) * 1000
+    print(f"{'input':<22}{'norva ms':>10}{'mandoc ms':>11}{'ratio':>8}"
+          f"{'norva cpu':>11}{'mandoc cpu':>12}{'cpu ratio':>11}")
+    ok_all = True
+    for path, label in inputs:
+        nw, mw = med(walls[("norva", path)]), med(walls[("mandoc", path)])
+        nc, mc = med(cpus[("norva", path)]), med(cpus[("mandoc", path)])
+        print(f"{label:<22}{nw:>10.2f}{mw:>11.2f}{nw / mw:>8.3f}"
+              f"{nc:>11.2f}{mc:>12.2f}{(nc / mc if mc else float('nan')):>11.3f}")
+    for path, label in inputs[:2]:
+        ratio = med(walls[("norva", path)]) / med(walls[("mandoc", path)])
+        good = ratio <= TARGET_TIME_RATIO
+        ok_all &= good
+        print(f"  target norva <= 1/3 of mandoc on {label}: {ratio:.3f} {verdict(good)}")
+    one, four = inputs[1][0], inputs[2][0]
+    for prog in commands:
+        growth = med(walls[(prog, four)]) / med(walls[(prog, one)])
+        line = f"  growth of {prog} time for 4x input: {growth:.2f}x"
+        if prog == "norva":
+            good = growth <= TARGET_GROWTH
+            ok_all &= good
+            line += f" (target <= {TARGET_GROWTH}x) {verdict(good)}"
+        print(line)
+
+    print("\ninstructions of norva (callgrind):")
+    counts = {}
+    for path, label in inputs:
+        out = os.path.join(workdir, f"callgrind.{os.path.basename(path)}")
+        counts[path] = instructions(commands["norva"](path), env, out)
+        print(f"  {label:<20}{counts[path]:>15,}")
+    print(f"  growth for 4x input: {counts[four] / counts[one]:.3f}x")
+
+    print("\npeak resident memory (KiB, /usr/bin/time -v):")
+    print(f"  {'input':<20}{'norva':>10}{'mandoc':>10}")
+    for path, label in inputs:
+        n = peak_rss_kib(commands["norva"](path), env)
+        m = peak_rss_kib(commands["mandoc"](path), env)
+        good = 0 <= n <= TARGET_RSS_KIB
+        ok_all &= good
+        print(f"  {label:<20}{n:>10}{m:>10}  norva <= 4 MiB {verdict(good)}")
+
+    if args.profile:
+        out = os.path.join(workdir, f"callgrind.{os.path.basename(one)}")
+        print(f"\nhot spots of norva on {inputs[1][1]} (callgrind_annotate, inclusive = no):")
+        res = subprocess.run(["callgrind_annotate", out], stdout=subprocess.PIPE, text=True)
+        lines = res.stdout.splitlines()
+        start = next((i for i, l in enumerate(lines) if "file:function" in l), 0)
+        for l in lines[start:start + 30]:
+            print("  " + l)
+        print(f"\nfiles kept in {workdir}")
+    elif not args.keep:
+        shutil.rmtree(workdir)
+
+    print("\nall targets met" if ok_all else "\nsome targets MISSED")
+    return 0 if ok_all else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
