@@ -52,6 +52,10 @@ struct Linebuf {
     }
 };
 
+// Body lines that one input line may expand to. Macros that call themselves (or each other)
+// more than once per level would otherwise take time exponential in the nesting limit.
+constexpr long Maxexpansion = 20000;
+
 // State of one expansion.
 struct Expansion {
     Linebuf buf;
@@ -59,6 +63,7 @@ struct Expansion {
     int16_t argc = 0;
     int16_t remaining = 0;
     int16_t next = -1;
+    long taken = 0; // body lines taken so far
 };
 
 // Sends ".^= line file" or ".^# line file" with the current input position.
@@ -236,6 +241,11 @@ bool Nextline(Expansion& ex) {
     for (;;) {
         while (ex.remaining <= 0 && Macdepth != -1) Return(ex);
         if (ex.remaining <= 0) return false;
+        if (++ex.taken > Maxexpansion) {
+            Report(Warning, Positioned, " macro expansion too long", nullptr);
+            while (Macdepth != -1) Return(ex);
+            return false;
+        }
         int16_t at = ex.next;
         ++ex.next;
         --ex.remaining;
