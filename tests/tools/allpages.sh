@@ -7,17 +7,17 @@
 # Without a binary, norva is built with -DNORVA_SANITIZE=ON in $BUILD_DIR (default
 # build-bench-asan). Environment: MANROOT (default /usr/share/man), JOBS (default 2), LIMIT
 # (seconds per page, default 10), KEEP (a directory that receives the decompressed input and the
-# diagnostics of every finding; default: a directory under /tmp, printed at the end).
+# diagnostics of every finding; default: a directory under /tmp, printed when there are findings).
 #
-# Pages are decompressed (.gz, .bz2, .xz, .zst) before formatting. A stub whose only request is
-# ".so OTHER" is resolved: its target is formatted in its place unless the target is itself in the
-# list (then the stub is skipped); a stub whose target cannot be found is skipped and counted.
-# Symbolic links are skipped (their targets are formatted under their own names).
+# All pages are first decompressed (.gz, .bz2, .xz, .zst) into a work directory. A stub whose only
+# request is ".so OTHER" is resolved: its target is formatted in its place unless the target is
+# itself in the list (then the stub is skipped); a stub whose target can't be found is skipped and
+# counted. Symbolic links are skipped (their targets are formatted under their own names).
 # The exit status is 0 when nothing was found, 1 otherwise.
 set -uo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-manroot=${MANROOT:-/usr/share/man}
+manroot=$(realpath "${MANROOT:-/usr/share/man}")
 jobs=${JOBS:-2}
 limit=${LIMIT:-10}
 
@@ -34,107 +34,128 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 userkeep=${KEEP:-}
 keep=${KEEP:-$(mktemp -d /tmp/allpages.XXXXXX)}
-mkdir -p "$keep"
+mkdir -p "$keep" "$work/pages" "$work/err"
 
-# Decompresses one page to standard output.
-decompress() {
-    case "$1" in
-    *.gz) gzip -dc -- "$1" ;;
-    *.bz2) bzip2 -dc -- "$1" ;;
-    *.xz | *.lzma) xz -dc -- "$1" ;;
-    *.zst) zstd -dcq -- "$1" ;;
-    *) cat -- "$1" ;;
-    esac
-}
-export -f decompress
+# Decompress every page once, resolve the stubs; write "NUMBER<TAB>PAGE" rows to the index and the
+# stub counts to stubs.
+python3 - "$manroot" "$work" <<'EOF'
+import bz2, gzip, lzma, os, re, subprocess, sys
 
-# The target of a stub: a page whose only non-comment, non-blank line is ".so NAME". Prints the
-# installed file that NAME names (looked up, with any compression suffix, relative to the
-# directory above the page's section directory, then to the manual root), or nothing.
-stubtarget() {
-    local page=$1 so
-    so=$(decompress "$page" 2>/dev/null | awk '
-        /^[.'\'']\\"/ || /^[[:space:]]*$/ || /^\.$/ { next }
-        { n++; line = $0 }
-        END { if (n == 1 && line ~ /^\.so[ \t]+[^ \t]/) { sub(/^\.so[ \t]+/, "", line); print line } }')
-    [[ -n $so ]] || return 0
-    local base dir cand
-    base=$(dirname "$(dirname "$page")")
-    for dir in "$base" "$MANROOT_ABS"; do
-        for cand in "$dir/$so" "$dir/$so".gz "$dir/$so".bz2 "$dir/$so".xz "$dir/$so".zst; do
-            if [[ -f $cand ]]; then
-                realpath -- "$cand"
-                return 0
-            fi
-        done
-    done
-    echo "-"
-}
-export -f stubtarget
+root, work = sys.argv[1], sys.argv[2]
 
-# Formats one page; prints one result line "KIND PAGE [DETAIL]" for anything but a clean run
-# (KIND: crash, sanitizer, timeout, stub-skipped, stub-dangling, stub-resolved).
-formatpage() {
-    local page=$1 input=$1 target tmp status err
-    target=$(stubtarget "$page")
-    if [[ $target == "-" ]]; then
-        echo "stub-dangling $page"
-        return 0
-    elif [[ -n $target ]]; then
-        if grep -qxF -- "$target" "$WORK/list"; then
-            echo "stub-skipped $page"
-            return 0
+def read(path):
+    if path.endswith(".gz"):
+        return gzip.open(path).read()
+    if path.endswith(".bz2"):
+        return bz2.open(path).read()
+    if path.endswith((".xz", ".lzma")):
+        return lzma.open(path).read()
+    if path.endswith(".zst"):
+        return subprocess.run(["zstd", "-dcq", path], stdout=subprocess.PIPE).stdout
+    return open(path, "rb").read()
+
+def stub_target(data):
+    lines = [l for l in data.splitlines()
+             if l.strip() and not re.match(rb"^[.']\\\"", l) and l.strip() != b"."]
+    if len(lines) == 1:
+        m = re.match(rb"^\.so[ \t]+(\S+)", lines[0])
+        if m:
+            return m.group(1).decode("latin-1")
+    return None
+
+def find_target(page, name):
+    for base in (os.path.dirname(os.path.dirname(page)), root):
+        for suffix in ("", ".gz", ".bz2", ".xz", ".zst"):
+            cand = os.path.join(base, name + suffix)
+            if os.path.isfile(cand):
+                return os.path.realpath(cand)
+    return None
+
+pages = []
+for dirpath, dirs, files in os.walk(root):
+    dirs.sort()
+    for f in sorted(files):
+        path = os.path.join(dirpath, f)
+        if not os.path.islink(path) and os.path.isfile(path):
+            pages.append(path)
+listed = set(pages)
+counts = {"skipped": 0, "resolved": 0, "dangling": 0, "unreadable": 0}
+with open(os.path.join(work, "index"), "w") as index:
+    for n, page in enumerate(pages):
+        try:
+            data = read(page)
+        except Exception:
+            counts["unreadable"] += 1
+            continue
+        name = stub_target(data)
+        if name is not None:
+            target = find_target(page, name)
+            if target is None:
+                counts["dangling"] += 1
+                continue
+            if target in listed:
+                counts["skipped"] += 1
+                continue
+            counts["resolved"] += 1
+            data = read(target)
+        with open(os.path.join(work, "pages", str(n)), "wb") as out:
+            out.write(data)
+        index.write(f"{n}\t{page}\n")
+with open(os.path.join(work, "stubs"), "w") as f:
+    f.write(f"{len(pages)} files; stubs: {counts['skipped']} skipped (target formatted itself), "
+            f"{counts['resolved']} resolved to their target, {counts['dangling']} with no target "
+            f"found; {counts['unreadable']} unreadable\n")
+EOF
+
+# Formats the numbered pages given as arguments, in the pages directory; prints "KIND NUMBER
+# STATUS" for a crash, a sanitizer report or a time-out.
+formatpages() {
+    local n status kind err
+    for n; do
+        err=$WORK/err/$n
+        TERM=dumb NORVALIB=$NORVALIB_DIR ASAN_OPTIONS=exitcode=99:detect_leaks=1 \
+            UBSAN_OPTIONS=exitcode=98:print_stacktrace=1 \
+            timeout -s KILL "$LIMIT" "$NORVA" -man "$n" >/dev/null 2>"$err"
+        status=$?
+        kind=""
+        if [[ $status -eq 98 || $status -eq 99 ]] ||
+            grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$err"; then
+            kind=sanitizer
+        elif [[ $status -eq 124 || $status -eq 137 ]]; then
+            kind=timeout
+        elif [[ $status -gt 2 ]]; then
+            kind=crash
         fi
-        echo "stub-resolved $page $target"
-        input=$target
-    fi
-    tmp=$(mktemp -d "$WORK/p.XXXXXX")
-    decompress "$input" >"$tmp/page" 2>/dev/null
-    (cd "$tmp" && TERM=dumb NORVALIB=$NORVALIB_DIR \
-        ASAN_OPTIONS=exitcode=99:detect_leaks=1 UBSAN_OPTIONS=exitcode=98:print_stacktrace=1 \
-        timeout -s KILL "$LIMIT" "$NORVA" -man page >/dev/null 2>err) 2>/dev/null
-    status=$?
-    err=$tmp/err
-    local kind=""
-    if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$err"; then
-        kind=sanitizer
-    elif [[ $status -eq 137 || $status -eq 124 ]]; then
-        kind=timeout
-    elif [[ $status -gt 2 ]]; then
-        kind=crash
-    fi
-    if [[ -n $kind ]]; then
-        local name
-        name=$(echo "$page" | sed "s|^$MANROOT_ABS/||; s|/|_|g")
-        cp "$tmp/page" "$KEEP/$name.in"
-        cp "$err" "$KEEP/$name.err"
-        echo "$kind $page status=$status"
-    fi
-    rm -rf "$tmp"
+        if [[ -n $kind ]]; then
+            echo "$kind $n status=$status"
+        else
+            rm -f "$err"
+        fi
+    done
 }
-export -f formatpage
+export -f formatpages
+export NORVA=$bin NORVALIB_DIR=$repo/lib LIMIT=$limit WORK=$work
 
-MANROOT_ABS=$(realpath "$manroot")
-export MANROOT_ABS NORVA=$bin NORVALIB_DIR=$repo/lib LIMIT=$limit WORK=$work KEEP=$keep
-
-find "$MANROOT_ABS" -type f | sort >"$work/list"
-total=$(wc -l <"$work/list")
-links=$(find "$MANROOT_ABS" -type l | wc -l)
-echo "formatting $total pages under $MANROOT_ABS with $bin ($jobs in parallel, ${limit}s each;" \
-    "$links symbolic links skipped)"
+total=$(wc -l <"$work/index")
+echo "$(cat "$work/stubs")"
+echo "formatting $total pages from $manroot with $bin ($jobs in parallel, ${limit}s each)"
 start=$(date +%s)
-tr '\n' '\0' <"$work/list" | xargs -0 -n 1 -P "$jobs" bash -c 'formatpage "$1"' _ >"$work/results"
+(cd "$work/pages" && cut -f1 "$work/index" | xargs -n 32 -P "$jobs" \
+    bash -c 'formatpages "$@"' _) >"$work/results" 2>/dev/null
 end=$(date +%s)
-
-count() { grep -c "^$1 " "$work/results"; }
 echo "done in $((end - start)) s"
-echo "stubs: $(count stub-skipped) skipped (target formatted itself), $(count stub-resolved)" \
-    "resolved to their target, $(count stub-dangling) with no target found"
+
 found=0
 for kind in crash sanitizer timeout; do
-    n=$(count $kind)
+    n=$(grep -c "^$kind " "$work/results")
     echo "$kind: $n"
-    grep "^$kind " "$work/results" | sed 's/^/  /'
+    while read -r _ num status; do
+        page=$(awk -F'\t' -v n="$num" '$1 == n { print $2 }' "$work/index")
+        name=$(echo "${page#"$manroot"/}" | tr / _)
+        cp "$work/pages/$num" "$keep/$name.in"
+        cp "$work/err/$num" "$keep/$name.err"
+        echo "  $page $status"
+    done < <(grep "^$kind " "$work/results")
     found=$((found + n))
 done
 if [[ $found -gt 0 ]]; then
