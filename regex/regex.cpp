@@ -341,7 +341,77 @@ std::unique_ptr<Cprog> Newprog(int32_t codesize) {
 }
 
 // The first character, the anchor and the longest required literal of a single alternative.
+using Byteset = std::array<unsigned char, 32>;
+
+void Addbyte(Byteset& set, unsigned char c) {
+    set[c >> 3] = static_cast<unsigned char>(set[c >> 3] | (1u << (c & 7)));
+}
+
+void Addmembers(Byteset& set, const unsigned char* members) {
+    for (; *members != 0; ++members) Addbyte(set, *members);
+}
+
+// Collects into set the bytes that a match going on at node can hold offset bytes further on.
+// False when that is not known: the path passes a repetition, a loop, an any-byte node at that
+// offset, or may end before it. The walk is shallow, so where it rules a byte out the matcher
+// fails quickly too (far from its depth limit).
+bool Collectbytes(const unsigned char* node, int offset, Byteset& set, int depth) {
+    if (node == nullptr || depth > 32) return false;
+    const unsigned char* operand = node + Headersize;
+    switch (node[0]) {
+    case Literal: {
+        const auto len = static_cast<int>(std::strlen(reinterpret_cast<const char*>(operand)));
+        if (offset < len) {
+            Addbyte(set, operand[offset]);
+            return true;
+        }
+        return Collectbytes(Nextnode(node), offset - len, set, depth + 1);
+    }
+    case Inset:
+        if (offset > 0) return Collectbytes(Nextnode(node), offset - 1, set, depth + 1);
+        Addmembers(set, operand);
+        return true;
+    case Anychar:
+    case Outset: return offset > 0 && Collectbytes(Nextnode(node), offset - 1, set, depth + 1);
+    case Rep0:
+    case Rep1:
+        if (offset > 0) return false;
+        if (operand[0] == Literal)
+            Addbyte(set, operand[Headersize]);
+        else if (operand[0] == Inset)
+            Addmembers(set, operand + Headersize);
+        else
+            return false;
+        return node[0] == Rep1 || Collectbytes(Nextnode(node), 0, set, depth + 1);
+    case Choice: {
+        const unsigned char* next = Nextnode(node);
+        if (next == nullptr || next[0] != Choice)
+            return Collectbytes(operand, offset, set, depth + 1);
+        for (; node != nullptr && node[0] == Choice; node = Nextnode(node))
+            if (!Collectbytes(node + Headersize, offset, set, depth + 1)) return false;
+        return true;
+    }
+    case Empty:
+    case Atstart: return Collectbytes(Nextnode(node), offset, set, depth + 1);
+    default:
+        if ((node[0] > Open && node[0] < Open + Spancount) ||
+            (node[0] > Close && node[0] < Close + Spancount))
+            return Collectbytes(Nextnode(node), offset, set, depth + 1);
+        return false; // Done, Atend, Loopback
+    }
+}
+
+void Findprefix(Cprog& prog) {
+    prog.Prefixlen = 0;
+    for (auto& row : prog.Prefix) {
+        row.fill(0);
+        if (!Collectbytes(prog.Code.get() + 1, prog.Prefixlen, row, 0)) break;
+        ++prog.Prefixlen;
+    }
+}
+
 void Findhints(Cprog& prog, int16_t flags) {
+    Findprefix(prog);
     prog.Firstch = 0;
     prog.Anchored = 0;
     prog.Must = nullptr;
@@ -442,7 +512,15 @@ int16_t Matchnodes(const unsigned char* node);
 int16_t Matchchoice(const unsigned char* node) {
     do {
         const char* save = Rinput;
-        if (Matchnodes(node + Headersize)) return 1;
+        const unsigned char* alternative = node + Headersize;
+        // An alternative that begins with a literal not found here would fail at once; below the
+        // depth limit it need not be entered.
+        if (alternative[0] == Literal && alternative[Headersize] != Byte(*Rinput) &&
+            Rdepth < Maxdepth) {
+            node = Nextnode(node);
+            continue;
+        }
+        if (Matchnodes(alternative)) return 1;
         Rinput = save;
         node = Nextnode(node);
     } while (node != nullptr && node[0] == Choice);
@@ -552,6 +630,31 @@ int16_t Tryfirstch(Cprog* prog, const char* subject) {
     return 0;
 }
 
+// Whether the bytes from at on fit the known prefix rows. No row holds the NUL, so the test
+// stops at the subject's end.
+bool Prefixfits(const Cprog* prog, const char* at) {
+    for (int k = 0; k < prog->Prefixlen; ++k) {
+        const unsigned char c = Byte(at[k]);
+        if ((prog->Prefix[k][c >> 3] & (1u << (c & 7))) == 0) return false;
+    }
+    return true;
+}
+
+// The spans after a failed match, as a failed attempt leaves them.
+int16_t Nomatch(Cprog* prog) {
+    prog->Mstart.fill(nullptr);
+    prog->Mend.fill(nullptr);
+    return 0;
+}
+
+// Tries only the positions whose bytes fit the prefix; the end of the subject never does.
+int16_t Tryprefix(Cprog* prog, const char* subject) {
+    for (const char* at = subject; *at != '\0' && !Rabort; ++at) {
+        if (Prefixfits(prog, at) && Tryat(prog, at)) return 1;
+    }
+    return Nomatch(prog);
+}
+
 // Every position, the terminating NUL included, so that an empty match at the end is found.
 int16_t Tryall(Cprog* prog, const char* subject) {
     for (const char* at = subject; !Rabort; ++at) {
@@ -598,8 +701,9 @@ int16_t regexec(Cprog* prog, const char* subject) {
     Rprog = prog;
     Rdepth = 0;
     Rabort = false;
-    if (prog->Anchored) return Tryat(prog, subject);
+    if (prog->Anchored) return Prefixfits(prog, subject) ? Tryat(prog, subject) : Nomatch(prog);
     if (prog->Firstch != 0) return Tryfirstch(prog, subject);
+    if (prog->Prefixlen > 0) return Tryprefix(prog, subject);
     return Tryall(prog, subject);
 }
 

@@ -17,6 +17,11 @@ struct Cprog {
     unsigned char Anchored = 0;           // non-zero: a match can begin only at the subject's start
     const unsigned char* Must = nullptr;  // a literal every match contains (points into Code)
     unsigned char Mustlen = 0;            // its length, kept in 8 bits
+    // The bytes a match can hold at its first offsets: bit c of Prefix[k] is set when byte c can
+    // stand k bytes after the match start. Rows 0 to Prefixlen - 1 are known; positions whose
+    // bytes don't fit them are not tried.
+    std::array<std::array<unsigned char, 32>, 4> Prefix{};
+    unsigned char Prefixlen = 0;
     std::unique_ptr<unsigned char[]> Code; // the node program, exactly Codesize bytes
     int16_t Codesize = 0;
 };
