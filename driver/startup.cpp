@@ -51,14 +51,14 @@ int getopt(int argc, char* const* argv, const char* optstring) {
         Nextchar = argv[optind] + 1;
     }
     char c = *Nextchar++;
-    const char* spec = c == ':' ? nullptr : std::strchr(optstring, c);
-    if (spec == nullptr) {
+    const char* option = c == ':' ? nullptr : std::strchr(optstring, c);
+    if (option == nullptr) {
         optopt = c;
         if (opterr) Optionmessage(argv[0], ": illegal option -- ", c);
         if (*Nextchar == '\0') ++optind;
         return '?';
     }
-    if (spec[1] != ':') {
+    if (option[1] != ':') {
         if (*Nextchar == '\0') ++optind;
         return c;
     }
