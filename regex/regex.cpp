@@ -408,6 +408,14 @@ void Findprefix(Cprog& prog) {
         if (!Collectbytes(prog.Code.get() + 1, prog.Prefixlen, row, 0)) break;
         ++prog.Prefixlen;
     }
+    prog.Firstbytes.fill(0);
+    if (prog.Prefixlen == 0) return;
+    std::size_t n = 0;
+    for (int c = 1; c < 256; ++c) {
+        if ((prog.Prefix[0][c >> 3] & (1u << (c & 7))) == 0) continue;
+        if (n == prog.Firstbytes.size() - 1) return prog.Firstbytes.fill(0);
+        prog.Firstbytes[n++] = static_cast<char>(c);
+    }
 }
 
 void Findhints(Cprog& prog, int16_t flags) {
@@ -530,11 +538,15 @@ int16_t Matchchoice(const unsigned char* node) {
 // Greedy: the longest count first, then one character less at a time.
 int16_t Matchrep(const unsigned char* node, const unsigned char* next) {
     const unsigned char lookahead = next != nullptr && next[0] == Literal ? next[Headersize] : 0;
+    // Before an end anchor only the longest count can match: a shorter one stops at a repeated
+    // byte. (At the depth limit the call is made, for its report.)
+    const bool atend = next != nullptr && next[0] == Atend;
     const std::ptrdiff_t minimum = node[0] == Rep0 ? 0 : 1;
     const char* start = Rinput;
     std::ptrdiff_t count = Countrep(node + Headersize);
     while (count >= minimum && !Rabort) {
-        if (lookahead == 0 || Byte(*Rinput) == lookahead) {
+        if ((lookahead == 0 || Byte(*Rinput) == lookahead) &&
+            (!atend || *Rinput == '\0' || Rdepth >= Maxdepth)) {
             if (Matchnodes(next)) return 1;
         }
         --count;
@@ -649,7 +661,10 @@ int16_t Nomatch(Cprog* prog) {
 
 // Tries only the positions whose bytes fit the prefix; the end of the subject never does.
 int16_t Tryprefix(Cprog* prog, const char* subject) {
-    for (const char* at = subject; *at != '\0' && !Rabort; ++at) {
+    const char* first = prog->Firstbytes[0] != '\0' ? prog->Firstbytes.data() : nullptr;
+    for (const char* at = subject; !Rabort; ++at) {
+        if (first != nullptr) at += std::strcspn(at, first);
+        if (*at == '\0') break;
         if (Prefixfits(prog, at) && Tryat(prog, at)) return 1;
     }
     return Nomatch(prog);

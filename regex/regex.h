@@ -20,8 +20,10 @@ struct Cprog {
     // The bytes a match can hold at its first offsets: bit c of Prefix[k] is set when byte c can
     // stand k bytes after the match start. Rows 0 to Prefixlen - 1 are known; positions whose
     // bytes don't fit them are not tried.
-    std::array<std::array<unsigned char, 32>, 4> Prefix{};
+    std::array<std::array<unsigned char, 32>, 8> Prefix{};
     unsigned char Prefixlen = 0;
+    std::array<char, 17>
+        Firstbytes{}; // the bytes of Prefix[0] as a string when at most 16, else ""
     std::unique_ptr<unsigned char[]> Code; // the node program, exactly Codesize bytes
     int16_t Codesize = 0;
 };
