@@ -1,5 +1,7 @@
 #include "input/expand.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -66,10 +68,22 @@ struct Expansion {
     long taken = 0; // body lines taken so far
 };
 
-// Sends ".^= line file" or ".^# line file" with the current input position.
-void Sendposition(const char* format) {
+// Sends ".^= line file" or ".^# line file" (kind '=' or '#') with the current input position.
+// Built by hand, once per macro call on both sides, and cut to the buffer like a formatted text.
+void Sendposition(char kind) {
+    std::array<char, 8> number;
+    const auto made = std::to_chars(number.data(), number.data() + number.size(), Lineno);
+    const char head[] = {'.', '^', kind, ' '};
+    const std::string_view parts[] = {
+        {head, sizeof head}, {number.data(), made.ptr}, " ", Curfile ? Curfile.get() : ""};
     Workbuf text;
-    std::snprintf(text.data(), text.size(), format, Lineno, Curfile ? Curfile.get() : "");
+    std::size_t len = 0;
+    for (std::string_view part : parts) {
+        const std::size_t n = std::min(part.size(), text.size() - 1 - len);
+        std::memcpy(text.data() + len, part.data(), n);
+        len += n;
+    }
+    text[len] = '\0';
     Pass2(text.data());
 }
 
@@ -280,12 +294,12 @@ void Process(Expansion& ex) {
 } // namespace
 
 void Expand(const char* line) {
-    Sendposition(".^= %d %s");
+    Sendposition('=');
     Expansion ex;
     ex.buf.Take(line);
     do Process(ex);
     while (Nextline(ex));
-    Sendposition(".^# %d %s");
+    Sendposition('#');
 }
 
 } // namespace norva
