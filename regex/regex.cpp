@@ -517,20 +517,34 @@ std::ptrdiff_t Countrep(const unsigned char* node) {
 
 int16_t Matchnodes(const unsigned char* node);
 
+// The next node of a compiled program; the matcher never meets the counting marker.
+const unsigned char* Follow(const unsigned char* node) {
+    const int offset = Linkof(node);
+    if (offset == 0) return nullptr;
+    return node[0] == Loopback ? node - offset : node + offset;
+}
+
+// Whether the literal text stands at Rinput (nothing is consumed).
+bool Literalhere(const unsigned char* text) {
+    std::size_t i = 0;
+    while (text[i] != 0 && text[i] == Byte(Rinput[i])) ++i;
+    return text[i] == 0;
+}
+
 int16_t Matchchoice(const unsigned char* node) {
     do {
         const char* save = Rinput;
         const unsigned char* alternative = node + Headersize;
         // An alternative that begins with a literal not found here would fail at once; below the
         // depth limit it need not be entered.
-        if (alternative[0] == Literal && alternative[Headersize] != Byte(*Rinput) &&
+        if (alternative[0] == Literal && !Literalhere(alternative + Headersize) &&
             Rdepth < Maxdepth) {
-            node = Nextnode(node);
+            node = Follow(node);
             continue;
         }
         if (Matchnodes(alternative)) return 1;
         Rinput = save;
-        node = Nextnode(node);
+        node = Follow(node);
     } while (node != nullptr && node[0] == Choice);
     return 0;
 }
@@ -572,7 +586,7 @@ int16_t Matchnodes(const unsigned char* node) {
     }
     Depthlevel level;
     while (node != nullptr) {
-        const unsigned char* next = Nextnode(node);
+        const unsigned char* next = Follow(node);
         const unsigned char kind = node[0];
         switch (kind) {
         case Done: return 1;
