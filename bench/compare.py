@@ -6,12 +6,14 @@
 Inputs: a large real page (bash.1 from /usr/share/man, decompressed; else the largest installed
 page of section 1), a document made of the bodies of many installed section-1 pages (the first
 page's .TH is kept, the others are dropped, .so lines are dropped; pages that define macros,
-strings or registers are left out, since four copies of them would fill the fixed tables), and that document four times
-over. Each run formats every input with both programs, interleaved and in alternating order; the
-medians of the wall-clock times (and of the user+system CPU times) and their ratios are printed.
-Then instruction counts of norva from callgrind (stable on a noisy machine) and the peak resident
-memory of both programs from /usr/bin/time -v. With --profile, callgrind_annotate's list of the
-most expensive functions of norva on the concatenated document follows.
+strings or registers are left out, since four copies of them would fill the fixed tables), and
+that document four times over. Each run formats every input with both programs, interleaved and
+in alternating order; the medians of the wall-clock times (and of the user+system CPU times) and
+their ratios are printed. Then instruction counts of norva from callgrind and the peak resident
+memory of both programs from /usr/bin/time -v. On a busy machine the wall-clock figures wander;
+the CPU times and above all the instruction counts are the steadier measures. With --profile,
+callgrind_annotate's list of the most expensive functions of norva on the concatenated document
+follows.
 
 Without --norva, norva is built in Release mode in $BUILD_DIR (default build-bench). The peer is
 installed with apt-get when it is missing; it is used only as a program to time.
@@ -215,12 +217,18 @@ def main():
     one, four = inputs[1][0], inputs[2][0]
     for prog in commands:
         growth = med(walls[(prog, four)]) / med(walls[(prog, one)])
-        line = f"  growth of {prog} time for 4x input: {growth:.2f}x"
+        cpu_growth = med(cpus[(prog, four)]) / med(cpus[(prog, one)])
+        line = f"  growth of {prog} for 4x input: wall {growth:.2f}x, cpu {cpu_growth:.2f}x"
         if prog == "norva":
             good = growth <= TARGET_GROWTH
             ok_all &= good
-            line += f" (target <= {TARGET_GROWTH}x) {verdict(good)}"
+            line += (f" (target <= {TARGET_GROWTH}x) wall {verdict(good)}, "
+                     f"cpu {verdict(cpu_growth <= TARGET_GROWTH)}")
         print(line)
+    for path, label in inputs[:2]:
+        ratio = med(cpus[("norva", path)]) / med(cpus[("mandoc", path)])
+        print(f"  cpu ratio on {label} (a steadier measure on a busy machine): {ratio:.3f} "
+              f"{verdict(ratio <= TARGET_TIME_RATIO)}")
 
     print("\ninstructions of norva (callgrind):")
     counts = {}
@@ -228,7 +236,8 @@ def main():
         out = os.path.join(workdir, f"callgrind.{os.path.basename(path)}")
         counts[path] = instructions(commands["norva"](path), env, out)
         print(f"  {label:<20}{counts[path]:>15,}")
-    print(f"  growth for 4x input: {counts[four] / counts[one]:.3f}x")
+    growth = counts[four] / counts[one]
+    print(f"  growth for 4x input: {growth:.3f}x {verdict(growth <= TARGET_GROWTH)}")
 
     print("\npeak resident memory (KiB, /usr/bin/time -v):")
     print(f"  {'input':<20}{'norva':>10}{'mandoc':>10}")
