@@ -32,7 +32,7 @@ void Compilepatterns() {
 
 int16_t Matchpat(int pattern, const char* subject) {
     Cprog* prog = Patterns[pattern].prog.get();
-    return prog ? regexec(prog, subject) : 0;
+    return prog ? regmatch(prog, subject) : 0;
 }
 
 } // namespace norva

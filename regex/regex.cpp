@@ -1,5 +1,7 @@
 #include "regex/regex.h"
 
+#include "regex/nodes.h"
+
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -8,25 +10,8 @@ namespace norva {
 
 namespace {
 
-// Node kinds.
-constexpr unsigned char Done = 0;
-constexpr unsigned char Atstart = 1;
-constexpr unsigned char Atend = 2;
-constexpr unsigned char Anychar = 3;
-constexpr unsigned char Inset = 4;
-constexpr unsigned char Outset = 5;
-constexpr unsigned char Choice = 6;
-constexpr unsigned char Loopback = 7;
-constexpr unsigned char Literal = 8;
-constexpr unsigned char Empty = 9;
-constexpr unsigned char Rep0 = 10;
-constexpr unsigned char Rep1 = 11;
-constexpr unsigned char Open = 20;  // Open n is Open + n
-constexpr unsigned char Close = 30; // Close n is Close + n
+using namespace nodes;
 
-constexpr unsigned char Checkbyte = 0x9C;
-constexpr int Headersize = 3;
-constexpr int Spancount = 10;        // the whole match and groups 1 to 9
 constexpr int32_t Codelimit = 32767; // links are 16-bit distances: code stays below this
 constexpr int Maxdepth = 5000;       // nested matcher calls; loops of groups recurse per repetition
 constexpr char Metachars[] = "^$.[()|?+*\\";
@@ -52,14 +37,8 @@ Cprog* Rprog = nullptr;
 int Rdepth = 0;
 bool Rabort = false; // an error or the depth limit ends the whole match
 
-unsigned char Byte(char c) {
-    return static_cast<unsigned char>(c);
-}
 bool Isquant(char c) {
     return c == '*' || c == '+' || c == '?';
-}
-int Linkof(const unsigned char* node) {
-    return node[1] << 8 | node[2];
 }
 
 template <typename Node> Node* Nextnode(Node* node) {
@@ -394,9 +373,7 @@ bool Collectbytes(const unsigned char* node, int offset, Byteset& set, int depth
     case Empty:
     case Atstart: return Collectbytes(Nextnode(node), offset, set, depth + 1);
     default:
-        if ((node[0] > Open && node[0] < Open + Spancount) ||
-            (node[0] > Close && node[0] < Close + Spancount))
-            return Collectbytes(Nextnode(node), offset, set, depth + 1);
+        if (Isgroupmark(node[0])) return Collectbytes(Nextnode(node), offset, set, depth + 1);
         return false; // Done, Atend, Loopback
     }
 }
@@ -463,12 +440,6 @@ struct Depthlevel {
     Depthlevel& operator=(const Depthlevel&) = delete;
 };
 
-bool Member(const unsigned char* set, unsigned char c) {
-    for (; *set != 0; ++set)
-        if (*set == c) return true;
-    return false;
-}
-
 bool Matchliteral(const unsigned char* text) {
     if (*Rinput == '\0' || text[0] != Byte(*Rinput)) return false;
     std::size_t i = 1;
@@ -516,13 +487,6 @@ std::ptrdiff_t Countrep(const unsigned char* node) {
 }
 
 int16_t Matchnodes(const unsigned char* node);
-
-// The next node of a compiled program; the matcher never meets the counting marker.
-const unsigned char* Follow(const unsigned char* node) {
-    const int offset = Linkof(node);
-    if (offset == 0) return nullptr;
-    return node[0] == Loopback ? node - offset : node + offset;
-}
 
 // Whether the literal text stands at Rinput (nothing is consumed).
 bool Literalhere(const unsigned char* text) {
@@ -713,6 +677,7 @@ std::unique_ptr<Cprog> regcomp(const char* pattern) {
     if (prog == nullptr) return Fail("out of space");
     if (!Compilerun(pattern, prog->Code.get(), flags)) return nullptr;
     Findhints(*prog, flags);
+    prog->Table = Buildautomaton(*prog);
     return prog;
 }
 

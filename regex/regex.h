@@ -5,8 +5,25 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace norva {
+
+// A deterministic automaton with the language of a node program: it tells in one pass over a
+// subject whether the subject holds a match, without finding where. Built by regcomp when the
+// program is small enough.
+struct Automaton {
+    static constexpr unsigned char Matched = 255; // the state once any match has been found
+    std::array<unsigned char, 256> Byteclass{};   // the class of each byte; the NUL alone has 0
+    int Classes = 0;
+    std::vector<unsigned char> Next;     // the state after a byte: Next[state * Classes + class]
+    std::vector<unsigned char> Endmatch; // 1 when a match ends at the subject's end from the state
+    unsigned char Start = 0;             // the state before the first byte
+    unsigned char Startatend = 0;        // an empty subject matches
+    unsigned char Idle = 0;              // no attempt under way: only new ones can start
+    unsigned char Idledead = 0;          // and none can (the program is anchored)
+    std::array<char, 17> Leaveidle{};    // the bytes that leave Idle when at most 16, else ""
+};
 
 // A compiled expression. The node program in Code begins with the check byte 0x9C; each node is
 // a three-byte header (kind, 16-bit big-endian link) followed by its operand.
@@ -26,6 +43,7 @@ struct Cprog {
         Firstbytes{}; // the bytes of Prefix[0] as a string when at most 16, else ""
     std::unique_ptr<unsigned char[]> Code; // the node program, exactly Codesize bytes
     int16_t Codesize = 0;
+    std::unique_ptr<Automaton> Table; // null when the program is too large for one
 };
 
 // Compiles a pattern; null on failure, after Regfail has been given the reason.
@@ -33,6 +51,13 @@ std::unique_ptr<Cprog> regcomp(const char* pattern);
 
 // 1 when the subject contains a match of the program (spans in Mstart/Mend), 0 for none or error.
 int16_t regexec(Cprog* prog, const char* subject);
+
+// regexec's result without the spans, from the automaton when the program has one. It answers
+// alike whenever regexec completes (regexec gives up past its recursion limit).
+int16_t regmatch(Cprog* prog, const char* subject);
+
+// Builds the automaton of a compiled program; null when it would be too large.
+std::unique_ptr<Automaton> Buildautomaton(const Cprog& prog);
 
 // The error hook of compiler and matcher: remembers the message and prints nothing.
 void Regfail(const char* message);

@@ -1,5 +1,6 @@
 // The matcher's prefix hints only skip work: every result and every span must be what the same
-// program gives with the hints switched off.
+// program gives with the hints switched off. Likewise the automaton that answers match or no
+// match must agree with the matcher.
 #include "driver/patterns.h"
 #include "regex/regex.h"
 
@@ -14,6 +15,7 @@ namespace {
 using norva::Cprog;
 using norva::regcomp;
 using norva::regexec;
+using norva::regmatch;
 
 struct Outcome {
     int16_t matched;
@@ -68,7 +70,7 @@ std::vector<std::string> Subjects() {
         "aaab",
         "ab|cd",
     };
-    const std::string alphabet = ".'ie lfntaRHC\\$\"()!?:-,P12>=<*]\tx";
+    const std::string alphabet = ".'ie lfntaRHC\\$\"()!?:-,P12>=<*]\txbcdyz";
     std::mt19937 gen(7);
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::uniform_int_distribution<int> length(0, 12);
@@ -84,8 +86,10 @@ std::vector<std::string> Patterntexts() {
     std::vector<std::string> texts;
     for (const auto& row : norva::Patterns) texts.emplace_back(row.text);
     for (const char* extra :
-         {"a|b|cd", "^(ab|a)c", "(x|y)+z", "a*b", "a?bc", "[ab]*c", ".x", "^.f", "a+$", "^$",
-          "(a)(b)(c)", "c(a|b)*", "^(.)\\$", "x|^y", "[^a]b", "(ab|ac)d|e"})
+         {"a|b|cd", "^(ab|a)c",   "(x|y)+z",  "a*b",       "a?bc",    "[ab]*c",  ".x",
+          "^.f",    "a+$",        "^$",       "(a)(b)(c)", "c(a|b)*", "^(.)\\$", "x|^y",
+          "[^a]b",  "(ab|ac)d|e", "$",        "$^",        "a$$",     "(ab)*",   "(a|b)*$",
+          "a.*b$",  "x*",         "(a|\\$)1", "^.*$",      "(.f|nt)+"})
         texts.emplace_back(extra);
     return texts;
 }
@@ -105,6 +109,42 @@ TEST(RegexHints, SameResultsAndSpansWithoutHints) {
                 << "pattern " << text << " subject \"" << subject << "\"";
         }
     }
+}
+
+TEST(RegexAutomaton, AgreesWithTheMatcher) {
+    const auto subjects = Subjects();
+    for (const auto& text : Patterntexts()) {
+        auto prog = regcomp(text.c_str());
+        ASSERT_NE(prog, nullptr) << text;
+        ASSERT_NE(prog->Table, nullptr) << text;
+        for (const auto& subject : subjects)
+            EXPECT_EQ(regmatch(prog.get(), subject.c_str()), regexec(prog.get(), subject.c_str()))
+                << "pattern " << text << " subject \"" << subject << "\"";
+    }
+}
+
+TEST(RegexAutomaton, LargeProgramsFallBackToTheMatcher) {
+    const std::string literal(80, 'q'); // one position per character: too many for a table
+    auto prog = regcomp(literal.c_str());
+    ASSERT_NE(prog, nullptr);
+    EXPECT_EQ(prog->Table, nullptr);
+    EXPECT_EQ(regmatch(prog.get(), ("x" + literal).c_str()), 1);
+    EXPECT_EQ(regmatch(prog.get(), literal.substr(1).c_str()), 0);
+    EXPECT_EQ(regmatch(nullptr, "x"), 0);
+}
+
+TEST(RegexAutomaton, AnswersWhereTheMatcherGivesUp) {
+    // A loop of groups recurses once per repetition; past its limit the matcher fails, while the
+    // automaton reads any length.
+    std::string subject;
+    for (int i = 0; i < 100000; ++i) subject += "ab";
+    subject += "c";
+    auto prog = regcomp("(ab)+c");
+    ASSERT_NE(prog, nullptr);
+    EXPECT_EQ(regexec(prog.get(), subject.c_str()), 0);
+    EXPECT_EQ(regmatch(prog.get(), subject.c_str()), 1);
+    subject.back() = 'd';
+    EXPECT_EQ(regmatch(prog.get(), subject.c_str()), 0);
 }
 
 TEST(RegexHints, PrefixRowsOfTheLinePatterns) {

@@ -1,0 +1,312 @@
+// The table automaton of a node program. A position is a place in the program where one byte
+// is read (a set node, one character of a literal, the operand of a repetition) or where the
+// subject's end is awaited (an end anchor). A state is the set of positions that attempts
+// under way have reached; since any attempt that reaches Done is a match, the first such state
+// ends the search. For a search anywhere in the subject, every state also holds the positions
+// of an attempt beginning at the next byte.
+#include "regex/nodes.h"
+#include "regex/regex.h"
+
+#include <cstring>
+#include <new>
+
+namespace norva {
+
+namespace {
+
+using namespace nodes;
+
+constexpr std::size_t Maxpositions = 64; // a state is a 64-bit set of positions
+constexpr std::size_t Maxstates = 128;   // below Automaton::Matched
+constexpr int Maxcode = 4096;            // the walks recurse once per node at most
+
+using Byteset = std::array<uint64_t, 4>;
+
+bool Has(const Byteset& set, unsigned c) {
+    return (set[c >> 6] >> (c & 63) & 1) != 0;
+}
+void Put(Byteset& set, unsigned c) {
+    set[c >> 6] |= uint64_t{1} << (c & 63);
+}
+
+struct Reach {
+    uint64_t positions = 0;
+    bool accept = false; // an attempt reached Done
+};
+
+struct Position {
+    const unsigned char* node; // the node that reads (the operand for a repetition)
+    int index;                 // the character of a literal
+    const unsigned char* rep;  // the repetition whose operand this is, or null
+    bool end;                  // an end anchor
+    Byteset bytes{};
+    Reach after{};      // where the attempts go after reading a byte here
+    bool endok = false; // an end anchor: a match ends here at the subject's end
+};
+
+class Builder {
+  public:
+    explicit Builder(const Cprog& prog)
+        : prog_(prog), seen_(prog.Codesize > 0 ? prog.Codesize : 0) {}
+    std::unique_ptr<Automaton> Build();
+
+  private:
+    Reach Closure(const unsigned char* node, bool atstart, bool atend);
+    void Walk(const unsigned char* node, bool atstart, bool atend, Reach& out);
+    void Addposition(const unsigned char* node, int index, const unsigned char* rep, bool end,
+                     Reach& out);
+    bool Inside(const unsigned char* node) const;
+    void Completepositions();
+    void Makeclasses(Automaton& table) const;
+    int Stateof(uint64_t positions);
+    bool Makestates(Automaton& table, const Reach& restart, const Reach& start);
+    void Findleaveidle(Automaton& table) const;
+
+    const Cprog& prog_;
+    std::vector<char> seen_; // nodes met by the current walk
+    std::vector<Position> positions_;
+    std::vector<uint64_t> states_;
+    bool failed_ = false;
+};
+
+bool Builder::Inside(const unsigned char* node) const {
+    const unsigned char* code = prog_.Code.get();
+    return node != nullptr && node > code && node + Headersize <= code + prog_.Codesize;
+}
+
+Reach Builder::Closure(const unsigned char* node, bool atstart, bool atend) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    Reach out;
+    Walk(node, atstart, atend, out);
+    return out;
+}
+
+void Builder::Addposition(const unsigned char* node, int index, const unsigned char* rep, bool end,
+                          Reach& out) {
+    std::size_t id = 0;
+    while (id < positions_.size() && (positions_[id].node != node || positions_[id].index != index))
+        ++id;
+    if (id == positions_.size()) {
+        if (id == Maxpositions) {
+            failed_ = true;
+            return;
+        }
+        positions_.push_back({node, index, rep, end});
+    }
+    out.positions |= uint64_t{1} << id;
+}
+
+// Follows the empty moves from node as the matcher would, collecting the positions reached.
+void Builder::Walk(const unsigned char* node, bool atstart, bool atend, Reach& out) {
+    if (failed_) return;
+    if (!Inside(node)) {
+        failed_ = true;
+        return;
+    }
+    const auto offset = static_cast<std::size_t>(node - prog_.Code.get());
+    if (seen_[offset]) return;
+    seen_[offset] = 1;
+    const unsigned char kind = node[0];
+    switch (kind) {
+    case Done: out.accept = true; return;
+    case Atstart:
+        if (atstart) Walk(Follow(node), atstart, atend, out);
+        return;
+    case Atend:
+        if (atend)
+            Walk(Follow(node), atstart, atend, out);
+        else
+            Addposition(node, 0, nullptr, true, out);
+        return;
+    case Anychar:
+    case Inset:
+    case Outset:
+    case Literal: Addposition(node, 0, nullptr, false, out); return;
+    case Empty:
+    case Loopback: Walk(Follow(node), atstart, atend, out); return;
+    case Choice: {
+        const unsigned char* next = Follow(node);
+        if (next == nullptr || next[0] != Choice)
+            return Walk(node + Headersize, atstart, atend, out);
+        for (; node != nullptr && node[0] == Choice; node = Follow(node)) {
+            if (!Inside(node)) break;
+            Walk(node + Headersize, atstart, atend, out);
+        }
+        return;
+    }
+    case Rep0:
+    case Rep1: {
+        const unsigned char* operand = node + Headersize;
+        const unsigned char opkind = operand[0];
+        if (opkind != Anychar && opkind != Inset && opkind != Outset && opkind != Literal) {
+            failed_ = true;
+            return;
+        }
+        Addposition(operand, 0, node, false, out);
+        if (kind == Rep0) Walk(Follow(node), atstart, atend, out);
+        return;
+    }
+    default:
+        if (Isgroupmark(kind)) return Walk(Follow(node), atstart, atend, out);
+        failed_ = true;
+    }
+}
+
+Byteset Bytesof(const Position& at) {
+    Byteset set{};
+    if (at.end) return set;
+    const unsigned char* operand = at.node + Headersize;
+    switch (at.node[0]) {
+    case Anychar:
+        for (unsigned c = 1; c < 256; ++c) Put(set, c);
+        break;
+    case Inset:
+        for (const unsigned char* m = operand; *m != 0; ++m) Put(set, *m);
+        break;
+    case Outset:
+        for (unsigned c = 1; c < 256; ++c)
+            if (!Member(operand, static_cast<unsigned char>(c))) Put(set, c);
+        break;
+    default: // Literal: one character of it; a repetition counts its first
+        if (operand[at.index] != 0) Put(set, operand[at.index]);
+    }
+    return set;
+}
+
+// Where the attempts at each position go after its byte; this may add positions.
+void Builder::Completepositions() {
+    for (std::size_t id = 0; id < positions_.size() && !failed_; ++id) {
+        const Position at = positions_[id];
+        Reach after;
+        if (at.end) {
+            positions_[id].endok = Closure(Follow(at.node), false, true).accept;
+        } else if (at.rep != nullptr) {
+            after = Closure(Follow(at.rep), false, false);
+            Addposition(at.node, at.index, at.rep, false, after);
+        } else if (at.node[0] == Literal && at.node[Headersize + at.index + 1] != 0) {
+            Addposition(at.node, at.index + 1, nullptr, false, after);
+        } else {
+            after = Closure(Follow(at.node), false, false);
+        }
+        positions_[id].after = after;
+        positions_[id].bytes = Bytesof(at);
+    }
+}
+
+// Bytes read alike by every position fall in one class.
+void Builder::Makeclasses(Automaton& table) const {
+    std::array<uint64_t, 256> signature{};
+    std::vector<uint64_t> seen;
+    table.Byteclass[0] = 0;
+    seen.push_back(~uint64_t{0}); // class 0 is the NUL's alone
+    for (unsigned c = 1; c < 256; ++c) {
+        for (std::size_t id = 0; id < positions_.size(); ++id)
+            if (Has(positions_[id].bytes, c)) signature[c] |= uint64_t{1} << id;
+        std::size_t k = 1;
+        while (k < seen.size() && seen[k] != signature[c]) ++k;
+        if (k == seen.size()) seen.push_back(signature[c]);
+        table.Byteclass[c] = static_cast<unsigned char>(k);
+    }
+    table.Classes = static_cast<int>(seen.size());
+}
+
+int Builder::Stateof(uint64_t positions) {
+    for (std::size_t s = 0; s < states_.size(); ++s)
+        if (states_[s] == positions) return static_cast<int>(s);
+    if (states_.size() == Maxstates) {
+        failed_ = true;
+        return 0;
+    }
+    states_.push_back(positions);
+    return static_cast<int>(states_.size() - 1);
+}
+
+bool Builder::Makestates(Automaton& table, const Reach& restart, const Reach& start) {
+    table.Idle = static_cast<unsigned char>(Stateof(restart.positions));
+    table.Idledead = restart.positions == 0;
+    table.Start =
+        start.accept ? Automaton::Matched : static_cast<unsigned char>(Stateof(start.positions));
+    std::array<unsigned char, 256> sample{}; // a byte of each class
+    for (unsigned c = 255; c > 0; --c) sample[table.Byteclass[c]] = static_cast<unsigned char>(c);
+    const auto classes = static_cast<std::size_t>(table.Classes);
+    for (std::size_t s = 0; s < states_.size() && !failed_; ++s) {
+        table.Next.resize((s + 1) * classes, 0);
+        bool endok = false;
+        for (std::size_t id = 0; id < positions_.size(); ++id)
+            if (states_[s] >> id & 1) endok = endok || positions_[id].endok;
+        table.Endmatch.push_back(endok);
+        for (std::size_t k = 1; k < classes; ++k) {
+            Reach next = restart;
+            for (std::size_t id = 0; id < positions_.size(); ++id) {
+                if (!(states_[s] >> id & 1) || !Has(positions_[id].bytes, sample[k])) continue;
+                next.positions |= positions_[id].after.positions;
+                next.accept = next.accept || positions_[id].after.accept;
+            }
+            table.Next[s * classes + k] = next.accept
+                                              ? Automaton::Matched
+                                              : static_cast<unsigned char>(Stateof(next.positions));
+        }
+    }
+    return !failed_;
+}
+
+void Builder::Findleaveidle(Automaton& table) const {
+    table.Leaveidle.fill(0);
+    if (table.Idledead) return;
+    const auto idle =
+        static_cast<std::size_t>(table.Idle) * static_cast<std::size_t>(table.Classes);
+    std::size_t n = 0;
+    for (unsigned c = 1; c < 256; ++c) {
+        if (table.Next[idle + table.Byteclass[c]] == table.Idle) continue;
+        if (n == table.Leaveidle.size() - 1) return table.Leaveidle.fill(0);
+        table.Leaveidle[n++] = static_cast<char>(c);
+    }
+}
+
+std::unique_ptr<Automaton> Builder::Build() {
+    if (prog_.Code == nullptr || prog_.Codesize < 2 || prog_.Codesize > Maxcode ||
+        prog_.Code[0] != Checkbyte)
+        return nullptr;
+    const unsigned char* top = prog_.Code.get() + 1;
+    const Reach restart = Closure(top, false, false);
+    const Reach start = Closure(top, true, false);
+    const bool startatend = Closure(top, true, true).accept;
+    Completepositions();
+    if (failed_) return nullptr;
+    std::unique_ptr<Automaton> table(new (std::nothrow) Automaton);
+    if (table == nullptr) return nullptr;
+    Makeclasses(*table);
+    if (!Makestates(*table, restart, start)) return nullptr;
+    table->Startatend = startatend;
+    Findleaveidle(*table);
+    return table;
+}
+
+} // namespace
+
+std::unique_ptr<Automaton> Buildautomaton(const Cprog& prog) {
+    return Builder(prog).Build();
+}
+
+int16_t regmatch(Cprog* prog, const char* subject) {
+    const Automaton* table = prog != nullptr ? prog->Table.get() : nullptr;
+    if (table == nullptr || subject == nullptr) return regexec(prog, subject);
+    if (table->Start == Automaton::Matched) return 1;
+    if (*subject == '\0') return table->Startatend;
+    const auto classes = static_cast<std::size_t>(table->Classes);
+    const unsigned char* next = table->Next.data();
+    const char* leave = table->Leaveidle[0] != '\0' ? table->Leaveidle.data() : nullptr;
+    unsigned state = table->Start;
+    for (const char* at = subject;; ++at) {
+        if (state == table->Idle) {
+            if (table->Idledead) return 0;
+            if (leave != nullptr) at += std::strcspn(at, leave);
+        }
+        const unsigned char c = Byte(*at);
+        if (c == 0) return table->Endmatch[state];
+        state = next[state * classes + table->Byteclass[c]];
+        if (state == Automaton::Matched) return 1;
+    }
+}
+
+} // namespace norva
