@@ -315,6 +315,7 @@ int Run(int argc, char** argv) {
     Readfiles(files);
     Pass1(nullptr);
     if (eject && Suppress == 0 && Prtpage != 0) Putchr('\f');
+    Flushoutput();
     std::fflush(stdout);
     return Status;
 }

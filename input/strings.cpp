@@ -95,16 +95,6 @@ std::array<char, 2> Namekey(const char* name) {
     return key;
 }
 
-int Keycompare(const std::array<char, 2>& a, const std::array<char, 2>& b) {
-    for (int i = 0; i < 2; ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-        if (x == 0) return 0;
-    }
-    return 0;
-}
-
 namespace {
 
 // Stores a value into a row, dropping an enclosing pair of double quotes.

@@ -28,8 +28,16 @@ int16_t Atoi16(const char* s);
 
 // Two-byte key of a name: the second byte is 0 for a blank, a tab or no second character.
 std::array<char, 2> Namekey(const char* name);
-// Orders two keys as unsigned bytes, the first byte first; a 0 second byte sorts first.
-int Keycompare(const std::array<char, 2>& a, const std::array<char, 2>& b);
+// Orders two keys as unsigned bytes, the first byte first; a 0 second byte sorts first. Keys
+// with a 0 first byte are equal whatever follows.
+inline int Keyorder(const std::array<char, 2>& key) {
+    const auto first = static_cast<unsigned char>(key[0]);
+    return first == 0 ? 0 : first << 8 | static_cast<unsigned char>(key[1]);
+}
+inline int Keycompare(const std::array<char, 2>& a, const std::array<char, 2>& b) {
+    const int x = Keyorder(a), y = Keyorder(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
 
 // Binary search by halving over the first count rows, which are sorted by their name keys.
 // Returns the index of the row with the key, or -1; then at is where the key would be inserted.

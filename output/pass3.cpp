@@ -1,5 +1,7 @@
 #include "output/pass3.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "driver/report.h"
@@ -11,6 +13,14 @@ namespace norva {
 
 bool (*Pass3tap)(int16_t, const char*, int16_t, const char*, int16_t) = nullptr;
 std::FILE* Outstream = stdout;
+
+namespace {
+
+// Output gathers here and goes to Outstream in large writes.
+std::array<char, 1 << 16> Gathered;
+std::size_t Gatheredlen = 0;
+
+} // namespace
 
 namespace {
 
@@ -420,18 +430,40 @@ void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_
     Commandstep(c);
 }
 
+void Flushoutput() {
+    if (Gatheredlen > 0) std::fwrite(Gathered.data(), 1, Gatheredlen, Outstream);
+    Gatheredlen = 0;
+}
+
 void Putstr(const char* bytes, int n) {
     if (Suppress != 0 || Prtpage == 0 || n <= 0) return;
-    std::fwrite(bytes, 1, static_cast<std::size_t>(n), Outstream);
+    const auto len = static_cast<std::size_t>(n);
+    if (Gatheredlen + len > Gathered.size()) {
+        Flushoutput();
+        if (len > Gathered.size()) {
+            std::fwrite(bytes, 1, len, Outstream);
+            return;
+        }
+    }
+    std::memcpy(Gathered.data() + Gatheredlen, bytes, len);
+    Gatheredlen += len;
 }
 
 void Putchr(char c) {
     if (Suppress != 0 || Prtpage == 0) return;
-    putc_unlocked(c, Outstream);
+    if (Gatheredlen == Gathered.size()) Flushoutput();
+    Gathered[Gatheredlen++] = c;
 }
 
 void Putblanks(int n) {
-    for (int i = 0; i < n; ++i) Putchr(' ');
+    if (Suppress != 0 || Prtpage == 0 || n <= 0) return;
+    while (n > 0) {
+        if (Gatheredlen == Gathered.size()) Flushoutput();
+        const auto len = std::min(static_cast<std::size_t>(n), Gathered.size() - Gatheredlen);
+        std::memset(Gathered.data() + Gatheredlen, ' ', len);
+        Gatheredlen += len;
+        n -= static_cast<int>(len);
+    }
 }
 
 } // namespace norva

@@ -12,8 +12,10 @@ void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_
 extern bool (*Pass3tap)(int16_t len, const char* word, int16_t wlen, const char* sarg,
                         int16_t narg);
 
-// The stream the writers write to: standard output, or a test's capture stream.
+// The stream the writers write to: standard output, or a test's capture stream. The writers
+// gather their bytes; Flushoutput hands what is gathered to the stream.
 extern std::FILE* Outstream;
+void Flushoutput();
 
 void Putstr(const char* bytes, int n);
 void Putchr(char c);

@@ -34,6 +34,7 @@ class Pass3Test : public ::testing::Test {
         Seplen = 1;
     }
     void TearDown() override {
+        Flushoutput();
         Outstream = stdout;
         Errstream = stderr;
         std::fclose(out_);
@@ -43,6 +44,7 @@ class Pass3Test : public ::testing::Test {
     }
 
     std::string Out() {
+        Flushoutput();
         std::fflush(out_);
         return std::string(outbuf_, outsize_);
     }
@@ -770,6 +772,7 @@ TEST_F(Pass3Test, RandomCallsStayInsideBuffers) {
         ASSERT_GE(Ngaps, 0);
         ASSERT_LE(Ngaps, Outlen + 1);
     }
+    Flushoutput();
     Outstream = out_;
     std::fclose(sink);
 }
