@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace norva {
 
@@ -19,6 +20,8 @@ using namespace nodes;
 constexpr std::size_t Maxpositions = 64; // a state is a 64-bit set of positions
 constexpr std::size_t Maxstates = 128;   // below Automaton::Matched
 constexpr int Maxcode = 4096;            // the walks recurse once per node at most
+constexpr int Matchstate = -1;           // while building: some attempt reached Done
+constexpr int Nostate = -2;              // while building: no match at the subject's end
 
 using Byteset = std::array<uint64_t, 4>;
 
@@ -59,13 +62,18 @@ class Builder {
     void Completepositions();
     void Makeclasses(Automaton& table) const;
     int Stateof(uint64_t positions);
-    bool Makestates(Automaton& table, const Reach& restart, const Reach& start);
-    void Findleaveidle(Automaton& table) const;
+    bool Makestates(const Automaton& table, const Reach& restart, const Reach& start);
+    uint16_t Rowof(int state, const Automaton& table) const;
+    uint16_t Targetof(int state, const Automaton& table) const;
+    void Makerows(Automaton& table) const;
 
     const Cprog& prog_;
     std::vector<char> seen_; // nodes met by the current walk
     std::vector<Position> positions_;
     std::vector<uint64_t> states_;
+    std::vector<int> next_; // the state after each class, state * classes + class
+    int idle_ = 0;          // the state with only the attempts beginning at the next byte
+    int start_ = 0;         // the state before the first byte
     bool failed_ = false;
 };
 
@@ -221,20 +229,18 @@ int Builder::Stateof(uint64_t positions) {
     return static_cast<int>(states_.size() - 1);
 }
 
-bool Builder::Makestates(Automaton& table, const Reach& restart, const Reach& start) {
-    table.Idle = static_cast<unsigned char>(Stateof(restart.positions));
-    table.Idledead = restart.positions == 0;
-    table.Start =
-        start.accept ? Automaton::Matched : static_cast<unsigned char>(Stateof(start.positions));
+bool Builder::Makestates(const Automaton& table, const Reach& restart, const Reach& start) {
+    idle_ = Stateof(restart.positions);
+    start_ = start.accept ? Matchstate : Stateof(start.positions);
     std::array<unsigned char, 256> sample{}; // a byte of each class
     for (unsigned c = 255; c > 0; --c) sample[table.Byteclass[c]] = static_cast<unsigned char>(c);
     const auto classes = static_cast<std::size_t>(table.Classes);
     for (std::size_t s = 0; s < states_.size() && !failed_; ++s) {
-        table.Next.resize((s + 1) * classes, 0);
+        next_.resize((s + 1) * classes, Nostate);
         bool endok = false;
         for (std::size_t id = 0; id < positions_.size(); ++id)
             if (states_[s] >> id & 1) endok = endok || positions_[id].endok;
-        table.Endmatch.push_back(endok);
+        next_[s * classes] = endok ? Matchstate : Nostate;
         for (std::size_t k = 1; k < classes; ++k) {
             Reach next = restart;
             for (std::size_t id = 0; id < positions_.size(); ++id) {
@@ -242,25 +248,41 @@ bool Builder::Makestates(Automaton& table, const Reach& restart, const Reach& st
                 next.positions |= positions_[id].after.positions;
                 next.accept = next.accept || positions_[id].after.accept;
             }
-            table.Next[s * classes + k] = next.accept
-                                              ? Automaton::Matched
-                                              : static_cast<unsigned char>(Stateof(next.positions));
+            next_[s * classes + k] = next.accept ? Matchstate : Stateof(next.positions);
         }
     }
     return !failed_;
 }
 
-void Builder::Findleaveidle(Automaton& table) const {
-    table.Leaveidle.fill(0);
-    if (table.Idledead) return;
-    const auto idle =
-        static_cast<std::size_t>(table.Idle) * static_cast<std::size_t>(table.Classes);
-    std::size_t n = 0;
-    for (unsigned c = 1; c < 256; ++c) {
-        if (table.Next[idle + table.Byteclass[c]] == table.Idle) continue;
-        if (n == table.Leaveidle.size() - 1) return table.Leaveidle.fill(0);
-        table.Leaveidle[n++] = static_cast<char>(c);
+// The row offset of a state, with Idle in the highest row so that one comparison per byte
+// meets Idle, Matched and Failed.
+uint16_t Builder::Rowof(int state, const Automaton& table) const {
+    const int last = static_cast<int>(states_.size()) - 1;
+    const int rank = state == idle_ ? last : state == last ? idle_ : state;
+    return static_cast<uint16_t>(rank * table.Classes);
+}
+
+// Where a byte leads. Without attempts that can begin later (an anchored program), reaching
+// Idle means that every attempt has failed.
+uint16_t Builder::Targetof(int state, const Automaton& table) const {
+    if (state == Matchstate) return Automaton::Matched;
+    if (state == Nostate || (state == idle_ && states_[idle_] == 0)) return Automaton::Failed;
+    return Rowof(state, table);
+}
+
+void Builder::Makerows(Automaton& table) const {
+    const auto classes = static_cast<std::size_t>(table.Classes);
+    table.Rows.assign(next_.size(), Automaton::Failed);
+    for (std::size_t s = 0; s < states_.size(); ++s) {
+        const std::size_t row = Rowof(static_cast<int>(s), table);
+        for (std::size_t k = 0; k < classes; ++k)
+            table.Rows[row + k] = Targetof(next_[s * classes + k], table);
     }
+    table.Start = Targetof(start_, table);
+    table.Idle = Rowof(idle_, table);
+    table.Stayidle.fill(0);
+    for (unsigned c = 1; c < 256; ++c)
+        table.Stayidle[c] = table.Rows[table.Idle + table.Byteclass[c]] == table.Idle;
 }
 
 std::unique_ptr<Automaton> Builder::Build() {
@@ -277,8 +299,8 @@ std::unique_ptr<Automaton> Builder::Build() {
     if (table == nullptr) return nullptr;
     Makeclasses(*table);
     if (!Makestates(*table, restart, start)) return nullptr;
+    Makerows(*table);
     table->Startatend = startatend;
-    Findleaveidle(*table);
     return table;
 }
 
@@ -291,21 +313,19 @@ std::unique_ptr<Automaton> Buildautomaton(const Cprog& prog) {
 int16_t regmatch(Cprog* prog, const char* subject) {
     const Automaton* table = prog != nullptr ? prog->Table.get() : nullptr;
     if (table == nullptr || subject == nullptr) return regexec(prog, subject);
-    if (table->Start == Automaton::Matched) return 1;
-    if (*subject == '\0') return table->Startatend;
-    const auto classes = static_cast<std::size_t>(table->Classes);
-    const unsigned char* next = table->Next.data();
-    const char* leave = table->Leaveidle[0] != '\0' ? table->Leaveidle.data() : nullptr;
-    unsigned state = table->Start;
-    for (const char* at = subject;; ++at) {
-        if (state == table->Idle) {
-            if (table->Idledead) return 0;
-            if (leave != nullptr) at += std::strcspn(at, leave);
-        }
-        const unsigned char c = Byte(*at);
-        if (c == 0) return table->Endmatch[state];
-        state = next[state * classes + table->Byteclass[c]];
-        if (state == Automaton::Matched) return 1;
+    const auto* at = reinterpret_cast<const unsigned char*>(subject);
+    unsigned row = table->Start;
+    if (row == Automaton::Matched) return 1;
+    if (*at == 0) return table->Startatend;
+    if (row == Automaton::Failed) return 0;
+    const uint16_t* rows = table->Rows.data();
+    const unsigned char* byteclass = table->Byteclass.data();
+    const unsigned idle = table->Idle;
+    for (;;) {
+        if (row == idle)
+            while (table->Stayidle[*at]) ++at;
+        row = rows[row + byteclass[*at++]];
+        if (row > idle) return row == Automaton::Matched;
     }
 }
 

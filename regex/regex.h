@@ -13,16 +13,17 @@ namespace norva {
 // subject whether the subject holds a match, without finding where. Built by regcomp when the
 // program is small enough.
 struct Automaton {
-    static constexpr unsigned char Matched = 255; // the state once any match has been found
-    std::array<unsigned char, 256> Byteclass{};   // the class of each byte; the NUL alone has 0
+    static constexpr uint16_t Matched = 0xFFFF; // some match has been found
+    static constexpr uint16_t Failed = 0xFFFE;  // no match can be found any more
+    std::array<unsigned char, 256> Byteclass{}; // the class of each byte; the NUL alone has 0
     int Classes = 0;
-    std::vector<unsigned char> Next;     // the state after a byte: Next[state * Classes + class]
-    std::vector<unsigned char> Endmatch; // 1 when a match ends at the subject's end from the state
-    unsigned char Start = 0;             // the state before the first byte
-    unsigned char Startatend = 0;        // an empty subject matches
-    unsigned char Idle = 0;              // no attempt under way: only new ones can start
-    unsigned char Idledead = 0;          // and none can (the program is anchored)
-    std::array<char, 17> Leaveidle{};    // the bytes that leave Idle when at most 16, else ""
+    // The row after a byte: Rows[row + class]. A state's row is its number times Classes; after
+    // the subject's end (class 0) comes Matched or Failed.
+    std::vector<uint16_t> Rows;
+    uint16_t Start = 0;                        // the row before the first byte
+    uint16_t Idle = 0;                         // no attempt under way: the highest row
+    std::array<unsigned char, 256> Stayidle{}; // 1 for the bytes that keep Idle
+    unsigned char Startatend = 0;              // an empty subject matches
 };
 
 // A compiled expression. The node program in Code begins with the check byte 0x9C; each node is
