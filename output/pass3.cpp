@@ -169,6 +169,13 @@ bool Openline(const Call& c) {
     return true;
 }
 
+// The separator's length in bytes; mostly a single blank.
+int Sepbytes() {
+    const char* sep = Sepstr.get();
+    if (sep == nullptr || sep[0] == '\0') return 0;
+    return sep[1] == '\0' ? 1 : static_cast<int>(std::strlen(sep));
+}
+
 void Unopen() {
     Outwid = -1;
     Outlen = 0;
@@ -191,7 +198,7 @@ void Writeadjusted() {
     int pos = 0;
     for (int g = 0; g < Ngaps; ++g) {
         int start = pos;
-        while (pos < Outlen && pos <= Gaps[g]) ++pos;
+        pos = std::max(pos, std::min<int>(Outlen, Gaps[g] + 1));
         Putstr(Outbuf.data() + start, pos - start);
         if (pos >= Outlen) break;
         bool more = Adjdir == 0 ? g < r : g >= Ngaps - r;
@@ -290,7 +297,7 @@ void Placeword(const Call& c) {
         return;
     }
     if (Seplen + c.len > 0) {
-        int seplen = Sepstr ? static_cast<int>(std::strlen(Sepstr.get())) : 0;
+        int seplen = Sepbytes();
         int wlen = Wordlen(c);
         if (Outlen + seplen + wlen > Maxline) {
             Toobig(c);
