@@ -34,6 +34,7 @@ int16_t Strix;
 Strptr Fieldstr;
 std::array<Macrow, Maxmacros> Mactab;
 int16_t Macount;
+std::bitset<1 << 16> Macknown;
 std::array<Strptr, Maxmlines> Mlines;
 int16_t Nmlines;
 int16_t Defmac;
@@ -134,6 +135,7 @@ void Resetstate() {
     Fieldstr.reset();
     Mactab = {};
     Macount = 0;
+    Macknown.reset();
     for (auto& s : Mlines) s.reset();
     Nmlines = 0;
     Defmac = -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,9 @@ struct Macrow {
 };
 extern std::array<Macrow, Maxmacros> Mactab;
 extern int16_t Macount;
+// The name keys that may belong to a macro, by their 16-bit order value: a clear bit means that
+// no macro has the key, so that most request lines need no search.
+extern std::bitset<1 << 16> Macknown;
 extern std::array<Strptr, Maxmlines> Mlines;
 extern int16_t Nmlines;
 extern int16_t Defmac;

@@ -25,6 +25,7 @@ void Badindex(const char* format, int16_t index) {
 
 int16_t Lookmacro(const char* name, int16_t create) {
     auto key = Namekey(name);
+    if (create == 0 && !Macknown.test(static_cast<std::size_t>(Keyorder(key)))) return -1;
     int16_t at = 0;
     if (Searchkey(Mactab, Macount, key, at) >= 0) {
         if (create != 0) {
@@ -42,12 +43,14 @@ int16_t Lookmacro(const char* name, int16_t create) {
     for (int16_t i = Macount; i > at; --i) Mactab[i] = Mactab[i - 1];
     ++Macount;
     Mactab[at] = Macrow{key, -1, 0};
+    Macknown.set(static_cast<std::size_t>(Keyorder(key)));
     return at;
 }
 
 void Delmacro(int16_t index) {
     if (index < 0 || index >= Macount) Badindex(" bad Delmacro(%d) index", index);
     Releasebody(Mactab[index]);
+    Macknown.reset(static_cast<std::size_t>(Keyorder(Mactab[index].name)));
     for (int16_t i = index; i + 1 < Macount; ++i) Mactab[i] = Mactab[i + 1];
     --Macount;
     Mactab[Macount] = Macrow{};

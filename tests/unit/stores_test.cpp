@@ -144,6 +144,13 @@ TEST_F(Stores, MacrosSortAndRedefine) {
     Delmacro(Lookmacro("ab", 0));
     EXPECT_EQ(Macount, 2);
     EXPECT_EQ(Mlines[1], nullptr);
+    // Removed, looked up, defined again: the quick test of known names follows each step.
+    EXPECT_EQ(Lookmacro("ab", 0), -1);
+    EXPECT_EQ(Lookmacro("a", 0), 0);
+    EXPECT_EQ(Lookmacro("ab", 1), 1);
+    EXPECT_EQ(Lookmacro("ab\t", 0), 1);
+    Resetstate();
+    EXPECT_EQ(Lookmacro("ab", 0), -1);
 }
 
 TEST_F(Stores, MacroLimits) {
