@@ -257,7 +257,7 @@ TEST_F(Numberstest, TabStops) {
     EXPECT_EQ(Ntabs, 0);
 
     std::string thirty = ".ta";
-    for (int i = 1; i <= 30; ++i) thirty += " " + std::to_string(i);
+    for (int i = 1; i <= 30; ++i) thirty.append(" ").append(std::to_string(i));
     Req({thirty});
     EXPECT_EQ(Ntabs, 30);
     EXPECT_EQ(Tabs[29], 30);

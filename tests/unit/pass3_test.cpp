@@ -680,7 +680,7 @@ TEST_F(Pass3Test, UnselectedPagesAreFormattedButNotWritten) {
     Pglist.push_back({3, 3});
     Pglist.push_back({5, 5});
     for (int i = 1; i <= 5; ++i) {
-        Word(("p" + std::to_string(i)).c_str());
+        Word(std::string("p").append(std::to_string(i)).c_str());
         Cmd(-2, "need", 999);
     }
     EXPECT_EQ(Out(),

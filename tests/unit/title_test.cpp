@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/chars.h"
@@ -26,16 +27,21 @@ class Titletest : public Requesttest {
     }
 
     static std::string Blanks(int n) { return std::string(std::size_t(n), ' '); }
+    static std::string Cat(std::initializer_list<std::string_view> parts) {
+        std::string line;
+        for (std::string_view part : parts) line.append(part);
+        return line;
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
 // tl
 
 TEST_F(Titletest, ComposesThreeParts) {
-    EXPECT_EQ(Title(".tl 'a'b'c'"), "a" + Blanks(37) + "b" + Blanks(38) + "c");
-    EXPECT_EQ(Title(".tl 'Left'"), "Left" + Blanks(74));
-    EXPECT_EQ(Title(".tl   \t/x/y/z/ignored"), "x" + Blanks(37) + "y" + Blanks(38) + "z");
-    EXPECT_EQ(Title(".tl 'a'b'c"), "a" + Blanks(37) + "b" + Blanks(38) + "c");
+    EXPECT_EQ(Title(".tl 'a'b'c'"), Cat({"a", Blanks(37), "b", Blanks(38), "c"}));
+    EXPECT_EQ(Title(".tl 'Left'"), Cat({"Left", Blanks(74)}));
+    EXPECT_EQ(Title(".tl   \t/x/y/z/ignored"), Cat({"x", Blanks(37), "y", Blanks(38), "z"}));
+    EXPECT_EQ(Title(".tl 'a'b'c"), Cat({"a", Blanks(37), "b", Blanks(38), "c"}));
     EXPECT_EQ(Title(".tl ''''"), Blanks(78));
     EXPECT_EQ(Title(".tl x"), Blanks(78));
     EXPECT_EQ(Errors(), "");
@@ -43,13 +49,13 @@ TEST_F(Titletest, ComposesThreeParts) {
 
 TEST_F(Titletest, PageNumberAndLayout) {
     Pageno = 12;
-    EXPECT_EQ(Title(".tl ''- % -''"), Blanks(36) + "- 12 -" + Blanks(36));
-    EXPECT_EQ(Title(".tl '%%'''"), "12%" + Blanks(75));
+    EXPECT_EQ(Title(".tl ''- % -''"), Cat({Blanks(36), "- 12 -", Blanks(36)}));
+    EXPECT_EQ(Title(".tl '%%'''"), Cat({"12%", Blanks(75)}));
     Ttllen = 20;
     Pageoff = 4;
     std::string t = Title(".tl 'ab'cd'ef'");
     // g1 = (20 - 8 - 4) / 2 + 1 = 5, g2 = 20 - 4 - 8 - 5 + 2 = 5.
-    EXPECT_EQ(t, Blanks(4) + "ab" + Blanks(5) + "cd" + Blanks(5) + "ef");
+    EXPECT_EQ(t, Cat({Blanks(4), "ab", Blanks(5), "cd", Blanks(5), "ef"}));
     Pageoff = -3; // no offset blanks when negative
     EXPECT_EQ(Title(".tl 'ab'cd'ef'").substr(0, 2), "ab");
 }
