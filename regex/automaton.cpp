@@ -7,6 +7,7 @@
 #include "regex/nodes.h"
 #include "regex/regex.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -207,9 +208,13 @@ void Builder::Makeclasses(Automaton& table) const {
     std::vector<uint64_t> seen;
     table.Byteclass[0] = 0;
     seen.push_back(~uint64_t{0}); // class 0 is the NUL's alone
+    for (std::size_t id = 0; id < positions_.size(); ++id) {
+        for (unsigned word = 0; word < 4; ++word)
+            for (uint64_t bits = positions_[id].bytes[word]; bits != 0; bits &= bits - 1)
+                signature[word * 64 + static_cast<unsigned>(std::countr_zero(bits))] |= uint64_t{1}
+                                                                                        << id;
+    }
     for (unsigned c = 1; c < 256; ++c) {
-        for (std::size_t id = 0; id < positions_.size(); ++id)
-            if (Has(positions_[id].bytes, c)) signature[c] |= uint64_t{1} << id;
         std::size_t k = 1;
         while (k < seen.size() && seen[k] != signature[c]) ++k;
         if (k == seen.size()) seen.push_back(signature[c]);
