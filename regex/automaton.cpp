@@ -7,6 +7,7 @@
 #include "regex/nodes.h"
 #include "regex/regex.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -137,8 +138,12 @@ void Builder::Walk(const unsigned char* node, bool atstart, bool atend, Reach& o
         const unsigned char* next = Follow(node);
         if (next == nullptr || next[0] != Choice)
             return Walk(node + Headersize, atstart, atend, out);
-        for (; node != nullptr && node[0] == Choice; node = Follow(node)) {
-            if (!Inside(node)) break;
+        for (; node != nullptr; node = Follow(node)) {
+            if (!Inside(node)) {
+                failed_ = true;
+                return;
+            }
+            if (node[0] != Choice) return;
             Walk(node + Headersize, atstart, atend, out);
         }
         return;
