@@ -20,10 +20,6 @@ namespace {
 std::array<char, 1 << 16> Gathered;
 std::size_t Gatheredlen = 0;
 
-} // namespace
-
-namespace {
-
 enum class Cmd {
     Word, // len 0 or more
     Title,
