@@ -1,5 +1,6 @@
-// Regular expressions for the fixed line patterns: a two-run compiler into a small node program
-// and a backtracking matcher that interprets it.
+// Regular expressions for the fixed line patterns: a two-run compiler into a small node program,
+// a backtracking matcher that interprets it and finds where a match lies, and a table automaton
+// built from the same program that only tells whether there is one.
 #pragma once
 
 #include <array>
