@@ -16,40 +16,20 @@ template <typename Row> void Setrow(Row& row, const char* str, int16_t width) {
     row.width = width;
 }
 
-// Opens a free row at index for a new name; the rows from there on move up by one.
-void Openrow(int16_t index) {
-    auto first = Chartab.begin() + index;
-    auto last = Chartab.begin() + Nchar;
-    std::move_backward(first, last, last + 1);
-    ++Nchar;
-}
-
 } // namespace
 
-int16_t Lookchar(const char* name, int16_t width, const char* str, int16_t define) {
-    auto key = Namekey(name);
-    int16_t low = 0;
-    int16_t high = static_cast<int16_t>(Nchar - 1);
-    int16_t mid = 0;
-    int cmp = 0;
-    while (low <= high) {
-        mid = static_cast<int16_t>((low + high) / 2);
-        cmp = Keycompare(key, Chartab[mid].name);
-        if (cmp == 0) {
-            if (define == 0) return mid;
-            Setrow(Chartab[mid], str, width);
-            return mid;
-        }
-        if (cmp < 0)
-            high = static_cast<int16_t>(mid - 1);
-        else
-            low = static_cast<int16_t>(mid + 1);
+int Lookchar(const char* name, int16_t width, const char* str, int16_t define) {
+    Key key = Makekey(name);
+    int at = 0;
+    if (Searchname(Chartab, Nchar, key, at) >= 0) {
+        if (define != 0) Setrow(Chartab[at], str, width);
+        return at;
     }
     if (define == 0) return -1;
-    if (Nchar >= Maxchars) Report(Fatal, Positioned, " at character table limit", nullptr);
-    int16_t at = (Nchar == 0 || cmp < 0) ? mid : static_cast<int16_t>(mid + 1);
-    Openrow(at);
-    Chartab[at].name = key;
+    if (Nchar >= Limit(Maxchars)) Report(Fatal, Positioned, " at character table limit", nullptr);
+    Openrow(Chartab, Nchar, at);
+    ++Nchar;
+    Chartab[at].name = std::move(key);
     Setrow(Chartab[at], str, width);
     return at;
 }

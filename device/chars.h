@@ -5,7 +5,7 @@
 
 namespace norva {
 
-int16_t Lookchar(const char* name, int16_t width, const char* str, int16_t define);
+int Lookchar(const char* name, int16_t width, const char* str, int16_t define);
 int16_t Lookhyph(const char* str, int16_t width, int16_t define);
 
 } // namespace norva

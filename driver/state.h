@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <vector>
+
+#include "names/key.h"
 
 namespace norva {
 
@@ -40,25 +43,40 @@ struct Fileclose {
 using Fileptr = std::unique_ptr<std::FILE, Fileclose>;
 
 // ---------------------------------------------------------------------------------------------
+// The language: the specified one, or the extended one that lib/common switches on with ^l.
+
+extern bool Extended;
+
+// A fixed capacity of the specified language; the extended language has none.
+inline int Limit(int capacity) {
+    return Extended ? std::numeric_limits<int>::max() : capacity;
+}
+// Guards against runaway input keep a bound in the extended language too, a larger one.
+inline int Guard(int capacity, int extended) {
+    return Extended ? extended : capacity;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Capacities.
 
-constexpr int Linesize = 256;    // input line buffer: 255 characters and a NUL
-constexpr int Workbufsize = 512; // work buffers of pass 1 and macro expansion
-constexpr int Maxfiles = 10;     // file list
-constexpr int Maxsodepth = 5;    // suspended files of .so
-constexpr int Maxstrings = 100;  // named strings
-constexpr int Maxmacros = 100;   // macros
-constexpr int Maxmlines = 1024;  // body lines of all macros in a run
-constexpr int Maxmacdepth = 25;  // active macros
-constexpr int Maxmacargs = 10;   // macro name and nine arguments
-constexpr int Maxregs = 50;      // number registers
-constexpr int Maxchars = 256;    // named characters
-constexpr int Maxhyph = 10;      // hyphens, one per font
-constexpr int Maxtabs = 30;      // tab stops
-constexpr int Maxnh = 10;        // numbered-heading levels
-constexpr int Wbufsize = 256;    // word buffer: 255 bytes and a NUL
-constexpr int Outbufsize = 512;  // collected output line: 511 bytes used
-constexpr int Npatterns = 16;    // the pattern table
+constexpr int Linesize = 256;     // input line buffer: 255 characters and a NUL
+constexpr int Workbufsize = 512;  // work buffers of pass 1 and macro expansion
+constexpr int Maxfiles = 10;      // file list
+constexpr int Maxsodepth = 5;     // suspended files of .so
+constexpr int Maxstrings = 100;   // named strings
+constexpr int Maxmacros = 100;    // macros
+constexpr int Maxmlines = 1024;   // body lines of all macros in a run
+constexpr int Maxmacdepth = 25;   // active macros
+constexpr int Maxextdepth = 1000; // active macros in the extended language
+constexpr int Maxmacargs = 10;    // macro name and nine arguments
+constexpr int Maxregs = 50;       // number registers
+constexpr int Maxchars = 256;     // named characters
+constexpr int Maxhyph = 10;       // hyphens, one per font
+constexpr int Maxtabs = 30;       // tab stops
+constexpr int Maxnh = 10;         // numbered-heading levels
+constexpr int Wbufsize = 256;     // word buffer: 255 bytes and a NUL
+constexpr int Outbufsize = 512;   // collected output line: 511 bytes used
+constexpr int Npatterns = 16;     // the pattern table
 
 // ---------------------------------------------------------------------------------------------
 // Run, command line and input position.
@@ -70,7 +88,23 @@ extern int16_t Macpkg; // 0 none or other, 1 "an", 2 "e", 3 "s"
 extern const char* Device;
 extern const char* Devconf;
 extern const char* Devfont;
-extern std::array<char, Linesize> Inbuf;
+// The current input line: 255 characters in the specified language, any length in the extended.
+class Linebuffer {
+  public:
+    Linebuffer() : bytes_(Linesize, '\0') {}
+    char* data() { return bytes_.data(); }
+    const char* data() const { return bytes_.data(); }
+    std::size_t size() const { return bytes_.size(); }
+    // Room for n characters and a NUL; the text held so far is kept.
+    void Reserve(std::size_t n) {
+        if (n + 1 > bytes_.size()) bytes_.resize(n + 1);
+    }
+    void fill(char c) { std::fill(bytes_.begin(), bytes_.end(), c); }
+
+  private:
+    std::vector<char> bytes_;
+};
+extern Linebuffer Inbuf;
 
 extern Fileptr Ifile;
 extern Strptr Curfile;
@@ -91,53 +125,57 @@ extern std::vector<Pagerange> Pglist;
 // Stores of named things.
 
 struct Strrow {
-    std::array<char, 2> name{};
+    Key name;
     Strptr value;
 };
-extern std::array<Strrow, Maxstrings> Strtab;
-extern int16_t Strcount;
-extern int16_t Strix;
+extern std::vector<Strrow> Strtab;
+extern int Strcount;
+extern int Strix;
 extern Strptr Fieldstr;
 
 struct Macrow {
-    std::array<char, 2> name{};
-    int16_t first = -1;
-    int16_t count = 0;
+    Key name;
+    int first = -1;
+    int count = 0;
 };
-extern std::array<Macrow, Maxmacros> Mactab;
-extern int16_t Macount;
-// The name keys that may belong to a macro, by their 16-bit order value: a clear bit means that
-// no macro has the key, so that most request lines need no search.
+extern std::vector<Macrow> Mactab;
+extern int Macount;
+// The keys that may belong to a macro, by the 16-bit order value of their first two characters:
+// a clear bit means that no macro name starts so, so that most request lines need no search.
 extern std::bitset<1 << 16> Macknown;
-extern std::array<Strptr, Maxmlines> Mlines;
-extern int16_t Nmlines;
-extern int16_t Defmac;
+extern std::vector<Strptr> Mlines;
+extern int Nmlines;
+extern int Defmac;
 
-extern std::array<Strptr, Maxmacargs> Macargs;
-extern int16_t Macdepth;
+// Arguments of the innermost active macro: the name and nine arguments, any number in the
+// extended language.
+extern std::vector<Strptr> Macargs;
+extern int Macdepth;
 // A suspended caller of a nested macro call.
 struct Macframe {
-    int16_t remaining = 0;
-    int16_t next = -1;
+    int remaining = 0;
+    int next = -1;
     int16_t cond = 0;
-    std::array<Strptr, Maxmacargs> args;
+    std::vector<Strptr> args;
 };
-extern std::array<Macframe, Maxmacdepth> Macstack;
+extern std::vector<Macframe> Macstack;
 
 struct Regrow {
-    std::array<char, 2> name{};
-    int16_t value = 0;
+    Key name;
+    int value = 0;
+    int increment = 0; // the step of \n+x and \n-x
+    Strptr format;     // the .af format, or none for plain decimal
 };
-extern std::array<Regrow, Maxregs> Regtab;
-extern int16_t Regcount;
+extern std::vector<Regrow> Regtab;
+extern int Regcount;
 
 struct Charrow {
-    std::array<char, 2> name{};
+    Key name;
     int16_t width = 0;
     Strptr str;
 };
-extern std::array<Charrow, Maxchars> Chartab;
-extern int16_t Nchar;
+extern std::vector<Charrow> Chartab;
+extern int Nchar;
 
 struct Hyrow {
     char font = 0;

@@ -57,14 +57,15 @@ struct Linebuf {
 // Body lines that one input line may expand to. Macros that call themselves (or each other)
 // more than once per level would otherwise take time exponential in the nesting limit.
 constexpr long Maxexpansion = 20000;
+constexpr long Maxextexpansion = 2000000; // the extended language runs loops and big packages
 
 // State of one expansion.
 struct Expansion {
     Linebuf buf;
     int16_t cond = 0;
-    int16_t argc = 0;
-    int16_t remaining = 0;
-    int16_t next = -1;
+    int argc = 0;
+    int remaining = 0;
+    int next = -1;
     long taken = 0; // body lines taken so far
 };
 
@@ -187,7 +188,7 @@ void Substitute(Expansion& ex) {
 }
 
 // The macro named by a request line, or -1. name receives its one or two characters.
-int16_t Findmacro(const char* line, Name& name) {
+int Findmacro(const char* line, Name& name) {
     if (!Iscontrol(line[0]) || line[1] == '\0') return -1;
     name = {line[1], line[2], '\0'};
     if (name[1] == ' ' || name[1] == '\t') name[1] = '\0';
@@ -213,19 +214,23 @@ void Collectargs(Expansion& ex, const char* p) {
 }
 
 // Suspends the current level and starts the body of the macro at row.
-void Call(Expansion& ex, int16_t row, const Name& name) {
-    if (Macdepth == Maxmacdepth - 1) {
+void Call(Expansion& ex, int row, const Name& name) {
+    const int limit = Guard(Maxmacdepth, Maxextdepth);
+    if (Macdepth == limit - 1) {
         char text[Linesize];
-        std::snprintf(text, sizeof text, " macro nesting > %d", Maxmacdepth);
+        std::snprintf(text, sizeof text, " macro nesting > %d", limit);
         Report(Warning, Positioned, text, nullptr);
         return;
     }
     ++Macdepth;
+    if (static_cast<std::size_t>(Macdepth) == Macstack.size()) Macstack.resize(Macstack.size() * 2);
     Macframe& frame = Macstack[Macdepth];
     frame.remaining = ex.remaining;
     frame.next = ex.next;
     frame.cond = ex.cond;
-    for (int i = 0; i < Maxmacargs; ++i) frame.args[i] = std::move(Macargs[i]);
+    frame.args.swap(Macargs);
+    Macargs.clear();
+    Macargs.resize(Maxmacargs);
     ex.next = Mactab[row].first;
     ex.remaining = Mactab[row].count;
     ex.cond = 0;
@@ -242,10 +247,10 @@ void Return(Expansion& ex) {
     ex.next = frame.next;
     ex.cond = frame.cond;
     ex.argc = 0;
-    for (int i = 0; i < Maxmacargs; ++i) {
-        Macargs[i] = std::move(frame.args[i]);
-        if (Macargs[i]) ex.argc = static_cast<int16_t>(i + 1);
-    }
+    Macargs.swap(frame.args);
+    frame.args.clear();
+    for (std::size_t i = 0; i < Macargs.size(); ++i)
+        if (Macargs[i]) ex.argc = static_cast<int>(i + 1);
     --Macdepth;
 }
 
@@ -255,15 +260,15 @@ bool Nextline(Expansion& ex) {
     for (;;) {
         while (ex.remaining <= 0 && Macdepth != -1) Return(ex);
         if (ex.remaining <= 0) return false;
-        if (++ex.taken > Maxexpansion) {
+        if (++ex.taken > Guard(Maxexpansion, Maxextexpansion)) {
             Report(Warning, Positioned, " macro expansion too long", nullptr);
             while (Macdepth != -1) Return(ex);
             return false;
         }
-        int16_t at = ex.next;
+        int at = ex.next;
         ++ex.next;
         --ex.remaining;
-        if (at < 0 || at >= Maxmlines || !Mlines[at]) {
+        if (at < 0 || at >= Nmlines || !Mlines[at]) {
             ex.remaining = 0;
             continue;
         }
@@ -283,7 +288,7 @@ void Process(Expansion& ex) {
     if (ex.cond != 1) return;
     if (Matchpat(Pargref, ex.buf.line)) Substitute(ex);
     Name name{};
-    int16_t row = Findmacro(ex.buf.line, name);
+    int row = Findmacro(ex.buf.line, name);
     if (row < 0) {
         Pass2(ex.buf.line);
         return;

@@ -9,13 +9,18 @@ namespace norva {
 
 namespace {
 
+// The bit of Macknown for a key: the order value of its first two characters.
+std::size_t Knownbit(const Key& key) {
+    return static_cast<std::size_t>(Keyorder(std::array<char, 2>(key)));
+}
+
 void Releasebody(Macrow& row) {
-    for (int16_t i = 0; i < row.count; ++i) Mlines[row.first + i].reset();
+    for (int i = 0; i < row.count; ++i) Mlines[row.first + i].reset();
     row.first = -1;
     row.count = 0;
 }
 
-void Badindex(const char* format, int16_t index) {
+void Badindex(const char* format, int index) {
     char text[64];
     std::snprintf(text, sizeof text, format, index);
     Report(Fatal, Positioned, text, nullptr);
@@ -23,41 +28,40 @@ void Badindex(const char* format, int16_t index) {
 
 } // namespace
 
-int16_t Lookmacro(const char* name, int16_t create) {
-    auto key = Namekey(name);
-    if (create == 0 && !Macknown.test(static_cast<std::size_t>(Keyorder(key)))) return -1;
-    int16_t at = 0;
-    if (Searchkey(Mactab, Macount, key, at) >= 0) {
+int Lookmacro(const char* name, int16_t create) {
+    Key key = Makekey(name);
+    if (create == 0 && !Macknown.test(Knownbit(key))) return -1;
+    int at = 0;
+    if (Searchname(Mactab, Macount, key, at) >= 0) {
         if (create != 0) {
-            char text[3] = {key[0], key[1], 0};
-            Report(Warning, Positioned, " duplicate macro ", text);
+            // The extended language replaces a macro silently; the specified one warns.
+            if (!Extended) Report(Warning, Positioned, " duplicate macro ", key.Text());
             Releasebody(Mactab[at]);
         }
         return at;
     }
     if (create == 0) return -1;
-    if (Macount == Maxmacros) {
-        char text[3] = {key[0], key[1], 0};
-        Report(Fatal, Positioned, " macro table full at ", text);
-    }
-    for (int16_t i = Macount; i > at; --i) Mactab[i] = Mactab[i - 1];
+    if (Macount == Limit(Maxmacros)) Report(Fatal, Positioned, " macro table full at ", key.Text());
+    Macknown.set(Knownbit(key));
+    Openrow(Mactab, Macount, at);
     ++Macount;
-    Mactab[at] = Macrow{key, -1, 0};
-    Macknown.set(static_cast<std::size_t>(Keyorder(key)));
+    Mactab[at] = Macrow{std::move(key), -1, 0};
     return at;
 }
 
-void Delmacro(int16_t index) {
+void Delmacro(int index) {
     if (index < 0 || index >= Macount) Badindex(" bad Delmacro(%d) index", index);
     Releasebody(Mactab[index]);
-    Macknown.reset(static_cast<std::size_t>(Keyorder(Mactab[index].name)));
-    for (int16_t i = index; i + 1 < Macount; ++i) Mactab[i] = Mactab[i + 1];
+    // Another macro may share the first two characters in the extended language.
+    const std::size_t bit = Knownbit(Mactab[index].name);
+    Closerow(Mactab, Macount, index);
     --Macount;
-    Mactab[Macount] = Macrow{};
+    if (!Extended) Macknown.reset(bit);
 }
 
-void Addmline(int16_t index, const char* line) {
-    if (Nmlines == Maxmlines) Report(Fatal, Positioned, " out of macro text space", nullptr);
+void Addmline(int index, const char* line) {
+    if (Nmlines == Limit(Maxmlines)) Report(Fatal, Positioned, " out of macro text space", nullptr);
+    if (static_cast<std::size_t>(Nmlines) == Mlines.size()) Mlines.resize(Mlines.size() * 2);
     Macrow& row = Mactab[index];
     Mlines[Nmlines] = Newstr(line);
     if (row.first == -1) row.first = Nmlines;

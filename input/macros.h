@@ -5,9 +5,9 @@
 
 namespace norva {
 
-int16_t Lookmacro(const char* name, int16_t create);
-void Delmacro(int16_t index);
+int Lookmacro(const char* name, int16_t create);
+void Delmacro(int index);
 // Appends a body line to the macro at index; the run ends when the line store is full.
-void Addmline(int16_t index, const char* line);
+void Addmline(int index, const char* line);
 
 } // namespace norva

@@ -5,7 +5,7 @@
 
 namespace norva {
 
-int16_t Looknum(const char* name, int16_t value, int16_t set);
-void Delnum(int16_t index);
+int Looknum(const char* name, int value, int16_t set);
+void Delnum(int index);
 
 } // namespace norva

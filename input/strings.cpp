@@ -117,34 +117,31 @@ const char* Storevalue(Strptr& slot, const char* value) {
 
 const char* Lookstr(const char* name, const char* value, int16_t set) {
     static const char empty[] = "";
-    auto key = Namekey(name);
-    int16_t at = 0;
-    Strix = Searchkey(Strtab, Strcount, key, at);
+    Key key = Makekey(name);
+    int at = 0;
+    Strix = Searchname(Strtab, Strcount, key, at);
     if (Strix >= 0) {
         if (set == 0) return Strtab[at].value.get();
         return Storevalue(Strtab[at].value, value);
     }
     if (set == 0) return empty;
-    if (Strcount == Maxstrings) {
-        char text[3] = {key[0], key[1], 0};
-        Report(Fatal, Positioned, " out of space for string ", text);
-    }
-    for (int16_t i = Strcount; i > at; --i) Strtab[i] = std::move(Strtab[i - 1]);
+    if (Strcount == Limit(Maxstrings))
+        Report(Fatal, Positioned, " out of space for string ", key.Text());
+    Openrow(Strtab, Strcount, at);
     ++Strcount;
-    Strtab[at].name = key;
+    Strtab[at].name = std::move(key);
     Strix = at;
     return Storevalue(Strtab[at].value, value);
 }
 
-void Delstr(int16_t index) {
+void Delstr(int index) {
     if (index < 0 || index >= Strcount) {
         char text[64];
         std::snprintf(text, sizeof text, " bad Delstr(%d) index", index);
         Report(Fatal, Positioned, text, nullptr);
     }
-    for (int16_t i = index; i + 1 < Strcount; ++i) Strtab[i] = std::move(Strtab[i + 1]);
+    Closerow(Strtab, Strcount, index);
     --Strcount;
-    Strtab[Strcount] = Strrow{};
 }
 
 } // namespace norva

@@ -39,26 +39,7 @@ inline int Keycompare(const std::array<char, 2>& a, const std::array<char, 2>& b
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-// Binary search by halving over the first count rows, which are sorted by their name keys.
-// Returns the index of the row with the key, or -1; then at is where the key would be inserted.
-template <class Rows>
-int16_t Searchkey(const Rows& rows, int16_t count, const std::array<char, 2>& key, int16_t& at) {
-    int16_t low = 0, high = int16_t(count - 1), mid = 0;
-    int cmp = 0;
-    while (low <= high) {
-        mid = int16_t((low + high) / 2);
-        cmp = Keycompare(key, rows[mid].name);
-        if (cmp == 0) return at = mid;
-        if (cmp < 0)
-            high = int16_t(mid - 1);
-        else
-            low = int16_t(mid + 1);
-    }
-    at = (count == 0) ? 0 : (cmp > 0 ? int16_t(mid + 1) : mid);
-    return -1;
-}
-
 const char* Lookstr(const char* name, const char* value, int16_t set);
-void Delstr(int16_t index);
+void Delstr(int index);
 
 } // namespace norva

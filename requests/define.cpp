@@ -82,7 +82,7 @@ bool Samename(const Name& a, const Name& b) {
 
 // Moves the body of macro from to a fresh macro to and removes from.
 void Renamemacro(const Name& from, const Name& to) {
-    int16_t old = Lookmacro(to.data(), 0);
+    int old = Lookmacro(to.data(), 0);
     if (old >= 0) Delmacro(old);
     Lookmacro(to.data(), 1);
     Macrow& source = Mactab[Lookmacro(from.data(), 0)];
@@ -161,7 +161,7 @@ int16_t Doit(const char* line, int16_t) {
 int16_t Dorm(const char* line, int16_t) {
     Name name;
     if (!Argname(line, name)) return 0;
-    const int16_t macro = Lookmacro(name.data(), 0);
+    const int macro = Lookmacro(name.data(), 0);
     if (macro >= 0) {
         Delmacro(macro);
         return 0;
@@ -203,7 +203,7 @@ int16_t Dorn(const char* line, int16_t) {
 int16_t Dorr(const char* line, int16_t) {
     Name name;
     if (!Argname(line, name)) return 0;
-    const int16_t reg = Looknum(name.data(), 0, 0);
+    const int reg = Looknum(name.data(), 0, 0);
     if (reg < 0)
         Report(Warning, Positioned, " no register", nullptr);
     else

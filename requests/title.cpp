@@ -111,7 +111,7 @@ void Translatechar(unsigned char from, const Tritem& to) {
         Xltab[from] = static_cast<unsigned char>(to.c);
         return;
     }
-    const int16_t row = Lookchar(to.name.data(), 0, nullptr, 0);
+    const int row = Lookchar(to.name.data(), 0, nullptr, 0);
     const char* str = row >= 0 ? Chartab[row].str.get() : nullptr;
     if (str == nullptr || std::strlen(str) != 1) {
         Report(Warning, Positioned, " bad named character: ", to.name.data());
@@ -122,7 +122,7 @@ void Translatechar(unsigned char from, const Tritem& to) {
 
 // A named character prints as a character, or as another named character does.
 void Translatenamed(const Tritem& from, const Tritem& to) {
-    const int16_t row = Lookchar(from.name.data(), 0, nullptr, 0);
+    const int row = Lookchar(from.name.data(), 0, nullptr, 0);
     if (row < 0) {
         Report(Warning, Positioned, " unknown named character: ", from.name.data());
         return;
@@ -133,7 +133,7 @@ void Translatenamed(const Tritem& from, const Tritem& to) {
         Chartab[row].width = 1;
         return;
     }
-    const int16_t other = Lookchar(to.name.data(), 0, nullptr, 0);
+    const int other = Lookchar(to.name.data(), 0, nullptr, 0);
     if (other < 0) {
         Report(Warning, Positioned, " unknown named character: ", to.name.data());
         return;

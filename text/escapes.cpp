@@ -97,7 +97,7 @@ Step Blanksescape(Scan& s, const char* e) {
     Name name;
     const char* rest = After(Getescname(e + 2, name));
     s.p = rest;
-    int16_t row = Looknum(name.data(), 0, 0);
+    int row = Looknum(name.data(), 0, 0);
     if (row < 0) {
         Report(Warning, Positioned, " unknown number register ", name.data());
         return Step::Go;
@@ -125,7 +125,7 @@ Step Numberescape(Scan& s, const char* e) {
     Name name;
     const char* rest = After(Getescname(e, name));
     s.p = rest;
-    int16_t row = Looknum(name.data(), 0, 0);
+    int row = Looknum(name.data(), 0, 0);
     if (row < 0) {
         Report(Warning, Positioned, " unknown number register ", name.data());
         return Step::Go;
@@ -148,7 +148,7 @@ void Sizeescape(Scan& s, const char* e) {
 Step Namedchar(Scan& s, const char* e) {
     Name name;
     const char* rest = After(Getescname(e - 1, name));
-    int16_t row = Lookchar(name.data(), 0, nullptr, 0);
+    int row = Lookchar(name.data(), 0, nullptr, 0);
     if (row < 0) {
         s.p = e;
         return Appendchar(s, '\\');

@@ -80,7 +80,7 @@ double Readescape(const char*& p) {
         Name name;
         const char* last = Getescname(p + 1, name);
         p = *last != '\0' ? last + 1 : last;
-        int16_t reg = Looknum(name.data(), 0, 0);
+        int reg = Looknum(name.data(), 0, 0);
         return reg >= 0 ? Regtab[reg].value : 0;
     }
     if (letter == 'w') {
@@ -192,7 +192,7 @@ void Setregister(const char* line, const Arglist& args, int count) {
         Report(Warning, Positioned, " bad number register", nullptr);
         return;
     }
-    int16_t reg = Looknum(name, 0, 0);
+    int reg = Looknum(name, 0, 0);
     if (reg < 0) reg = Looknum(name, 0, 1);
     int16_t value = 0;
     if (count > 0) {

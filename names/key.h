@@ -1,0 +1,84 @@
+// The names of macros, strings, number registers and named characters as the stores keep them.
+#pragma once
+
+#include <array>
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace norva {
+
+// One or two characters in the specified language, any length in the extended one. Keys order
+// as unsigned bytes with a name before its extensions, which for names of one or two characters
+// is the order of their two-byte keys. Short names are held without a heap allocation.
+class Key {
+  public:
+    Key() = default;
+    explicit Key(std::string_view text) : text_(text) {}
+    Key(const std::array<char, 2>& two)
+        : text_(two.data(), two[0] == '\0'   ? 0
+                            : two[1] == '\0' ? 1
+                                             : 2) {}
+
+    // The character at i, or 0 past the end (as the second byte of a one-character key).
+    char operator[](std::size_t i) const { return i < text_.size() ? text_[i] : '\0'; }
+    std::string_view View() const { return text_; }
+    const char* Text() const { return text_.c_str(); }
+    bool Empty() const { return text_.empty(); }
+    std::size_t Size() const { return text_.size(); }
+    operator std::array<char, 2>() const { return {(*this)[0], (*this)[1]}; }
+
+    friend bool operator==(const Key& a, const Key& b) = default;
+    friend bool operator==(const Key& a, const std::array<char, 2>& b) { return a == Key(b); }
+    friend std::strong_ordering operator<=>(const Key& a, const Key& b) {
+        return a.text_.compare(b.text_) <=> 0;
+    }
+
+  private:
+    std::string text_;
+};
+
+// The key of a name given as text: in the specified language its first two characters, a blank
+// or tab in the second place counting as none; in the extended language every character up to
+// a blank, a tab or the end.
+Key Makekey(const char* name);
+
+// -1, 0 or 1 as a orders before, with or after b.
+inline int Keycompare(const Key& a, const Key& b) {
+    const int order = a.View().compare(b.View());
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+// Binary search by halving over the first count rows, which are sorted by their names. Returns
+// the index of the row with the key, or -1; then at is where the key would be inserted.
+template <class Rows> int Searchname(const Rows& rows, int count, const Key& key, int& at) {
+    int low = 0, high = count - 1;
+    while (low <= high) {
+        const int mid = low + (high - low) / 2;
+        const int cmp = Keycompare(key, rows[mid].name);
+        if (cmp == 0) return at = mid;
+        if (cmp < 0)
+            high = mid - 1;
+        else
+            low = mid + 1;
+    }
+    at = low;
+    return -1;
+}
+
+// Makes room for a row at index at of a store of count rows, growing the row vector when it
+// is full; the rows from at on move up by one.
+template <class Rows> void Openrow(Rows& rows, int count, int at) {
+    if (static_cast<std::size_t>(count) == rows.size()) rows.resize(rows.size() * 2 + 1);
+    for (int i = count; i > at; --i) rows[i] = std::move(rows[i - 1]);
+    rows[at] = {};
+}
+
+// Closes the row at index of a store of count rows; the rows above it move down by one.
+template <class Rows> void Closerow(Rows& rows, int count, int index) {
+    for (int i = index; i + 1 < count; ++i) rows[i] = std::move(rows[i + 1]);
+    rows[count - 1] = {};
+}
+
+} // namespace norva
