@@ -148,6 +148,11 @@ int16_t Doinitr(const char* line, int16_t) {
     return 0;
 }
 
+int16_t Doinitl(const char*, int16_t) {
+    Extended = true;
+    return 0;
+}
+
 int16_t Doposition(const char*, int16_t) {
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "names/key.h"
@@ -106,6 +107,12 @@ class Linebuffer {
 };
 extern Linebuffer Inbuf;
 
+extern std::string Libdir; // the library directory
+extern char Controlchar;   // the control characters of the extended language (.cc, .c2)
+extern char Nobreakchar;
+extern std::string Endmacro; // .em: the macro run at the end of the input
+extern bool Skiprest;        // .nx: the read loop takes the rest of the current file as read
+
 extern Fileptr Ifile;
 extern Strptr Curfile;
 extern int16_t Lineno;
@@ -150,6 +157,7 @@ extern int Defmac;
 // Arguments of the innermost active macro: the name and nine arguments, any number in the
 // extended language.
 extern std::vector<Strptr> Macargs;
+extern int Macargcount; // arguments of the innermost active macro, its name not counted
 extern int Macdepth;
 // A suspended caller of a nested macro call.
 struct Macframe {
@@ -192,7 +200,11 @@ extern char Font;
 extern char Lastfont;
 extern int16_t Fill;
 extern int16_t Cecount;
+extern int Ulcount; // .ul: text lines still to be set in italic
 extern Strptr Traplist;
+extern std::string Trapmacro; // the extended language's input trap: the macro, the text lines
+extern int Trapcount;         // still to come, and whether a line continued with \c counts
+extern bool Trapcontinued;
 extern std::array<int16_t, Maxnh> Nhcnt;
 extern int16_t Joinnext;
 extern std::array<char, Wbufsize> Wbuf;

@@ -4,20 +4,25 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/patterns.h"
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/lex.h"
 #include "input/macros.h"
+#include "input/route.h"
 #include "input/strings.h"
+#include "names/read.h"
 #include "text/pass2.h"
 
 namespace norva {
 
 namespace {
 
-using Workbuf = std::array<char, Workbufsize>;
+using Workbuf = std::vector<char>;
 
 bool Iscontrol(char c) {
     return c == '.' || c == '\'';
@@ -28,9 +33,10 @@ bool Isblank(char c) {
 
 // The line being processed lives in one of two work buffers; a line built from it goes into the
 // other one. Every line is copied in first, so a request that releases a macro body while pass 2
-// runs never pulls the text from under it.
+// runs never pulls the text from under it. The buffers hold 511 bytes in the specified language
+// and grow as needed in the extended one.
 struct Linebuf {
-    std::array<Workbuf, 2> bufs;
+    std::array<Workbuf, 2> bufs{Workbuf(Workbufsize), Workbuf(Workbufsize)};
     int cur = 0;
     const char* line = nullptr;
 
@@ -46,6 +52,7 @@ struct Linebuf {
     // Copies at most what fits after at (one byte stays for the NUL); returns the new end and
     // whether everything fitted.
     static std::size_t Copy(Workbuf& to, std::size_t at, const char* from, std::size_t n) {
+        if (Extended && at + n + 1 > to.size()) to.resize(std::max(to.size() * 2, at + n + 1));
         std::size_t room = to.size() - 1 - at;
         if (n > room) n = room;
         std::memcpy(to.data() + at, from, n);
@@ -66,8 +73,17 @@ struct Expansion {
     int argc = 0;
     int remaining = 0;
     int next = -1;
-    long taken = 0; // body lines taken so far
+    long taken = 0;     // body lines taken so far
+    int basedepth = -1; // the macro depth it started at and ends at
+    bool direct = true; // a macro call joins this expansion (else it runs at once)
 };
+
+// The innermost expansion of the extended language, which macro calls join.
+Expansion* Activeex = nullptr;
+
+// Body lines that one input line may take in the extended language, loops included.
+long Spent = 0;
+bool Overspent = false;
 
 // Sends ".^= line file" or ".^# line file" (kind '=' or '#') with the current input position.
 // Built by hand, once per macro call on both sides, and cut to the buffer like a formatted text.
@@ -77,7 +93,7 @@ void Sendposition(char kind) {
     const char head[] = {'.', '^', kind, ' '};
     const std::string_view parts[] = {
         {head, sizeof head}, {number.data(), made.ptr}, " ", Curfile ? Curfile.get() : ""};
-    Workbuf text;
+    std::array<char, Workbufsize> text;
     std::size_t len = 0;
     for (std::string_view part : parts) {
         const std::size_t n = std::min(part.size(), text.size() - 1 - len);
@@ -251,18 +267,22 @@ void Return(Expansion& ex) {
     frame.args.clear();
     for (std::size_t i = 0; i < Macargs.size(); ++i)
         if (Macargs[i]) ex.argc = static_cast<int>(i + 1);
+    if (Macargs.size() < Maxmacargs) Macargs.resize(Maxmacargs);
+    Macargcount = ex.argc > 0 ? ex.argc - 1 : 0;
     --Macdepth;
 }
 
 // Takes the next body line into the work buffer. A released slot means the macro was removed
 // while it ran: the rest of its body is skipped. Returns false when the expansion is complete.
 bool Nextline(Expansion& ex) {
+    Returning = false;
     for (;;) {
-        while (ex.remaining <= 0 && Macdepth != -1) Return(ex);
+        while (ex.remaining <= 0 && Macdepth != ex.basedepth) Return(ex);
         if (ex.remaining <= 0) return false;
-        if (++ex.taken > Guard(Maxexpansion, Maxextexpansion)) {
-            Report(Warning, Positioned, " macro expansion too long", nullptr);
-            while (Macdepth != -1) Return(ex);
+        const bool over = Extended ? !Spendline() : ++ex.taken > Maxexpansion;
+        if (over) {
+            if (!Extended) Report(Warning, Positioned, " macro expansion too long", nullptr);
+            while (Macdepth != ex.basedepth) Return(ex);
             return false;
         }
         int at = ex.next;
@@ -277,8 +297,55 @@ bool Nextline(Expansion& ex) {
     }
 }
 
-// Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call.
+// \$ in the extended language: \$N, \$(NN, \$[N], \$* (the arguments joined by blanks), \$@
+// (each in double quotes), \$# (their number); \\ is left as it is.
+void Substituteext(Expansion& ex) {
+    Workbuf& out = ex.buf.Other();
+    std::string line;
+    for (const char* p = ex.buf.line; *p != '\0';) {
+        if (p[0] != '\\' || (p[1] != '$' && p[1] != '\\')) {
+            line += *p++;
+            continue;
+        }
+        if (p[1] == '\\') {
+            line.append(p, 2);
+            p += 2;
+            continue;
+        }
+        const char kind = p[2];
+        if (kind == '*' || kind == '@' || kind == '^') {
+            for (int k = 1; k < ex.argc; ++k) {
+                if (k > 1) line += ' ';
+                if (kind != '*') line += '"';
+                line += Argtext(ex, k);
+                if (kind != '*') line += '"';
+            }
+            p += 3;
+            continue;
+        }
+        if (kind == '#') {
+            line += std::to_string(ex.argc > 0 ? ex.argc - 1 : 0);
+            p += 3;
+            continue;
+        }
+        std::string number;
+        p = Readescname(p + 1, number);
+        int k = 0;
+        for (char c : number) k = c >= '0' && c <= '9' && k < 100000 ? k * 10 + (c - '0') : k;
+        line += Argtext(ex, k);
+    }
+    Linebuf::Copy(out, 0, line.data(), line.size());
+    ex.buf.Useother();
+}
+
+// Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call. In the
+// extended language: the arguments, then the router.
 void Process(Expansion& ex) {
+    if (Extended) {
+        if (std::strstr(ex.buf.line, "\\$")) Substituteext(ex);
+        Route(ex.buf.line);
+        return;
+    }
     for (;;) {
         int16_t skip = Evaluate(ex);
         if (ex.cond != 1 || skip <= 0) break;
@@ -296,6 +363,32 @@ void Process(Expansion& ex) {
     Call(ex, row, name);
 }
 
+// Starts the body of the macro at row with the given arguments: the extended language's call.
+void Callext(Expansion& ex, int row, const std::string& name, std::vector<std::string>& args) {
+    const int limit = Guard(Maxmacdepth, Maxextdepth);
+    if (Macdepth == limit - 1) {
+        char text[Linesize];
+        std::snprintf(text, sizeof text, " macro nesting > %d", limit);
+        Report(Warning, Positioned, text, nullptr);
+        return;
+    }
+    ++Macdepth;
+    if (static_cast<std::size_t>(Macdepth) == Macstack.size()) Macstack.resize(Macstack.size() * 2);
+    Macframe& frame = Macstack[Macdepth];
+    frame.remaining = ex.remaining;
+    frame.next = ex.next;
+    frame.cond = ex.cond;
+    frame.args.swap(Macargs);
+    Macargs.clear();
+    Macargs.push_back(Newstr(name.c_str()));
+    for (const std::string& arg : args) Macargs.push_back(Newstr(arg.c_str()));
+    ex.argc = static_cast<int>(Macargs.size());
+    Macargcount = ex.argc - 1;
+    ex.next = Mactab[row].first;
+    ex.remaining = Mactab[row].count;
+    ex.cond = 0;
+}
+
 } // namespace
 
 void Expand(const char* line) {
@@ -305,6 +398,62 @@ void Expand(const char* line) {
     do Process(ex);
     while (Nextline(ex));
     Sendposition('#');
+}
+
+void Runmacro(int row, const std::string& name, const char* rest) {
+    std::vector<std::string> args;
+    Splitargs(rest, args);
+    if (Activeex != nullptr && Activeex->direct) {
+        Callext(*Activeex, row, name, args);
+        return;
+    }
+    Sendposition('=');
+    Expansion ex;
+    ex.basedepth = Macdepth;
+    Expansion* outer = Activeex;
+    Activeex = &ex;
+    Callext(ex, row, name, args);
+    while (Nextline(ex)) Process(ex);
+    Activeex = outer;
+    Macargcount = outer != nullptr && outer->argc > 0 ? outer->argc - 1 : 0;
+    Sendposition('#');
+}
+
+void Returnfrommacro() {
+    if (Activeex == nullptr || Macdepth == Activeex->basedepth) return;
+    Activeex->remaining = 0;
+    Returning = true;
+}
+
+void Shiftarguments(int n) {
+    if (Activeex == nullptr || n <= 0) return;
+    const int count = Activeex->argc > 0 ? Activeex->argc - 1 : 0;
+    n = std::min(n, count);
+    for (int k = 1; k + n < Activeex->argc; ++k) Macargs[k] = std::move(Macargs[k + n]);
+    Activeex->argc -= n;
+    Macargs.resize(static_cast<std::size_t>(Activeex->argc));
+    Macargcount = Activeex->argc > 0 ? Activeex->argc - 1 : 0;
+}
+
+Callsrunnow::Callsrunnow() : saved(Activeex != nullptr && Activeex->direct) {
+    if (Activeex != nullptr) Activeex->direct = false;
+}
+
+Callsrunnow::~Callsrunnow() {
+    if (Activeex != nullptr) Activeex->direct = saved;
+}
+
+void Newinputline() {
+    Spent = 0;
+    Overspent = false;
+    Returning = false;
+}
+
+bool Spendline() {
+    if (++Spent <= Maxextexpansion) return true;
+    if (!Overspent) Report(Warning, Positioned, " macro expansion too long", nullptr);
+    Overspent = true;
+    return false;
 }
 
 } // namespace norva

@@ -1,8 +1,36 @@
 // Macro expansion and the conditional forms.
 #pragma once
 
+#include <string>
+
 namespace norva {
 
 void Expand(const char* line);
+
+// The extended language's macro call: the macro at row, named name, with the arguments in rest.
+// Inside a running expansion the call takes its turn after the current line; elsewhere it runs
+// to its end at once.
+void Runmacro(int row, const std::string& name, const char* rest);
+
+// .return: the innermost macro ends after the current line. .shift n: the arguments move n
+// places to the left.
+void Returnfrommacro();
+void Shiftarguments(int n);
+
+// While one lives (a loop running its body), macro calls run to their end at once instead of
+// taking their turn after the current line.
+struct Callsrunnow {
+    Callsrunnow();
+    ~Callsrunnow();
+    Callsrunnow(const Callsrunnow&) = delete;
+    Callsrunnow& operator=(const Callsrunnow&) = delete;
+    bool saved;
+};
+
+// The extended language bounds the body lines that one input line may take (macros and loops
+// together): a new input line starts a new count; Spendline counts one and is false (after a
+// warning, once) when the bound is passed.
+void Newinputline();
+bool Spendline();
 
 } // namespace norva

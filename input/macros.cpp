@@ -59,6 +59,16 @@ void Delmacro(int index) {
     if (!Extended) Macknown.reset(bit);
 }
 
+void Reopenmacro(int index) {
+    Macrow& row = Mactab[index];
+    if (row.count == 0 || row.first + row.count == Nmlines) return;
+    std::vector<Strptr> lines;
+    for (int i = 0; i < row.count; ++i) lines.push_back(std::move(Mlines[row.first + i]));
+    row.first = -1;
+    row.count = 0;
+    for (const Strptr& line : lines) Addmline(index, line ? line.get() : "");
+}
+
 void Addmline(int index, const char* line) {
     if (Nmlines == Limit(Maxmlines)) Report(Fatal, Positioned, " out of macro text space", nullptr);
     if (static_cast<std::size_t>(Nmlines) == Mlines.size()) Mlines.resize(Mlines.size() * 2);

@@ -7,6 +7,9 @@ namespace norva {
 
 int Lookmacro(const char* name, int16_t create);
 void Delmacro(int index);
+// Moves the body of the macro at index to the end of the line store, so that lines can be
+// appended to it (.am).
+void Reopenmacro(int index);
 // Appends a body line to the macro at index; the run ends when the line store is full.
 void Addmline(int index, const char* line);
 

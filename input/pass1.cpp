@@ -2,13 +2,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "cond/blocks.h"
 #include "driver/patterns.h"
 #include "driver/report.h"
 #include "driver/state.h"
 #include "input/expand.h"
 #include "input/macros.h"
+#include "input/route.h"
 #include "input/strings.h"
+#include "names/read.h"
 #include "text/pass2.h"
 
 namespace norva {
@@ -41,6 +46,29 @@ void Setposition(const char* line) {
     Pass2(line);
 }
 
+// Suspends the current file and makes the file at path the input; name is what messages call
+// it. False when it can't be opened.
+bool Includefile(const char* path, Strptr name) {
+    Fileptr file(std::fopen(path, "r"));
+    if (!file) {
+        Report(Warning, Positioned, " can't open", nullptr);
+        return false;
+    }
+    if (Sodepth >= Maxsodepth) {
+        file.reset();
+        Report(Warning, Positioned, " nesting too deep", nullptr);
+        return false;
+    }
+    Sofile[Sodepth] = std::move(Ifile);
+    Soname[Sodepth] = std::move(Curfile);
+    Soline[Sodepth] = Lineno;
+    Ifile = std::move(file);
+    Curfile = std::move(name);
+    Lineno = 0;
+    ++Sodepth;
+    return true;
+}
+
 // Suspends the current file and makes the named one the input.
 void Include(const char* line) {
     const char* name = Field(2, line, 1);
@@ -48,23 +76,9 @@ void Include(const char* line) {
         Report(Warning, Positioned, " no file specified", nullptr);
         return;
     }
-    Fileptr file(std::fopen(name, "r"));
-    if (!file) {
-        Report(Warning, Positioned, " can't open", nullptr);
-        return;
-    }
-    if (Sodepth >= Maxsodepth) {
-        file.reset();
-        Report(Warning, Positioned, " nesting too deep", nullptr);
-        return;
-    }
-    Sofile[Sodepth] = std::move(Ifile);
-    Soname[Sodepth] = std::move(Curfile);
-    Soline[Sodepth] = Lineno;
-    Ifile = std::move(file);
-    Curfile = std::move(Fieldstr);
-    Lineno = 0;
-    ++Sodepth;
+    Strptr copy = std::move(Fieldstr);
+    const std::string path(copy.get());
+    Includefile(path.c_str(), std::move(copy));
 }
 
 // ".de xx": opens the definition of xx; anything after the name is ignored.
@@ -85,19 +99,21 @@ void Sendposition() {
     Pass2(Workbuf.data());
 }
 
-// Appends a body line; a pair of backslashes is stored as one.
+// Appends a body line; a pair of backslashes is stored as one. The specified language keeps
+// what fits its work buffer.
 void Storeline(const char* line) {
     if (!std::strchr(line, '\\')) {
         Addmline(Defmac, line);
         return;
     }
-    std::size_t out = 0;
-    for (const char* p = line; *p != '\0' && out < Workbuf.size() - 1; ++p) {
-        Workbuf[out++] = *p;
+    static std::string reduced;
+    reduced.clear();
+    const std::size_t room = static_cast<std::size_t>(Limit(Workbufsize) - 1);
+    for (const char* p = line; *p != '\0' && reduced.size() < room; ++p) {
+        reduced += *p;
         if (*p == '\\' && p[1] == '\\') ++p;
     }
-    Workbuf[out] = '\0';
-    Addmline(Defmac, Workbuf.data());
+    Addmline(Defmac, reduced.c_str());
 }
 
 // A request line whose name, the two characters after the control character, is a macro.
@@ -108,9 +124,119 @@ bool Callsmacro(const char* line) {
 
 } // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Definitions in the extended language: .de, .am, .ig and their forms, any name, any end.
+
+namespace {
+
+std::string Endmarker; // the name that ends the definition: "." for ".."
+bool Ignoring = false; // .ig: the lines are dropped
+
+// Starts collecting the body of the macro named name (appending to it with append) up to the
+// line whose request name is end.
+void Begindefinition(const std::string& name, std::string_view end, bool append) {
+    if (name.empty()) {
+        Report(Warning, Positioned, " illegal macro definition", nullptr);
+        return;
+    }
+    int row = Lookmacro(name.c_str(), 0);
+    if (append && row >= 0)
+        Reopenmacro(row);
+    else
+        row = Lookmacro(name.c_str(), 1);
+    Defmac = row;
+    Endmarker = end.empty() ? "." : std::string(end);
+}
+
+bool Isendline(const char* line) {
+    if (!Iscontrol(line[0])) return false;
+    const char* p = Skipblanks(line + 1);
+    return Readword(p) == Endmarker;
+}
+
+} // namespace
+
+bool Defining() {
+    return Defmac != -1 || Ignoring;
+}
+
+void Defineline(const char* line) {
+    if (!Isendline(line)) {
+        if (!Ignoring) Storeline(line);
+        return;
+    }
+    Ignoring = false;
+    Defmac = -1;
+    Sendposition();
+}
+
+bool Definerequest(std::string_view request, const char* rest) {
+    const bool define = request == "de" || request == "de1" || request == "dei";
+    const bool append = request == "am" || request == "am1" || request == "ami";
+    if (request == "ig") {
+        std::string_view end = Readword(rest);
+        Ignoring = true;
+        Endmarker = end.empty() ? "." : std::string(end);
+        return true;
+    }
+    if (!define && !append) return false;
+    std::string name(Readword(rest));
+    const std::string_view end = Readword(rest);
+    if (request.back() == 'i') name = Lookstr(name.c_str(), nullptr, 0); // the name is a string's
+    Begindefinition(name, end, append);
+    return true;
+}
+
+bool Inputrequest(std::string_view request, const char* rest) {
+    if (request != "so" && request != "mso" && request != "nx") return false;
+    const std::string name(Readword(rest));
+    if (request == "nx") {
+        Nextfile(name);
+        return true;
+    }
+    if (name.empty()) {
+        Report(Warning, Positioned, " no file specified", nullptr);
+        return true;
+    }
+    const std::string path = request == "mso" ? Libdir + "/" + name : name;
+    Includefile(path.c_str(), Newstr(name.c_str()));
+    return true;
+}
+
+void Nextfile(const std::string& name) {
+    Skiprest = true;
+    if (name.empty()) return;
+    Fileptr file(std::fopen(name.c_str(), "r"));
+    if (!file) {
+        Report(Warning, Positioned, " can't open", nullptr);
+        return;
+    }
+    Ifile = std::move(file);
+    Curfile = Newstr(name.c_str());
+    Lineno = 0;
+    Skiprest = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
 void Pass1(const char* line) {
     if (!line) {
+        if (Extended && !Endmacro.empty()) {
+            const std::string call = "." + Endmacro;
+            Endmacro.clear();
+            Newinputline();
+            Route(call.c_str());
+        }
         Pass2(nullptr);
+        return;
+    }
+    if (Extended) {
+        if (Isrequest(line, '^', '#')) {
+            Setposition(line);
+            return;
+        }
+        Newinputline();
+        Route(line);
         return;
     }
     if (Isrequest(line, '^', '#')) {

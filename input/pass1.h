@@ -1,8 +1,23 @@
 // Pass 1: position lines, inclusion, macro definition and the routing of every input line.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace norva {
 
 void Pass1(const char* line); // null at the end of all input
+
+// Definitions in the extended language: while one is open every line is its body.
+bool Defining();
+void Defineline(const char* line);
+// .de, .de1, .dei, .am, .am1, .ami and .ig with the text after the request name; false for
+// any other request.
+bool Definerequest(std::string_view request, const char* rest);
+// .so, .mso (a file of the library directory) and .nx; false for any other request.
+bool Inputrequest(std::string_view request, const char* rest);
+
+// .nx: the rest of the current file is skipped and the named file (none: nothing) read instead.
+void Nextfile(const std::string& name);
 
 } // namespace norva

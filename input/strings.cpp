@@ -134,6 +134,11 @@ const char* Lookstr(const char* name, const char* value, int16_t set) {
     return Storevalue(Strtab[at].value, value);
 }
 
+void Setstr(const char* name, std::string_view value) {
+    Lookstr(name, "", 1);
+    Strtab[Strix].value = Newstr(value.data(), value.size());
+}
+
 void Delstr(int index) {
     if (index < 0 || index >= Strcount) {
         char text[64];

@@ -1,6 +1,8 @@
 // String helpers and the table of named strings.
 #pragma once
 
+#include <string_view>
+
 #include "driver/state.h"
 
 namespace norva {
@@ -41,5 +43,7 @@ inline int Keycompare(const std::array<char, 2>& a, const std::array<char, 2>& b
 
 const char* Lookstr(const char* name, const char* value, int16_t set);
 void Delstr(int index);
+// Defines the named string with exactly this value (no quotes dropped).
+void Setstr(const char* name, std::string_view value);
 
 } // namespace norva

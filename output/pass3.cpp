@@ -22,6 +22,7 @@ std::size_t Gatheredlen = 0;
 
 enum class Cmd {
     Word, // len 0 or more
+    Adjust,
     Title,
     Message,
     Both,
@@ -57,6 +58,7 @@ Cmd Classify(int16_t len, const char* word) {
     if (word == nullptr) return Cmd::Other;
     char second = word[0] != '\0' ? word[1] : '\0';
     switch (word[0]) {
+    case 'a': return Cmd::Adjust;
     case 'b': return Cmd::Both;
     case 'c': return Cmd::Center;
     case 'f':
@@ -210,10 +212,14 @@ void Writeline(const Call& c) {
         Putchr('\n');
         return;
     }
-    if (c.cmd == Cmd::Center && c.len == -2) {
+    // The extended language also centres (3) or sets to the right margin (5) filled lines.
+    if ((c.cmd == Cmd::Center && c.len == -2) || (Adjust == 3 && Fill != 0)) {
         int n = (Linelen - Pageoff - Outwid) / 2;
         Putblanks(Effindent() + (n > 0 ? n : 0));
-    } else if (Adjust != 0 && c.len >= 0 && Ngaps > 0) {
+    } else if (Adjust == 5 && Fill != 0) {
+        int n = Linelen - Effindent() - Outwid;
+        Putblanks(Effindent() + (n > 0 ? n : 0));
+    } else if (Adjust == 2 && c.len >= 0 && Ngaps > 0) {
         Writeadjusted();
         return;
     } else {
@@ -380,6 +386,7 @@ void Commandstep(const Call& c) {
     case Cmd::Word:
     case Cmd::Nohyphen: Wordtail(); return;
     case Cmd::Message: Report3(c.len, c.word, c.sarg, c.narg, nullptr); return;
+    case Cmd::Adjust: Adjust = c.narg; return;
     case Cmd::Both: Adjust = 2; return;
     case Cmd::Left: Adjust = 0; return;
     case Cmd::Center:

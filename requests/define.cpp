@@ -2,7 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "device/fonts.h"
 #include "driver/report.h"
 #include "driver/state.h"
 #include "input/macros.h"
@@ -26,33 +30,58 @@ const char* Arguments(const char* line) {
     return line;
 }
 
-// The name at position 3; false (with the warning) when there is none.
-bool Argname(const char* line, Name& name) {
-    if (Getname(Arguments(line), name) != 0) return true;
+// The name of the request's first argument: two characters at position 3 in the specified
+// language, the whole first word in the extended one. False (with the warning) when there is
+// none.
+bool Argname(const char* line, std::string& name) {
+    if (Extended) {
+        const char* word = Field(2, line, 0);
+        name.assign(word != nullptr ? std::string_view(word, std::strcspn(word, " \t")) : "");
+        if (!name.empty()) return true;
+    } else {
+        Name two;
+        if (Getname(Arguments(line), two) != 0) {
+            name = Makekey(two.data()).View();
+            return true;
+        }
+    }
     Report(Warning, Positioned, " no name", nullptr);
     return false;
 }
 
-// \\ becomes \ and \b a backspace; every other escape is kept for interpolation at use.
-void Decode(const char* value, std::array<char, Dsbufsize>& out) {
-    std::size_t n = 0;
-    const std::size_t room = out.size() - 1;
-    for (const char* p = value; *p != '\0' && n < room; ++p) {
-        if (p[0] == '\\' && p[1] == '\\') {
-            out[n++] = '\\';
-            ++p;
-        } else if (p[0] == '\\' && p[1] == 'b') {
-            out[n++] = '\b';
-            ++p;
-        } else {
-            out[n++] = *p;
-        }
-    }
-    out[n] = '\0';
+// The names a request names, first to last: in the extended language every argument.
+std::vector<std::string> Argnames(const char* line) {
+    std::vector<std::string> names;
+    std::string name;
+    if (!Argname(line, name)) return names;
+    names.push_back(name);
+    if (!Extended) return names;
+    for (int16_t n = 3; const char* word = Field(n, line, 0); ++n)
+        names.emplace_back(word, std::strcspn(word, " \t"));
+    return names;
 }
 
-bool Ispartname(const Name& name) {
-    return (name[0] == 'L' || name[0] == 'C' || name[0] == 'R') &&
+// \\ becomes \ and \b a backspace; every other escape is kept for interpolation at use. The
+// specified language keeps what fits a work buffer.
+std::string Decode(const char* value) {
+    std::string out;
+    const std::size_t room = static_cast<std::size_t>(Limit(Dsbufsize - 1));
+    for (const char* p = value; *p != '\0' && out.size() < room; ++p) {
+        if (p[0] == '\\' && p[1] == '\\') {
+            out += '\\';
+            ++p;
+        } else if (p[0] == '\\' && p[1] == 'b' && !Extended) {
+            out += '\b';
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+bool Ispartname(const std::string& name) {
+    return name.size() == 2 && (name[0] == 'L' || name[0] == 'C' || name[0] == 'R') &&
            (name[1] == 'F' || name[1] == 'H');
 }
 
@@ -76,45 +105,50 @@ bool Enabled(char letter) {
     return false;
 }
 
-bool Samename(const Name& a, const Name& b) {
-    return Keycompare(Namekey(a.data()), Namekey(b.data())) == 0;
-}
-
 // Moves the body of macro from to a fresh macro to and removes from.
-void Renamemacro(const Name& from, const Name& to) {
-    int old = Lookmacro(to.data(), 0);
+void Renamemacro(const std::string& from, const std::string& to) {
+    int old = Lookmacro(to.c_str(), 0);
     if (old >= 0) Delmacro(old);
-    Lookmacro(to.data(), 1);
-    Macrow& source = Mactab[Lookmacro(from.data(), 0)];
-    Macrow& target = Mactab[Lookmacro(to.data(), 0)];
+    Lookmacro(to.c_str(), 1);
+    Macrow& source = Mactab[Lookmacro(from.c_str(), 0)];
+    Macrow& target = Mactab[Lookmacro(to.c_str(), 0)];
     target.first = source.first;
     target.count = source.count;
     source.first = -1;
     source.count = 0;
-    Delmacro(Lookmacro(from.data(), 0));
+    Delmacro(Lookmacro(from.c_str(), 0));
 }
 
-void Renamestring(const Name& from, const char* value, const Name& to) {
-    Lookstr(to.data(), value, 1);
-    Lookstr(from.data(), nullptr, 0);
+void Renamestring(const std::string& from, const char* value, const std::string& to) {
+    const std::string copy(value);
+    Lookstr(to.c_str(), copy.c_str(), 1);
+    Lookstr(from.c_str(), nullptr, 0);
     Delstr(Strix);
 }
 
 } // namespace
 
 int16_t Dods(const char* line, int16_t) {
-    Name name;
+    std::string name;
     if (!Argname(line, name)) return 0;
     const char* value = Field(3, line, 0);
-    std::array<char, Dsbufsize> decoded;
-    Decode(value != nullptr ? value : "", decoded);
-    const char* stored = Lookstr(name.data(), decoded.data(), 1);
+    const std::string decoded = Decode(value != nullptr ? value : "");
+    // The extended language drops only a leading double quote, which lets a value start with
+    // blanks; the specified one an enclosing pair.
+    if (Extended) Setstr(name.c_str(), decoded[0] == '"' ? decoded.substr(1) : decoded);
+    const char* stored =
+        Extended ? Lookstr(name.c_str(), nullptr, 0) : Lookstr(name.c_str(), decoded.c_str(), 1);
     if (Hfmode == 0 || !Ispartname(name)) return 0;
-    Pass3(-1, name.data(), -1, Parttext(stored), 0);
+    Pass3(-1, name.c_str(), -1, Parttext(stored), 0);
     return 0;
 }
 
 int16_t Doft(const char* line, int16_t) {
+    if (Extended) {
+        const char* name = Field(2, line, 1);
+        Selectfont(name != nullptr ? name : "P");
+        return 0;
+    }
     const char* args = Arguments(line);
     const char letter = args[0] == '\0' || args[1] == '\0' ? 'P' : args[1];
     if (letter == 'P') {
@@ -130,7 +164,26 @@ int16_t Doft(const char* line, int16_t) {
     return 0;
 }
 
+// .it count macro in the extended language: the macro runs after count more text lines. The
+// names tP and fP stay this formatter's own traps of the macro packages.
+bool Macrotrap(const char* line) {
+    const char* count = Field(2, line, 0);
+    const char* name = Field(3, line, 1);
+    if (count == nullptr || name == nullptr) {
+        Trapmacro.clear();
+        Trapcount = 0;
+        return count == nullptr;
+    }
+    if ((std::strcmp(name, "tP") == 0 || std::strcmp(name, "fP") == 0) && Lookmacro(name, 0) < 0)
+        return false;
+    Trapmacro = name;
+    Trapcount = std::atoi(count);
+    Trapcontinued = line[3] == 'c';
+    return true;
+}
+
 int16_t Doit(const char* line, int16_t) {
+    if (Extended && Macrotrap(line)) return 0;
     const char* count = Field(2, line, 0);
     if (count == nullptr) {
         Freestr(Traplist);
@@ -159,55 +212,70 @@ int16_t Doit(const char* line, int16_t) {
 }
 
 int16_t Dorm(const char* line, int16_t) {
-    Name name;
-    if (!Argname(line, name)) return 0;
-    const int macro = Lookmacro(name.data(), 0);
-    if (macro >= 0) {
-        Delmacro(macro);
-        return 0;
+    for (const std::string& name : Argnames(line)) {
+        const int macro = Lookmacro(name.c_str(), 0);
+        if (macro >= 0) {
+            Delmacro(macro);
+            continue;
+        }
+        Lookstr(name.c_str(), nullptr, 0);
+        if (Strix >= 0)
+            Delstr(Strix);
+        else if (!Extended)
+            Report(Warning, Positioned, " no macro/string", nullptr);
     }
-    Lookstr(name.data(), nullptr, 0);
-    if (Strix >= 0)
-        Delstr(Strix);
-    else
-        Report(Warning, Positioned, " no macro/string", nullptr);
     return 0;
 }
 
+namespace {
+
+// A name field of rn: two characters in the specified language, the word in the extended one.
+bool Fieldname(const char* field, std::string& name) {
+    if (field == nullptr) return false;
+    if (Extended) {
+        name.assign(field, std::strcspn(field, " \t"));
+        return true;
+    }
+    Name two;
+    if (Getname(field, two) == 0) return false;
+    name = Makekey(two.data()).View();
+    return true;
+}
+
+} // namespace
+
 int16_t Dorn(const char* line, int16_t) {
-    const char* oldfield = Field(2, line, 0);
-    const char* newfield = Field(3, line, 0);
-    Name from;
-    Name to;
-    if (oldfield == nullptr || Getname(oldfield, from) == 0) {
+    std::string from;
+    std::string to;
+    if (!Fieldname(Field(2, line, 0), from)) {
         Report(Warning, Positioned, " no name", nullptr);
         return 0;
     }
-    if (newfield == nullptr || Getname(newfield, to) == 0) {
+    if (!Fieldname(Field(3, line, 0), to)) {
         Report(Warning, Positioned, " no new name", nullptr);
         return 0;
     }
-    if (Lookmacro(from.data(), 0) >= 0) {
-        if (!Samename(from, to)) Renamemacro(from, to);
+    if (Lookmacro(from.c_str(), 0) >= 0) {
+        if (from != to) Renamemacro(from, to);
         return 0;
     }
-    const char* value = Lookstr(from.data(), nullptr, 0);
+    const char* value = Lookstr(from.c_str(), nullptr, 0);
     if (Strix >= 0) {
-        if (!Samename(from, to)) Renamestring(from, value, to);
+        if (from != to) Renamestring(from, value, to);
         return 0;
     }
-    if (Lookmacro(to.data(), 0) < 0) Lookmacro(to.data(), 1);
+    if (!Extended && Lookmacro(to.c_str(), 0) < 0) Lookmacro(to.c_str(), 1);
     return 0;
 }
 
 int16_t Dorr(const char* line, int16_t) {
-    Name name;
-    if (!Argname(line, name)) return 0;
-    const int reg = Looknum(name.data(), 0, 0);
-    if (reg < 0)
-        Report(Warning, Positioned, " no register", nullptr);
-    else
-        Delnum(reg);
+    for (const std::string& name : Argnames(line)) {
+        const int reg = Looknum(name.c_str(), 0, 0);
+        if (reg >= 0)
+            Delnum(reg);
+        else if (!Extended)
+            Report(Warning, Positioned, " no register", nullptr);
+    }
     return 0;
 }
 

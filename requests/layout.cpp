@@ -1,7 +1,9 @@
 // Break, fill, adjust, centring, spacing, suppression and terminal-message requests.
 #include <cstdlib>
+#include <string>
 
 #include "driver/state.h"
+#include "input/interpolate.h"
 #include "input/strings.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
@@ -17,8 +19,23 @@ void Command(int16_t len, const char* word, int16_t narg) {
 
 } // namespace
 
-int16_t Doad(const char*, int16_t) {
-    Command(-1, "both", 0);
+// The adjustment modes of the extended language, as \n(.j numbers them.
+constexpr int16_t Adjustleft = 0, Adjustboth = 2, Adjustcentre = 3, Adjustright = 5;
+
+int16_t Doad(const char* line, int16_t) {
+    if (!Extended) {
+        Command(-1, "both", 0);
+        return 0;
+    }
+    const char* mode = Field(2, line, 0);
+    int16_t adjust = Adjustboth;
+    switch (mode != nullptr ? mode[0] : 'b') {
+    case 'l': adjust = Adjustleft; break;
+    case 'c': adjust = Adjustcentre; break;
+    case 'r': adjust = Adjustright; break;
+    default: break;
+    }
+    Command(-1, "adjust", adjust);
     return 0;
 }
 
@@ -39,9 +56,13 @@ int16_t Doce(const char* line, int16_t) {
 }
 
 // The break comes first, so that the line collected before it is written under the old state.
-int16_t Dodi(const char*, int16_t) {
+// The extended language diverts while a name is given and ends the diversion without one.
+int16_t Dodi(const char* line, int16_t) {
     Command(-2, "flush", 0);
-    Suppress = Suppress == 0 ? 1 : 0;
+    if (Extended)
+        Suppress = Field(2, line, 0) != nullptr ? 1 : 0;
+    else
+        Suppress = Suppress == 0 ? 1 : 0;
     return 0;
 }
 
@@ -82,6 +103,12 @@ int16_t Dotm(const char* line, int16_t) {
     const char* text = line;
     for (int i = 0; i < 3 && *text != '\0'; ++i) ++text;
     if (*text == ' ') ++text;
+    if (Extended) {
+        // The extended language interpolates strings and registers in the message.
+        const std::string message = Interpolate(text);
+        Pass3(-3, Curfile.get(), -1, message.c_str(), Lineno);
+        return 0;
+    }
     Pass3(-3, Curfile.get(), -1, text, Lineno);
     return 0;
 }

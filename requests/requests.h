@@ -29,6 +29,28 @@ int16_t Dorm(const char* line, int16_t brk);
 int16_t Dorn(const char* line, int16_t brk);
 int16_t Dorr(const char* line, int16_t brk);
 
+// Strings and aliases of the extended language.
+int16_t Doals(const char* line, int16_t brk);
+int16_t Doas(const char* line, int16_t brk);
+int16_t Dolength(const char* line, int16_t brk);
+int16_t Dochop(const char* line, int16_t brk);
+int16_t Dosubstring(const char* line, int16_t brk);
+int16_t Doaf(const char* line, int16_t brk);
+
+// The input and the run, in the extended language.
+int16_t Dodo(const char* line, int16_t brk);
+int16_t Donop(const char* line, int16_t brk);
+int16_t Docc(const char* line, int16_t brk);
+int16_t Doc2(const char* line, int16_t brk);
+int16_t Dolf(const char* line, int16_t brk);
+int16_t Doem(const char* line, int16_t brk);
+int16_t Dotm1(const char* line, int16_t brk);
+int16_t Dotmc(const char* line, int16_t brk);
+int16_t Doab(const char* line, int16_t brk);
+int16_t Dosystem(const char* line, int16_t brk); // sy, pso: never run, a warning
+int16_t Donumeric(const char* line, int16_t brk);
+int16_t Doul(const char* line, int16_t brk); // ul, cu: the next lines in italic
+
 // Titles and translation.
 int16_t Dotl(const char* line, int16_t brk);
 int16_t Dotr(const char* line, int16_t brk);

@@ -5,6 +5,7 @@
 
 #include "device/init.h"
 #include "driver/report.h"
+#include "driver/state.h"
 #include "input/strings.h"
 #include "requests/requests.h"
 
@@ -13,49 +14,213 @@ namespace norva {
 namespace {
 
 struct Request {
-    const char* name; // two characters
+    std::string_view name;
     Handler handler;
+    bool extended = false; // a request of the extended language only
 };
 
-constexpr int Nrequests = 35;
+constexpr bool Ext = true;
 
 // Sorted by name in byte order (a name that is a prefix of another first): the look-up halves
-// the table.
-constexpr std::array<Request, Nrequests> Reqtab{{
-    {"\\\"", Donothing}, {"^#", Doposition}, {"^=", Doposition}, {"^b", Doinitb}, {"^c", Doinitc},
-    {"^d", Donothing},   {"^e", Donothing},  {"^f", Doinitf},    {"^r", Doinitr}, {"^x", Donothing},
-    {"ad", Doad},        {"bp", Dobp},       {"br", Dobr},       {"ce", Doce},    {"di", Dodi},
-    {"ds", Dods},        {"fi", Dofi},       {"fl", Dofl},       {"ft", Doft},    {"i0", Donothing},
-    {"it", Doit},        {"lg", Donothing},  {"li", Donothing},  {"na", Dona},    {"nf", Donf},
-    {"ns", Dons},        {"ps", Donothing},  {"rm", Dorm},       {"rn", Dorn},    {"rr", Dorr},
-    {"rs", Dors},        {"tl", Dotl},       {"tm", Dotm},       {"tr", Dotr},    {"vs", Donothing},
-}};
+// the table. The numeric requests of the specified language are told by their prefix before
+// the table is asked; in the extended language they are rows like any other.
+constexpr Request Reqtab[] = {
+    {"\\\"", Donothing},
+    {"^#", Doposition},
+    {"^=", Doposition},
+    {"^b", Doinitb},
+    {"^c", Doinitc},
+    {"^d", Donothing},
+    {"^e", Donothing},
+    {"^f", Doinitf},
+    {"^l", Doinitl},
+    {"^r", Doinitr},
+    {"^x", Donothing},
+    {"ab", Doab, Ext},
+    {"ad", Doad},
+    {"af", Doaf, Ext},
+    {"als", Doals, Ext},
+    {"as", Doas, Ext},
+    {"as1", Doas, Ext},
+    {"bd", Donothing, Ext},
+    {"blm", Donothing, Ext},
+    {"bp", Dobp},
+    {"br", Dobr},
+    {"brp", Dobr, Ext},
+    {"c2", Doc2, Ext},
+    {"cc", Docc, Ext},
+    {"ce", Doce},
+    {"cf", Donothing, Ext},
+    {"ch", Donothing, Ext},
+    {"chop", Dochop, Ext},
+    {"close", Donothing, Ext},
+    {"color", Donothing, Ext},
+    {"cp", Donothing, Ext},
+    {"cs", Donothing, Ext},
+    {"cu", Doul, Ext},
+    {"da", Dodi, Ext},
+    {"defcolor", Donothing, Ext},
+    {"di", Dodi},
+    {"do", Dodo, Ext},
+    {"ds", Dods},
+    {"ds1", Dods, Ext},
+    {"dt", Donothing, Ext},
+    {"ec", Donothing, Ext},
+    {"ecr", Donothing, Ext},
+    {"ecs", Donothing, Ext},
+    {"el", Donothing, Ext},
+    {"em", Doem, Ext},
+    {"eo", Donothing, Ext},
+    {"ev", Donothing, Ext},
+    {"fam", Donothing, Ext},
+    {"fc", Donothing, Ext},
+    {"fchar", Donothing, Ext},
+    {"fcolor", Donothing, Ext},
+    {"fi", Dofi},
+    {"fl", Dofl},
+    {"fp", Donothing, Ext},
+    {"fschar", Donothing, Ext},
+    {"fspecial", Donothing, Ext},
+    {"ft", Doft},
+    {"ftr", Donothing, Ext},
+    {"fzoom", Donothing, Ext},
+    {"gcolor", Donothing, Ext},
+    {"hc", Donothing, Ext},
+    {"hcode", Donothing, Ext},
+    {"hla", Donothing, Ext},
+    {"hlm", Donothing, Ext},
+    {"hpf", Donothing, Ext},
+    {"hpfa", Donothing, Ext},
+    {"hpfcode", Donothing, Ext},
+    {"hw", Donothing, Ext},
+    {"hy", Donothing, Ext},
+    {"hym", Donothing, Ext},
+    {"hys", Donothing, Ext},
+    {"i0", Donothing},
+    {"in", Donumeric, Ext},
+    {"it", Doit},
+    {"itc", Doit, Ext},
+    {"kern", Donothing, Ext},
+    {"lc", Donothing, Ext},
+    {"length", Dolength, Ext},
+    {"lf", Dolf, Ext},
+    {"lg", Donothing},
+    {"li", Donothing},
+    {"linetabs", Donothing, Ext},
+    {"ll", Donumeric, Ext},
+    {"ls", Donumeric, Ext},
+    {"lsm", Donothing, Ext},
+    {"lt", Donumeric, Ext},
+    {"mc", Donothing, Ext},
+    {"mk", Donothing, Ext},
+    {"na", Dona},
+    {"ne", Donumeric, Ext},
+    {"nf", Donf},
+    {"nh", Donothing, Ext},
+    {"nm", Donothing, Ext},
+    {"nn", Donothing, Ext},
+    {"nop", Donop, Ext},
+    {"nr", Donumeric, Ext},
+    {"nroff", Donothing, Ext},
+    {"ns", Dons},
+    {"open", Donothing, Ext},
+    {"opena", Donothing, Ext},
+    {"os", Donothing, Ext},
+    {"pc", Donothing, Ext},
+    {"pev", Donothing, Ext},
+    {"pl", Donumeric, Ext},
+    {"pm", Donothing, Ext},
+    {"pn", Donothing, Ext},
+    {"pnr", Donothing, Ext},
+    {"po", Donumeric, Ext},
+    {"ps", Donothing},
+    {"pso", Dosystem, Ext},
+    {"ptr", Donothing, Ext},
+    {"pvs", Donothing, Ext},
+    {"rchar", Donothing, Ext},
+    {"rd", Donothing, Ext},
+    {"rj", Doce, Ext},
+    {"rm", Dorm},
+    {"rn", Dorn},
+    {"rr", Dorr},
+    {"rs", Dors},
+    {"rt", Donothing, Ext},
+    {"schar", Donothing, Ext},
+    {"shc", Donothing, Ext},
+    {"sizes", Donothing, Ext},
+    {"sp", Donumeric, Ext},
+    {"special", Donothing, Ext},
+    {"spreadwarn", Donothing, Ext},
+    {"ss", Donothing, Ext},
+    {"substring", Dosubstring, Ext},
+    {"sv", Donothing, Ext},
+    {"sy", Dosystem, Ext},
+    {"ta", Donumeric, Ext},
+    {"tc", Donothing, Ext},
+    {"ti", Donumeric, Ext},
+    {"tkf", Donothing, Ext},
+    {"tl", Dotl},
+    {"tm", Dotm},
+    {"tm1", Dotm1, Ext},
+    {"tmc", Dotmc, Ext},
+    {"tr", Dotr},
+    {"trf", Donothing, Ext},
+    {"trin", Dotr, Ext},
+    {"trnt", Dotr, Ext},
+    {"troff", Donothing, Ext},
+    {"uf", Donothing, Ext},
+    {"ul", Doul, Ext},
+    {"unformat", Donothing, Ext},
+    {"vpt", Donothing, Ext},
+    {"vs", Donothing},
+    {"warn", Donothing, Ext},
+    {"warnscale", Donothing, Ext},
+    {"wh", Donothing, Ext},
+    {"write", Donothing, Ext},
+    {"writec", Donothing, Ext},
+    {"writem", Donothing, Ext},
+};
 
 constexpr bool Sorted() {
-    for (int i = 1; i < Nrequests; ++i)
-        if (std::string_view(Reqtab[i - 1].name) >= std::string_view(Reqtab[i].name)) return false;
+    for (std::size_t i = 1; i < std::size(Reqtab); ++i)
+        if (Reqtab[i - 1].name >= Reqtab[i].name) return false;
     return true;
 }
 static_assert(Sorted(), "the request table must be in ascending order of names");
 
+const Request* Find(std::string_view name) {
+    std::size_t low = 0, high = std::size(Reqtab);
+    while (low < high) {
+        const std::size_t middle = (low + high) / 2;
+        const int order = name.compare(Reqtab[middle].name);
+        if (order == 0) return &Reqtab[middle];
+        if (order < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return nullptr;
+}
+
+// The name of a request line. The specified language reads the two characters after the
+// control character (a blank stays part of it); the extended one the whole name, which ends
+// at a blank, a tab or an escape.
+std::string_view Requestname(const char* line) {
+    if (!Extended) return {line + 1, line[1] == '\0' ? 0u : line[2] == '\0' ? 1u : 2u};
+    std::size_t n = 0;
+    while (line[1 + n] != '\0' && line[1 + n] != ' ' && line[1 + n] != '\t' && line[1 + n] != '\\')
+        ++n;
+    if (n == 0 && line[1] == '\\' && line[2] == '"') return "\\\"";
+    return {line + 1, n};
+}
+
 } // namespace
 
 int16_t Dispatch(const char* line, int16_t brk) {
-    // The name is the two characters after the control character; a blank stays part of it.
-    const std::array<char, 2> name{line[1], line[1] != '\0' ? line[2] : '\0'};
-    int16_t low = 0;
-    int16_t high = Nrequests - 1;
-    while (low <= high) {
-        auto middle = int16_t((low + high) / 2);
-        const char* row = Reqtab[middle].name;
-        int order = Keycompare(name, {row[0], row[1]});
-        if (order == 0) return Reqtab[middle].handler(line, brk);
-        if (order < 0)
-            high = int16_t(middle - 1);
-        else
-            low = int16_t(middle + 1);
-    }
-    Report(Warning, Positioned, " unknown request", nullptr);
+    const Request* row = Find(Requestname(line));
+    if (row != nullptr && (Extended || !row->extended)) return row->handler(line, brk);
+    // The extended language ignores what it does not know, as the peers do.
+    if (!Extended) Report(Warning, Positioned, " unknown request", nullptr);
     return 0;
 }
 

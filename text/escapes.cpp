@@ -2,12 +2,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "device/chars.h"
 #include "driver/report.h"
 #include "driver/state.h"
 #include "input/registers.h"
 #include "input/strings.h"
+#include "names/builtin.h"
+#include "names/read.h"
 #include "output/pass3.h"
 #include "text/scan.h"
 #include "text/words.h"
@@ -55,11 +58,23 @@ void Hyphenpoint() {
     Sendhyphenated("hyphen", Hytab[row].str.get(), Hytab[row].width);
 }
 
+// The name after the escape letter at e and where the scan goes on: the two-character forms,
+// and in the extended language [name] too.
+const char* Escname(const char* e, std::string& name) {
+    if (Extended) return Readescname(e, name);
+    Name two;
+    const char* rest = After(Getescname(e, two));
+    name = two.data();
+    return rest;
+}
+
 Step Stringescape(Scan& s, const char* e) {
-    Name name;
-    const char* rest = After(Getescname(e, name));
+    std::string name;
+    const char* rest = Escname(e, name);
+    // \*[name arguments]: the arguments are not used.
+    if (const std::size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);
     s.p = rest;
-    const char* value = Lookstr(name.data(), nullptr, 0);
+    const char* value = Lookstr(name.c_str(), nullptr, 0);
     std::size_t n = std::strlen(value);
     if (n == 0 || !Fits(n, rest)) return Step::Go;
     return Rescan(s, value, n, rest);
@@ -121,7 +136,20 @@ void Markescape(Scan& s, const char* e) {
     Looknum(name.data(), Toint16(Outwid * Scalen), 1);
 }
 
+// \n in the extended language: \nx, \n(xy, \n[name], \n+x and \n-x (stepped first), the
+// read-only registers; a register that does not exist reads as 0, silently.
+Step Extendednumber(Scan& s, const char* e) {
+    const char sign = e[1] == '+' || e[1] == '-' ? e[1] : '\0';
+    std::string name;
+    const char* rest = Readescname(sign ? e + 1 : e, name);
+    s.p = rest;
+    const std::string text = Registertext(name, sign);
+    if (!Fits(text.size(), rest)) return Step::Go;
+    return Rescan(s, text.data(), text.size(), rest);
+}
+
 Step Numberescape(Scan& s, const char* e) {
+    if (Extended) return Extendednumber(s, e);
     Name name;
     const char* rest = After(Getescname(e, name));
     s.p = rest;

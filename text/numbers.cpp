@@ -1,13 +1,17 @@
 #include "text/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "driver/report.h"
 #include "driver/state.h"
 #include "input/registers.h"
 #include "input/strings.h"
+#include "names/builtin.h"
+#include "names/read.h"
 #include "output/pass3.h"
 
 namespace norva {
@@ -40,8 +44,26 @@ const char* Skipblanks(const char* p) {
     return p;
 }
 
-bool Isoperator(char c) {
-    return c != '\0' && std::strchr("+*%)-/", c) != nullptr;
+// Operators of the extended language that take two characters, and their one-byte codes.
+constexpr char Lessequal = 'l';
+constexpr char Greaterequal = 'g';
+constexpr char Minimum = 'm';
+constexpr char Maximum = 'M';
+
+// The operator at p and the characters it takes (0 when there is none). The specified language
+// has + - * / % and the closing bracket; the extended one adds the comparisons < > <= >= = ==,
+// & (and), : (or) and <? >? (the smaller and the larger value).
+int Readop(const char* p, char& op) {
+    op = *p;
+    if (op != '\0' && std::strchr("+*%)-/", op) != nullptr) return 1;
+    if (!Extended || op == '\0' || std::strchr("<>=&:", op) == nullptr) return 0;
+    const char next = p[1];
+    if (op == '<' && next == '=') return op = Lessequal, 2;
+    if (op == '>' && next == '=') return op = Greaterequal, 2;
+    if (op == '<' && next == '?') return op = Minimum, 2;
+    if (op == '>' && next == '?') return op = Maximum, 2;
+    if (op == '=' && next == '=') return 2;
+    return 1;
 }
 
 bool Isdigit(char c) {
@@ -76,6 +98,14 @@ double Readescape(const char*& p) {
         p += std::strlen(p);
         return 0;
     }
+    if (letter == 'n' && Extended) {
+        const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
+        std::string name;
+        p = Readescname(sign ? p + 2 : p + 1, name);
+        int value = 0;
+        Registervalue(name, sign, value);
+        return value;
+    }
     if (letter == 'n') {
         Name name;
         const char* last = Getescname(p + 1, name);
@@ -100,6 +130,11 @@ double Readescape(const char*& p) {
 }
 
 double Readoperand(const char*& p) {
+    if (Extended) {
+        // A sign in front of an operand, and | before an absolute position.
+        if (*p == '-') return -Readoperand(++p);
+        if (*p == '+' || *p == '|') return Readoperand(++p);
+    }
     if (*p == '\\') return Readescape(p);
     if (Isdigit(*p) || *p == '.') return Readnumber(p);
     if (Lookscale(*p, 0, 0) < 0) {
@@ -111,16 +146,32 @@ double Readoperand(const char*& p) {
     return 0;
 }
 
+// The whole part of a value: 16 bits in the specified language, 32 in the extended one.
+long Whole(double value) {
+    if (!Extended) return Toint16(value);
+    if (!(value > -2147483648.0 && value < 2147483648.0)) return 0;
+    return static_cast<long>(value);
+}
+
 // Applies op to the accumulator; false after a division or modulo by zero.
 bool Apply(char op, double& acc, double operand) {
     switch (op) {
     case '+': acc += operand; return true;
     case '-': acc -= operand; return true;
     case '*': acc *= operand; return true;
+    case '<': acc = acc < operand; return true;
+    case '>': acc = acc > operand; return true;
+    case Lessequal: acc = acc <= operand; return true;
+    case Greaterequal: acc = acc >= operand; return true;
+    case '=': acc = acc == operand; return true;
+    case '&': acc = acc > 0 && operand > 0; return true;
+    case ':': acc = acc > 0 || operand > 0; return true;
+    case Minimum: acc = std::min(acc, operand); return true;
+    case Maximum: acc = std::max(acc, operand); return true;
     default: break;
     }
-    const int dividend = Toint16(acc);
-    const int divisor = Toint16(operand);
+    const long dividend = Whole(acc);
+    const long divisor = Whole(operand);
     if (divisor == 0) {
         Report(Warning, Positioned, op == '/' ? "div" : "mod", " by 0");
         return false;
@@ -194,13 +245,15 @@ void Setregister(const char* line, const Arglist& args, int count) {
     }
     int reg = Looknum(name, 0, 0);
     if (reg < 0) reg = Looknum(name, 0, 1);
-    int16_t value = 0;
+    int value = 0;
     if (count > 0) {
         const Numarg& first = args[0];
-        value =
-            first.sign == 0 ? Toint16(first.value) : Toint16(Regtab[reg].value + first.signedvalue);
+        const double full = first.sign == 0 ? first.value : Regtab[reg].value + first.signedvalue;
+        value = Extended ? static_cast<int>(Whole(full)) : Toint16(full);
     }
     Regtab[reg].value = value;
+    // The extended language's third argument: the step of \n+ and \n-.
+    if (Extended && count > 1) Regtab[reg].increment = static_cast<int>(args[1].signedvalue);
 }
 
 void Settabs(const Arglist& args, int count) {
@@ -243,10 +296,11 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
     int depth = 0;
     double acc = 0;
     char pending = '+';
+    int oplen = 1;
     bool onoperator = false; // the scan stands on the pending operator
-    while (Isoperator(pending)) {
+    while (oplen > 0) {
         char op = pending;
-        if (onoperator) ++p;
+        if (onoperator) p += oplen;
         onoperator = true;
         double operand = 0;
         double factor = defscale;
@@ -282,7 +336,7 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             operand *= factor;
         }
         if (!Apply(op, acc, operand)) return false;
-        pending = *p;
+        oplen = Readop(p, pending);
     }
     value = acc;
     return true;

@@ -11,6 +11,7 @@
 #include "driver/patterns.h"
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/route.h"
 #include "input/strings.h"
 #include "output/pass3.h"
 #include "text/dispatch.h"
@@ -149,17 +150,43 @@ void Numhead(const char* line) {
     Lookstr("Nh", number.data(), 1);
 }
 
+// Whether the request name of line is the two characters first and second: a prefix of the
+// name in the specified language, the whole name in the extended one.
+bool Isnamed(const char* line, char first, char second) {
+    if (line[1] != first || line[2] != second) return false;
+    return !Extended || line[3] == '\0' || line[3] == ' ' || line[3] == '\t';
+}
+
+// A text line of the extended language: .ul lines in italic, then the input trap.
+void Extendedtext(const char* line) {
+    const bool underline = Ulcount > 0;
+    const char font = Font;
+    if (underline) Font = 'I';
+    if (Fastpathok(line))
+        Fastpath(line);
+    else
+        Scanpath(line);
+    if (underline) {
+        Font = font;
+        --Ulcount;
+    }
+    if (Trapcount <= 0 || (Joinnext && !Trapcontinued)) return;
+    if (--Trapcount > 0) return;
+    const std::string call = "." + Trapmacro;
+    Route(call.c_str());
+}
+
 void Requestline(const char* line) {
-    if (Macpkg == 1 && line[1] == 'l' && line[2] == 'F') {
+    if (Macpkg == 1 && Isnamed(line, 'l', 'F')) {
         Footer();
         return;
     }
-    if ((Macpkg == 2 || Macpkg == 3) && line[1] == 'n' && line[2] == 'H') {
+    if ((Macpkg == 2 || Macpkg == 3) && Isnamed(line, 'n', 'H')) {
         Numhead(line);
         return;
     }
     int16_t brk = line[0] == '.' ? -2 : -1;
-    if (Matchpat(Pnumreq, line + 1)) {
+    if (!Extended && Matchpat(Pnumreq, line + 1)) {
         Numreq(line, brk);
         return;
     }
@@ -254,6 +281,10 @@ void Pass2(const char* line) {
     if (line[0] == ' ' || line[0] == '\t') {
         Command(-2, "flush", 0);
         Pass3(0, "", 0, nullptr, 0);
+    }
+    if (Extended) {
+        Extendedtext(line);
+        return;
     }
     if (Fastpathok(line))
         Fastpath(line);

@@ -1,0 +1,38 @@
+// Conditional blocks \{ ... \}, the .ie/.el pairs and .while loops of the extended language.
+#pragma once
+
+#include <string>
+
+namespace norva {
+
+// A false condition: skips its body and every line of a block that the body opens, braces
+// counted.
+void Skipbody(const char* body);
+// True while lines of a false block are being skipped.
+bool Skipping();
+// A line read while skipping: only its braces count.
+void Skipline(const char* line);
+
+// The result of an .ie, for the .el that matches it; .el takes the latest one not yet taken.
+void Pushie(bool result);
+// The result of the .ie that this .el belongs to; true (the .el is skipped) when there is none.
+bool Popie();
+
+// .while condition body: a one-line body runs at once; a body that opens a block is collected
+// first, up to the line that closes it.
+void Beginloop(const char* condition, const char* body);
+// True while the lines of a loop body are being collected.
+bool Collecting();
+void Collectline(const char* line);
+
+// .break and .continue in a running loop.
+void Breakloop();
+void Continueloop();
+// True when a running loop must stop taking lines of its body (after .break, .continue, or a
+// .return that ends the macro the loop is in).
+bool Loopstopped();
+
+// Forgets every block, pair and loop (a new run).
+void Resetblocks();
+
+} // namespace norva

@@ -1,0 +1,141 @@
+#include "cond/condition.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "device/chars.h"
+#include "driver/state.h"
+#include "input/interpolate.h"
+#include "input/lex.h"
+#include "input/macros.h"
+#include "input/strings.h"
+#include "names/builtin.h"
+#include "names/read.h"
+#include "text/numbers.h"
+
+namespace norva {
+
+namespace {
+
+bool Isalnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The name after a d, r, c, m, F or S test, the blanks before it skipped.
+std::string Testname(const char*& p) {
+    p = Skipblanks(p);
+    if (*p == '\\' && (p[1] == '(' || p[1] == '[')) {
+        std::string name;
+        p = Readescname(p, name);
+        return name;
+    }
+    return std::string(Readword(p));
+}
+
+bool Defined(const std::string& name) {
+    if (Lookmacro(name.c_str(), 0) >= 0) return true;
+    Lookstr(name.c_str(), nullptr, 0);
+    return Strix >= 0;
+}
+
+bool Isregister(const std::string& name) {
+    int value = 0;
+    return Registervalue(name, '\0', value);
+}
+
+// The fonts a terminal page may name; all of them can be shown, if only as roman.
+bool Isfont(const std::string& name) {
+    static constexpr std::string_view Fonts[] = {"B",  "BI", "C",  "CB", "CBI", "CI", "CR", "CW",
+                                                 "H",  "HB", "HI", "HR", "I",   "P",  "R",  "TB",
+                                                 "TI", "TR", "1",  "2",  "3",   "4"};
+    for (std::string_view font : Fonts)
+        if (name == font) return true;
+    return false;
+}
+
+bool Isglyph(const std::string& name) {
+    return name.size() == 1 || Lookchar(name.c_str(), 0, nullptr, 0) >= 0;
+}
+
+// The text between p and the next delimiter, escapes skipped whole; p is left behind it.
+std::string_view Delimited(const char*& p, char delim) {
+    const char* start = p;
+    while (*p != '\0' && *p != delim) p = *p == '\\' ? Skipescape(p) : p + 1;
+    std::string_view part(start, static_cast<std::size_t>(p - start));
+    if (*p == delim) ++p;
+    return part;
+}
+
+// What a string shows, for comparing: its strings and registers interpolated, the escapes that
+// print nothing (\& and font changes) left out.
+std::string Shown(std::string_view text) {
+    const std::string full = Interpolate(text);
+    std::string shown;
+    for (const char* p = full.c_str(); *p != '\0';) {
+        if (*p != '\\') {
+            shown += *p++;
+            continue;
+        }
+        const char* end = Skipescape(p);
+        if (p[1] != '&' && p[1] != 'f') shown.append(p, static_cast<std::size_t>(end - p));
+        p = end;
+    }
+    return shown;
+}
+
+bool Stringtest(const char*& p) {
+    const char delim = *p++;
+    const std::string_view first = Delimited(p, delim);
+    const std::string_view second = Delimited(p, delim);
+    return Shown(first) == Shown(second);
+}
+
+// A character that begins a numeric expression rather than delimiting a string comparison.
+bool Startsexpression(char c) {
+    return Isalnum(c) || c == '\0' || std::strchr("(+-.|\\", c) != nullptr;
+}
+
+bool Simple(const char*& p) {
+    const char c = *p;
+    switch (c) {
+    case 'n': ++p; return true;
+    case 't':
+    case 'v': ++p; return false;
+    case 'e': ++p; return Pageno % 2 == 0;
+    case 'o': ++p; return Pageno % 2 != 0;
+    case 'd': ++p; return Defined(Testname(p));
+    case 'r': ++p; return Isregister(Testname(p));
+    case 'c': ++p; return Isglyph(Testname(p));
+    case 'F': ++p; return Isfont(Testname(p));
+    case 'S': ++p; return Isfont(Testname(p));
+    case 'm':
+        ++p;
+        Testname(p);
+        return false;
+    default: break;
+    }
+    if (!Startsexpression(c)) return Stringtest(p);
+    double value = 0;
+    if (!Evalexpr(p, Scaleu, value)) {
+        while (*p != '\0' && *p != ' ' && *p != '\t') ++p;
+        return false;
+    }
+    return value > 0;
+}
+
+} // namespace
+
+bool Condition(const char*& p) {
+    p = Skipblanks(p);
+    bool negate = false;
+    while (*p == '!') {
+        negate = !negate;
+        ++p;
+    }
+    const bool result = Simple(p) != negate;
+    p = Skipblanks(p);
+    return result;
+}
+
+} // namespace norva

@@ -1,0 +1,59 @@
+#include "device/fonts.h"
+
+#include "driver/state.h"
+
+namespace norva {
+
+namespace {
+
+struct Fontname {
+    std::string_view name;
+    char letter;
+};
+
+// Sorted by name.
+constexpr Fontname Fontnames[] = {
+    {"1", 'R'},  {"2", 'I'},   {"3", 'B'},   {"4", 'B'},   {"B", 'B'},  {"BI", 'B'},  {"C", 'R'},
+    {"CB", 'B'}, {"CBI", 'B'}, {"CI", 'I'},  {"CR", 'R'},  {"CW", 'R'}, {"CWB", 'B'}, {"CWI", 'I'},
+    {"H", 'R'},  {"HB", 'B'},  {"HBI", 'B'}, {"HI", 'I'},  {"HR", 'R'}, {"I", 'I'},   {"L", 'R'},
+    {"LI", 'I'}, {"R", 'R'},   {"TB", 'B'},  {"TBI", 'B'}, {"TI", 'I'}, {"TR", 'R'},
+};
+
+constexpr bool Sorted() {
+    for (std::size_t i = 1; i < std::size(Fontnames); ++i)
+        if (Fontnames[i - 1].name >= Fontnames[i].name) return false;
+    return true;
+}
+static_assert(Sorted(), "font names must be in ascending order");
+
+char Letter(std::string_view name) {
+    for (const Fontname& font : Fontnames)
+        if (font.name == name) return font.letter;
+    return '\0';
+}
+
+// A font the device can't show is roman.
+char Available(char letter) {
+    for (const Fontrow& row : Fontab) {
+        if (row.letter == '\0') break;
+        if (row.letter == letter) return row.flag == '1' ? letter : 'R';
+    }
+    return 'R';
+}
+
+} // namespace
+
+void Selectfont(std::string_view name) {
+    if (name.empty() || name == "P") {
+        const char previous = Lastfont;
+        Lastfont = Font;
+        Font = previous;
+        return;
+    }
+    const char letter = Letter(name);
+    if (letter == '\0') return;
+    Lastfont = Font;
+    Font = Available(letter);
+}
+
+} // namespace norva

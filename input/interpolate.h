@@ -1,0 +1,14 @@
+// Interpolation in copy mode: the strings and registers a text names, replaced by their values.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace norva {
+
+// text with every \*x, \*(xy, \*[name] replaced by the string's value and every \nx, \n(xy,
+// \n[name] by the register's value (interpolated strings are read again, to a bounded depth);
+// other escapes stay.
+std::string Interpolate(std::string_view text);
+
+} // namespace norva

@@ -1,0 +1,114 @@
+#include "input/lex.h"
+
+#include <cstring>
+
+namespace norva {
+
+namespace {
+
+// Escapes whose argument is enclosed in a delimiter of the writer's choice: \h'1i'.
+bool Isdelimited(char c) {
+    return c != '\0' && std::strchr("ABCDHLNRSXZbhlLovwxN", c) != nullptr;
+}
+
+// Escapes followed by a name: x, (xy or [name].
+bool Isnamed(char c) {
+    return c != '\0' && std::strchr("*$fFgkmMnVY", c) != nullptr;
+}
+
+const char* Skipname(const char* p) {
+    if (*p == '\0') return p;
+    if (*p == '(') {
+        ++p;
+        for (int i = 0; i < 2 && *p != '\0'; ++i) ++p;
+        return p;
+    }
+    if (*p == '[') {
+        const char* end = std::strchr(p, ']');
+        return end ? end + 1 : p + std::strlen(p);
+    }
+    return p + 1;
+}
+
+// \s: \s12, \s+2, \s-1, \s(12, \s[12], \s'12'.
+const char* Skipsize(const char* p) {
+    if (*p == '+' || *p == '-') ++p;
+    if (*p == '(' || *p == '[') return Skipname(p);
+    if (*p == '\'' || *p == '"') {
+        const char* end = std::strchr(p + 1, *p);
+        return end ? end + 1 : p + std::strlen(p);
+    }
+    if (*p >= '1' && *p <= '3' && p[1] >= '0' && p[1] <= '9') return p + 2;
+    if (*p >= '0' && *p <= '9') return p + 1;
+    return p;
+}
+
+} // namespace
+
+const char* Skipescape(const char* p) {
+    const char c = p[1];
+    if (c == '\0') return p + 1;
+    const char* q = p + 2;
+    if (c == '(' || c == '[') return Skipname(p + 1);
+    if (c == 'n' && (*q == '+' || *q == '-')) ++q;
+    if (Isnamed(c)) return Skipname(q);
+    if (c == 's') return Skipsize(q);
+    if (Isdelimited(c)) {
+        if (*q == '\0') return q;
+        const char delim = *q;
+        for (++q; *q != '\0' && *q != delim;) q = *q == '\\' ? Skipescape(q) : q + 1;
+        return *q != '\0' ? q + 1 : q;
+    }
+    return q;
+}
+
+Braces Countbraces(const char* p) {
+    Braces count;
+    while ((p = std::strchr(p, '\\')) != nullptr) {
+        if (p[1] == '{') ++count.open;
+        if (p[1] == '}') ++count.close;
+        p = p[1] == '{' || p[1] == '}' ? p + 2 : Skipescape(p);
+    }
+    return count;
+}
+
+void Splitargs(const char* p, std::vector<std::string>& args) {
+    args.clear();
+    for (;;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == '\0' || (p[0] == '\\' && p[1] == '"')) return;
+        std::string& arg = args.emplace_back();
+        if (*p == '"') {
+            for (++p; *p != '\0';) {
+                if (*p == '\\') {
+                    if (p[1] == '"') return;
+                    const char* end = Skipescape(p);
+                    arg.append(p, static_cast<std::size_t>(end - p));
+                    p = end;
+                    continue;
+                }
+                if (*p == '"') {
+                    if (p[1] != '"') {
+                        ++p;
+                        break;
+                    }
+                    ++p; // two double quotes stand for one
+                }
+                arg += *p++;
+            }
+            continue;
+        }
+        while (*p != '\0' && *p != ' ' && *p != '\t') {
+            if (*p == '\\') {
+                if (p[1] == '"') return;
+                const char* end = Skipescape(p);
+                arg.append(p, static_cast<std::size_t>(end - p));
+                p = end;
+            } else {
+                arg += *p++;
+            }
+        }
+    }
+}
+
+} // namespace norva

@@ -1,0 +1,25 @@
+// Reading roff lines in the extended language: where an escape ends, the arguments of a macro
+// call, the braces of conditional blocks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace norva {
+
+// The position after the escape whose backslash is at p; never past the end of the text.
+const char* Skipescape(const char* p);
+
+// The \{ and \} escapes of a line: how many open and how many close.
+struct Braces {
+    int open = 0;
+    int close = 0;
+};
+Braces Countbraces(const char* p);
+
+// The arguments of a macro call at p: separated by blanks; a double quote starts an argument
+// that may hold blanks, in which two double quotes stand for one; an empty quoted argument
+// counts; a comment escape ends them. Escapes are kept as they are.
+void Splitargs(const char* p, std::vector<std::string>& args);
+
+} // namespace norva

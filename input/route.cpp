@@ -1,0 +1,187 @@
+#include "input/route.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cond/blocks.h"
+#include "cond/condition.h"
+#include "driver/state.h"
+#include "input/expand.h"
+#include "input/lex.h"
+#include "input/macros.h"
+#include "input/pass1.h"
+#include "input/strings.h"
+#include "names/read.h"
+#include "text/pass2.h"
+
+namespace norva {
+
+bool Returning = false;
+
+namespace {
+
+bool Iscontrol(char c) {
+    return c == '.' || c == '\'';
+}
+
+// A line whose only content is the escapes that open and close blocks: it shows nothing.
+bool Onlybraces(const char* p) {
+    bool found = false;
+    for (p = Skipblanks(p); *p != '\0'; p = Skipblanks(p)) {
+        if (p[0] != '\\' || (p[1] != '{' && p[1] != '}')) return false;
+        found = true;
+        p += 2;
+    }
+    return found;
+}
+
+// The body of a condition: taken when the condition holds (the \{ that opens a block dropped),
+// skipped with the block it opens when not.
+void Body(bool taken, const char* body) {
+    if (!taken) {
+        Skipbody(body);
+        return;
+    }
+    if (body[0] == '\\' && body[1] == '{') body = Skipblanks(body + 2);
+    if (*body == '\0' || (body[0] == '\\' && body[1] == '\0')) return;
+    Route(body);
+}
+
+// A request line: the control character, blanks, the name, the rest.
+struct Request {
+    char control;
+    std::string_view name;
+    const char* rest;
+};
+
+Request Parse(const char* line) {
+    const char* p = Skipblanks(line + 1);
+    const char* start = p;
+    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\\') ++p;
+    return {line[0], {start, static_cast<std::size_t>(p - start)}, p};
+}
+
+// The line as pass 2 reads requests: no blanks between the control character and the name.
+void Topass2(const char* line, const Request& request) {
+    if (request.name.data() == line + 1) {
+        Pass2(line);
+        return;
+    }
+    std::string joined(1, request.control);
+    joined += request.name;
+    joined += request.rest;
+    Pass2(joined.c_str());
+}
+
+int Count(const char* rest) {
+    const char* p = Skipblanks(rest);
+    int n = 0;
+    while (*p >= '0' && *p <= '9' && n < 100000) n = n * 10 + (*p++ - '0');
+    return p == Skipblanks(rest) ? 1 : n;
+}
+
+// The requests of the language itself: conditions, loops, definitions, inclusion. False for
+// any other name.
+bool Control(const Request& r) {
+    const std::string_view name = r.name;
+    if (name == "if" || name == "ie") {
+        const char* p = r.rest;
+        const bool taken = Condition(p);
+        if (name == "ie") Pushie(taken);
+        Body(taken, p);
+        return true;
+    }
+    if (name == "el") {
+        Body(!Popie(), Skipblanks(r.rest));
+        return true;
+    }
+    if (name == "while") {
+        const char* condition = Skipblanks(r.rest);
+        const char* body = condition;
+        Condition(body);
+        Beginloop(condition, body);
+        return true;
+    }
+    if (name == "break") return Breakloop(), true;
+    if (name == "continue") return Continueloop(), true;
+    if (name == "return") return Returnfrommacro(), true;
+    if (name == "shift") return Shiftarguments(Count(r.rest)), true;
+    return Definerequest(name, r.rest) || Inputrequest(name, r.rest);
+}
+
+void Requestline(const char* line) {
+    const Request request = Parse(line);
+    if (request.name.empty()) return; // ".", ".\}", ".\" comment"
+    if (Control(request)) return;
+    const std::string name(request.name);
+    const int macro = Lookmacro(name.c_str(), 0);
+    if (macro >= 0) {
+        Runmacro(macro, name, request.rest);
+        return;
+    }
+    Topass2(line, request);
+}
+
+// The line without its comment: \" and \# end a line's text wherever they stand. A text line
+// loses the blanks before the comment too. Null when the line has none.
+const char* Uncommented(const char* line, std::string& buffer) {
+    for (const char* p = std::strchr(line, '\\'); p != nullptr; p = std::strchr(p, '\\')) {
+        if (p[1] == '"' || p[1] == '#') {
+            buffer.assign(line, static_cast<std::size_t>(p - line));
+            if (!Iscontrol(line[0]))
+                while (!buffer.empty() && (buffer.back() == ' ' || buffer.back() == '\t'))
+                    buffer.pop_back();
+            return buffer.c_str();
+        }
+        p = Skipescape(p);
+    }
+    return nullptr;
+}
+
+// With other control characters (.cc, .c2): the line as it reads with the usual ones.
+const char* Withcontrols(const char* line, std::string& buffer) {
+    if (line[0] == Controlchar || line[0] == Nobreakchar) {
+        buffer = line;
+        buffer[0] = line[0] == Controlchar ? '.' : '\'';
+        return buffer.c_str();
+    }
+    if (!Iscontrol(line[0])) return line;
+    buffer = "\\&";
+    buffer += line;
+    return buffer.c_str();
+}
+
+} // namespace
+
+void Route(const char* line) {
+    std::string uncommented;
+    if (const char* text = Uncommented(line, uncommented)) {
+        // A line that was only a comment is no line at all.
+        if (*text == '\0' && (line[0] == '\\' || Iscontrol(line[0]))) return;
+        line = text;
+    }
+    std::string controls;
+    if (Controlchar != '.' || Nobreakchar != '\'') line = Withcontrols(line, controls);
+    if (Defining()) {
+        Defineline(line);
+        return;
+    }
+    if (Skipping()) {
+        Skipline(line);
+        return;
+    }
+    if (Collecting()) {
+        Collectline(line);
+        return;
+    }
+    if (Iscontrol(line[0])) {
+        Requestline(line);
+        return;
+    }
+    if (Onlybraces(line)) return;
+    Pass2(line);
+}
+
+} // namespace norva

@@ -1,0 +1,13 @@
+// The router of the extended language: every line from every source (the files, macro bodies,
+// the bodies of conditions and loops, input traps) passes here, so that definitions, false
+// blocks and loops span lines whatever their source.
+#pragma once
+
+namespace norva {
+
+void Route(const char* line);
+
+// Set by .return until the macro it ends has given up its level.
+extern bool Returning;
+
+} // namespace norva

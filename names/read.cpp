@@ -1,0 +1,43 @@
+#include "names/read.h"
+
+#include <cstring>
+
+#include "driver/state.h"
+
+namespace norva {
+
+const char* Skipblanks(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+std::string_view Readword(const char*& p) {
+    p = Skipblanks(p);
+    const char* start = p;
+    while (*p != '\0' && *p != ' ' && *p != '\t') ++p;
+    return {start, static_cast<std::size_t>(p - start)};
+}
+
+const char* Readescname(const char* p, std::string& name) {
+    name.clear();
+    const char* q = p + 1;
+    if (*q == '\0') return q;
+    if (*q == '(') {
+        ++q;
+        for (int i = 0; i < 2 && *q != '\0'; ++i) name += *q++;
+        return q;
+    }
+    if (*q == '[' && Extended) {
+        const char* end = std::strchr(q + 1, ']');
+        if (end == nullptr) {
+            name.assign(q + 1);
+            return q + 1 + name.size();
+        }
+        name.assign(q + 1, static_cast<std::size_t>(end - q - 1));
+        return end + 1;
+    }
+    name += *q;
+    return q + 1;
+}
+
+} // namespace norva

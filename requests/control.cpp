@@ -1,0 +1,112 @@
+// Requests of the extended language about the input and the run: do, nop, cc, c2, lf, em, the
+// messages tm1, tmc and ab, and the requests that would run commands or write files.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "driver/report.h"
+#include "driver/state.h"
+#include "input/interpolate.h"
+#include "input/route.h"
+#include "input/strings.h"
+#include "names/read.h"
+#include "output/pass3.h"
+#include "requests/requests.h"
+#include "text/numbers.h"
+
+namespace norva {
+
+namespace {
+
+// The text after the request name and the blanks after it.
+const char* Rest(const char* line) {
+    const char* p = line + 1;
+    Readword(p);
+    return Skipblanks(p);
+}
+
+void Message(const char* text) {
+    const std::string message = Interpolate(text);
+    Pass3(-3, Curfile.get(), -1, message.c_str(), static_cast<int16_t>(Lineno));
+}
+
+} // namespace
+
+int16_t Dodo(const char* line, int16_t) {
+    const std::string request = std::string(1, line[0]) + Rest(line);
+    Route(request.c_str());
+    return 0;
+}
+
+int16_t Donop(const char* line, int16_t) {
+    const char* rest = Rest(line);
+    if (*rest != '\0') Route(rest);
+    return 0;
+}
+
+int16_t Docc(const char* line, int16_t) {
+    const char* rest = Rest(line);
+    Controlchar = *rest != '\0' ? *rest : '.';
+    return 0;
+}
+
+int16_t Doc2(const char* line, int16_t) {
+    const char* rest = Rest(line);
+    Nobreakchar = *rest != '\0' ? *rest : '\'';
+    return 0;
+}
+
+int16_t Dolf(const char* line, int16_t) {
+    const char* p = Rest(line);
+    const std::string_view number = Readword(p);
+    const std::string_view name = Readword(p);
+    if (number.empty()) return 0;
+    // The line after this one has the number given.
+    Lineno = static_cast<int16_t>(std::atoi(std::string(number).c_str()) - 1);
+    if (!name.empty()) Curfile = Newstr(name.data(), name.size());
+    return 0;
+}
+
+int16_t Doem(const char* line, int16_t) {
+    const char* p = Rest(line);
+    Endmacro = std::string(Readword(p));
+    return 0;
+}
+
+int16_t Dotm1(const char* line, int16_t) {
+    const char* text = Rest(line);
+    if (*text == '"') ++text;
+    Message(text);
+    return 0;
+}
+
+int16_t Dotmc(const char* line, int16_t brk) {
+    return Dotm1(line, brk);
+}
+
+int16_t Doab(const char* line, int16_t) {
+    const char* text = Rest(line);
+    Message(*text != '\0' ? text : "User Abort.");
+    Report(Fatal, Plain, nullptr, nullptr);
+    return 0;
+}
+
+int16_t Dosystem(const char* line, int16_t) {
+    Report(Warning, Positioned, " request ignored: a document does not run commands", nullptr);
+    (void)line;
+    return 0;
+}
+
+int16_t Donumeric(const char* line, int16_t brk) {
+    Numreq(line, brk);
+    return 0;
+}
+
+int16_t Doul(const char* line, int16_t) {
+    const char* p = Rest(line);
+    const std::string_view count = Readword(p);
+    Ulcount = count.empty() ? 1 : std::atoi(std::string(count).c_str());
+    return 0;
+}
+
+} // namespace norva
