@@ -60,24 +60,25 @@ inline int Guard(int capacity, int extended) {
 // ---------------------------------------------------------------------------------------------
 // Capacities.
 
-constexpr int Linesize = 256;     // input line buffer: 255 characters and a NUL
-constexpr int Workbufsize = 512;  // work buffers of pass 1 and macro expansion
-constexpr int Maxfiles = 10;      // file list
-constexpr int Maxsodepth = 5;     // suspended files of .so
-constexpr int Maxstrings = 100;   // named strings
-constexpr int Maxmacros = 100;    // macros
-constexpr int Maxmlines = 1024;   // body lines of all macros in a run
-constexpr int Maxmacdepth = 25;   // active macros
-constexpr int Maxextdepth = 1000; // active macros in the extended language
-constexpr int Maxmacargs = 10;    // macro name and nine arguments
-constexpr int Maxregs = 50;       // number registers
-constexpr int Maxchars = 256;     // named characters
-constexpr int Maxhyph = 10;       // hyphens, one per font
-constexpr int Maxtabs = 30;       // tab stops
-constexpr int Maxnh = 10;         // numbered-heading levels
-constexpr int Wbufsize = 256;     // word buffer: 255 bytes and a NUL
-constexpr int Outbufsize = 512;   // collected output line: 511 bytes used
-constexpr int Npatterns = 16;     // the pattern table
+constexpr int Linesize = 256;      // input line buffer: 255 characters and a NUL
+constexpr int Workbufsize = 512;   // work buffers of pass 1 and macro expansion
+constexpr int Maxfiles = 10;       // file list
+constexpr int Maxsodepth = 5;      // suspended files of .so
+constexpr int Maxstrings = 100;    // named strings
+constexpr int Maxmacros = 100;     // macros
+constexpr int Maxmlines = 1024;    // body lines of all macros in a run
+constexpr int Maxmacdepth = 25;    // active macros
+constexpr int Maxextdepth = 1000;  // active macros in the extended language
+constexpr int Maxmacargs = 10;     // macro name and nine arguments
+constexpr int Maxregs = 50;        // number registers
+constexpr int Maxchars = 256;      // named characters
+constexpr int Maxhyph = 10;        // hyphens, one per font
+constexpr int Maxtabs = 30;        // tab stops
+constexpr int Maxnh = 10;          // numbered-heading levels
+constexpr int Wbufsize = 256;      // word buffer: 255 bytes and a NUL
+constexpr int Extwbufsize = 32000; // the word buffer of the extended language
+constexpr int Outbufsize = 512;    // collected output line: 511 bytes used
+constexpr int Npatterns = 16;      // the pattern table
 
 // ---------------------------------------------------------------------------------------------
 // Run, command line and input position.
@@ -207,7 +208,8 @@ extern int Trapcount;         // still to come, and whether a line continued wit
 extern bool Trapcontinued;
 extern std::array<int16_t, Maxnh> Nhcnt;
 extern int16_t Joinnext;
-extern std::array<char, Wbufsize> Wbuf;
+// The word being built: 255 bytes in the specified language, more in the extended one.
+extern std::vector<char> Wbuf;
 extern int16_t Wlen;
 extern int16_t Wwid;
 extern char Wfont;
@@ -239,10 +241,10 @@ extern std::array<Parmrow, 8> Parmtab;
 // ---------------------------------------------------------------------------------------------
 // Output composition (pass 3).
 
-extern std::array<char, Outbufsize> Outbuf;
+extern std::vector<char> Outbuf; // 511 bytes used in the specified language
 extern int16_t Outlen;
 extern int16_t Outwid;
-extern std::array<int16_t, Outbufsize> Gaps;
+extern std::vector<int16_t> Gaps;
 extern int16_t Ngaps;
 extern Strptr Sepstr;
 extern int16_t Seplen;

@@ -108,7 +108,20 @@ struct Call {
     Cmd cmd;
 };
 
-constexpr int Maxline = Outbufsize - 1; // bytes of Outbuf that may be used
+// Bytes of Outbuf that may be used: 511, or as far as the extended language's guard.
+constexpr int Extoutbufsize = 32000;
+int Maxline() {
+    return Guard(Outbufsize, Extoutbufsize) - 1;
+}
+
+// Room in Outbuf and Gaps for n more bytes; only the extended language grows past 511.
+void Reserve(int n) {
+    const auto need = static_cast<std::size_t>(Outlen + n + 1);
+    if (need <= Outbuf.size()) return;
+    const std::size_t size = std::max(need, Outbuf.size() * 2);
+    Outbuf.resize(size);
+    Gaps.resize(size);
+}
 
 void Toobig(const Call& c) {
     Report3(c.len, c.word, c.sarg, c.narg, "output line too big");
@@ -129,12 +142,14 @@ void Setsep(const char* text, int16_t width) {
 }
 
 void Appendblanks(int n) {
+    Reserve(n);
     std::memset(Outbuf.data() + Outlen, ' ', static_cast<std::size_t>(n));
     Outlen = static_cast<int16_t>(Outlen + n);
 }
 
 void Append(const char* bytes, int n) {
     if (n <= 0) return;
+    Reserve(n);
     std::memcpy(Outbuf.data() + Outlen, bytes, static_cast<std::size_t>(n));
     Outlen = static_cast<int16_t>(Outlen + n);
 }
@@ -156,7 +171,7 @@ int Wordlen(const Call& c) {
 // Opens a new line with the word; false when its bytes cannot be held at all.
 bool Openline(const Call& c) {
     int n = Wordlen(c);
-    if (n > Maxline) {
+    if (n > Maxline()) {
         Toobig(c);
         return false;
     }
@@ -244,7 +259,7 @@ bool Spacingpass(const Call& c, bool first) {
     }
     if (first && Hylen > 0 && Hystr) {
         int n = static_cast<int>(std::strlen(Hystr.get()));
-        if (Outlen + n > Maxline) {
+        if (Outlen + n > Maxline()) {
             Toobig(c);
             return false;
         }
@@ -269,7 +284,7 @@ Next Breakstep(const Call& c) {
     if (c.cmd == Cmd::Need && c.len == -2 && Needfits(c.narg)) return Next::Command;
     if (c.cmd == Cmd::Toindent && c.len == -2 && Tempind + Outwid < 0) {
         int n = -(Tempind + Outwid);
-        if (Outlen + n > Maxline) {
+        if (Outlen + n > Maxline()) {
             Toobig(c);
             return Next::Done;
         }
@@ -301,7 +316,7 @@ void Placeword(const Call& c) {
     if (Seplen + c.len > 0) {
         int seplen = Sepbytes();
         int wlen = Wordlen(c);
-        if (Outlen + seplen + wlen > Maxline) {
+        if (Outlen + seplen + wlen > Maxline()) {
             Toobig(c);
             return;
         }
@@ -322,7 +337,7 @@ void Placeword(const Call& c) {
 void Gap(const Call& c) {
     int n = c.narg - 1;
     if (Outwid < 0 || n <= 0) return;
-    if (Outlen + n > Maxline) {
+    if (Outlen + n > Maxline()) {
         Toobig(c);
         return;
     }
@@ -336,7 +351,7 @@ void Tabto(const Call& c) {
     for (int i = 0; i < count; ++i) {
         int n = Tabs[i] - Outwid;
         if (n <= 0) continue;
-        if (Outlen + n > Maxline) {
+        if (Outlen + n > Maxline()) {
             Toobig(c);
             return;
         }

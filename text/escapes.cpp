@@ -1,17 +1,21 @@
 // The escape sequences of text lines.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "device/chars.h"
+#include "device/fonts.h"
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/lex.h"
 #include "input/registers.h"
 #include "input/strings.h"
 #include "names/builtin.h"
 #include "names/read.h"
 #include "output/pass3.h"
+#include "text/motions.h"
 #include "text/scan.h"
 #include "text/words.h"
 
@@ -24,28 +28,28 @@ const char* After(const char* q) {
     return *q != '\0' ? q + 1 : q;
 }
 
-// Whether n new bytes and the rest of the line still fit the rescan area.
+} // namespace
+
 bool Fits(std::size_t n, const char* rest) {
-    if (n + std::strlen(rest) + 1 < std::size_t(Rescansize)) return true;
+    if (n + std::strlen(rest) + 1 < std::size_t(Guard(Rescansize, Extrescansize))) return true;
     Report(Warning, Positioned, " line too long", nullptr);
     return false;
 }
 
-// Makes the n bytes of head, followed by rest, the text still to be scanned. The new text is
-// built in the area not being scanned, since rest may lie in the other one.
 Step Rescan(Scan& s, const char* head, std::size_t n, const char* rest) {
-    if (++s.interpolations > Maxinterpolations) {
+    if (++s.interpolations > Guard(Maxinterpolations, Extinterpolations)) {
         Report(Warning, Positioned, " too many interpolations", nullptr);
         return Step::Stop;
     }
-    auto& area = s.rescan[1 - s.area];
-    std::size_t restlen = std::strlen(rest);
-    std::memcpy(area.data(), head, n);
-    std::memcpy(area.data() + n, rest, restlen + 1);
+    std::string& area = s.rescan[1 - s.area];
+    area.assign(head, n);
+    area.append(rest);
     s.area = 1 - s.area;
-    s.p = area.data();
+    s.p = area.c_str();
     return Step::Go;
 }
+
+namespace {
 
 void Hyphenpoint() {
     if (Wwid <= 0) return;
@@ -194,9 +198,177 @@ Step Namedchar(Scan& s, const char* e) {
     return Step::Go;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The extended language.
+
+// \x, \(xy, \[name], \C'name': a named character; an unknown one prints nothing.
+Step Extendedchar(Scan& s, const std::string& name, const char* rest) {
+    s.p = rest;
+    const int row = Lookchar(name.c_str(), 0, nullptr, 0);
+    if (row < 0) return Step::Go;
+    const char* bytes = Chartab[row].str ? Chartab[row].str.get() : "";
+    const int16_t width = Chartab[row].width;
+    s.mark = 0;
+    if (name == "em" && Wlen > 0) {
+        Sendhyphenated("userhyphen", bytes, width);
+        return Step::Go;
+    }
+    if (Addword(bytes, int(std::strlen(bytes))) != 0) return Step::Stop;
+    Wwid = int16_t(Wwid + width);
+    return Step::Go;
+}
+
+// \N'n': the character with code n.
+Step Numberedchar(Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(e, arg);
+    const int code = std::atoi(arg.c_str());
+    if (code < 32 || code > 126) return Step::Go;
+    return Appendchar(s, static_cast<char>(code));
+}
+
+// An escape whose argument in a delimiter is skipped: \v'1v', \X'...', \D'...'.
+Step Skipargument(Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(e, arg);
+    return Step::Go;
+}
+
+// An escape whose name is skipped: \F, \m, \M, \Y, \V, \g, \O, \$.
+Step Skipname(Scan& s, const char* e) {
+    std::string name;
+    s.p = Readescname(e, name);
+    return Step::Go;
+}
+
+// A tab or leader written as an escape.
+Step Tabescape(Scan& s, const char* e) {
+    Pass3(-1, "tabto", 5, nullptr, 0);
+    s.spaces = 0;
+    s.mark = 0;
+    s.p = e + 1;
+    return Step::Go;
+}
+
+// \: a place where the line may break, with no hyphen.
+Step Breakpoint(Scan& s, const char* e) {
+    s.p = e + 1;
+    if (Wwid > 0) Sendhyphenated("hyphen", "", 0);
+    return Step::Go;
+}
+
+// \? ... \?: passed through to a diversion; nothing on a terminal page.
+Step Transparent(Scan& s, const char* e) {
+    const char* end = std::strstr(e + 1, "\\?");
+    s.p = end != nullptr ? end + 2 : e + std::strlen(e);
+    return Step::Go;
+}
+
+// A character the text shows for \A'...' and \B'...': 1, this formatter takes every name and
+// expression.
+Step Valid(Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(e, arg);
+    return Rescan(s, "1", 1, s.p);
+}
+
+Step Fontext(Scan& s, const char* e) {
+    std::string name;
+    s.p = Readescname(e, name);
+    Selectfont(name);
+    return Step::Go;
+}
+
 } // namespace
 
+Step Extendedescape(Scan& s) {
+    const char* e = s.p;
+    std::string name;
+    switch (*e) {
+    case '"':
+    case '#': s.p = e + std::strlen(e); return Step::Go;
+    case '%':
+        s.p = e + 1;
+        Hyphenpoint();
+        return Step::Go;
+    case '*': return Stringescape(s, e);
+    case 'c':
+        Joinnext = 1;
+        s.p = e + 1;
+        return Step::Go;
+    case 'f': return Fontext(s, e);
+    case 'k': Markescape(s, e); return Step::Go;
+    case 'n': return Numberescape(s, e);
+    case 's': s.p = Skipescape(e - 1); return Step::Go;
+    case 'h': return Horizontal(s, e);
+    case 'l': return Rule(s, e);
+    case 'w': return Widthescape(s, e);
+    case 'o': return Overstrike(s, e);
+    case 'b': return Bracket(s, e);
+    case 'Z': return Zerowidth(s, e);
+    case 'R': return Setregister(s, e);
+    case 'N': return Numberedchar(s, e);
+    case 'A':
+    case 'B': return Valid(s, e);
+    case 'C': {
+        std::string arg;
+        const char* rest = Delimitedarg(e, arg);
+        return Extendedchar(s, arg, rest);
+    }
+    case '(':
+    case '[': {
+        const char* rest = Readescname(e - 1, name);
+        return Extendedchar(s, name, rest);
+    }
+    case 'v':
+    case 'x':
+    case 'X':
+    case 'D':
+    case 'H':
+    case 'S':
+    case 'L': return Skipargument(s, e);
+    case 'F':
+    case 'm':
+    case 'M':
+    case 'Y':
+    case 'V':
+    case 'g':
+    case 'O':
+    case '$': return Skipname(s, e);
+    case 't':
+    case 'a': return Tabescape(s, e);
+    case ':': return Breakpoint(s, e);
+    case '?': return Transparent(s, e);
+    case ' ':
+    case '~':
+    case '0': s.p = e + 1; return Addblanks(1) != 0 ? Step::Stop : Step::Go;
+    case '&':
+    case ')':
+    case '|':
+    case '^':
+    case '/':
+    case ',':
+    case '{':
+    case '}':
+    case '!':
+    case 'd':
+    case 'u':
+    case 'z':
+    case 'j':
+    case 'p':
+    case 'r': s.p = e + 1; return Step::Go;
+    case '\0': return Step::Go;
+    default: break;
+    }
+    // A one-character name: the library's character for it, or the character itself.
+    name.assign(1, *e);
+    if (Lookchar(name.c_str(), 0, nullptr, 0) >= 0) return Extendedchar(s, name, e + 1);
+    s.p = e + 1;
+    return Appendchar(s, *e);
+}
+
 Step Escape(Scan& s) {
+    if (Extended) return Extendedescape(s);
     const char* e = s.p;
     switch (*e) {
     case '"': s.p = e + std::strlen(e); return Step::Go;

@@ -3,13 +3,17 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace norva {
 
-// The text still to be scanned after an interpolation: 254 bytes and a NUL at most.
+// The text still to be scanned after an interpolation: 254 bytes and a NUL at most; a mebibyte
+// in the extended language, which bounds a string that doubles itself.
 constexpr int Rescansize = 256;
+constexpr int Extrescansize = 1 << 20;
 // Interpolations allowed in one line, so that a string that names itself cannot loop.
 constexpr int Maxinterpolations = 200;
+constexpr int Extinterpolations = 20000;
 
 // The state of scanning one text line.
 struct Scan {
@@ -18,14 +22,22 @@ struct Scan {
     bool inword = false;     // a word is started and not yet ended
     char mark = 0;           // '.' after a sentence-ending character
     int interpolations = 0;
-    int area = 0; // which of the two rescan areas holds the text being scanned
-    std::array<std::array<char, Rescansize>, 2> rescan; // not cleared: only written text is read
+    int area = 0;                      // which of the two rescan areas holds the text being scanned
+    std::array<std::string, 2> rescan; // the text after the interpolations, two by turns
 };
 
 enum class Step { Go, Stop }; // Stop: the handling of the line ends at once
 
 // The escape at s.p (the character after a backslash); leaves s.p where the scan goes on.
 Step Escape(Scan& s);
+// The escapes of the extended language (escapes_ext.cpp).
+Step Extendedescape(Scan& s);
+
+// Whether n new bytes and the rest of the line still fit the rescan area (a warning if not).
+bool Fits(std::size_t n, const char* rest);
+// Makes the n bytes of head, followed by rest, the text still to be scanned. The new text is
+// built in the area not being scanned, since rest may lie in the other one.
+Step Rescan(Scan& s, const char* head, std::size_t n, const char* rest);
 
 // Appends an ordinary character to the word (width 1); Stop when the word buffer is full.
 Step Appendchar(Scan& s, char c);

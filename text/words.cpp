@@ -1,5 +1,6 @@
 #include "text/words.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "driver/report.h"
@@ -9,7 +10,6 @@ namespace norva {
 
 namespace {
 
-constexpr int Wbufused = Wbufsize - 1; // the last place is kept for the NUL
 constexpr char Backspace = 8;
 
 int16_t Toolong() {
@@ -17,9 +17,15 @@ int16_t Toolong() {
     return 1;
 }
 
-// Whether n more bytes fit the word buffer.
+// Whether n more bytes fit the word buffer (the last place is kept for the NUL); the extended
+// language's buffer grows as far as its guard.
 bool Room(int n) {
-    return Wlen + n <= Wbufused;
+    const int used = Wlen + n;
+    if (used <= Wbufsize - 1) return true;
+    if (!Extended || used > Extwbufsize - 1) return false;
+    if (static_cast<std::size_t>(used) >= Wbuf.size())
+        Wbuf.resize(std::max<std::size_t>(Wbuf.size() * 2, static_cast<std::size_t>(used) + 1));
+    return true;
 }
 
 void Put(char c) {
@@ -91,6 +97,16 @@ void Endfont() {
     }
     Putbytes(Romstr.get(), Romlen);
     Wfont = 'R';
+}
+
+int16_t Addblanks(int n) {
+    if (n <= 0) return 0;
+    if (Wfont != 'R') Endfont();
+    if (!Room(n)) return Toolong();
+    std::memset(Wbuf.data() + Wlen, ' ', static_cast<std::size_t>(n));
+    Wlen = static_cast<int16_t>(Wlen + n);
+    Wwid = static_cast<int16_t>(Wwid + n);
+    return 0;
 }
 
 void Endword() {

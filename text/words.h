@@ -7,6 +7,8 @@ namespace norva {
 
 int16_t Addword(const char* bytes, int n); // 0, or 1 after " word too long"
 void Endfont();
+// Appends n blanks that belong to the word (unbreakable, in no font); 1 after " word too long".
+int16_t Addblanks(int n);
 void Endword();
 
 } // namespace norva

@@ -1,0 +1,138 @@
+#include "text/motions.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "driver/report.h"
+#include "driver/state.h"
+#include "input/lex.h"
+#include "output/pass3.h"
+#include "text/numbers.h"
+#include "text/width.h"
+#include "text/words.h"
+
+namespace norva {
+
+namespace {
+
+// An expression of a motion in columns: default scale m, rounded to whole characters.
+int Columns(const std::string& expr) {
+    const char* p = expr.c_str();
+    double units = 0;
+    if (!Evalexpr(p, Scalen, units) || Scalen <= 0) return 0;
+    return static_cast<int>(std::lround(units / Scalen));
+}
+
+// Where the word being built would start on the output line, from the indent.
+int Position() {
+    const int line = Outwid < 0 ? 0 : Outwid + Seplen;
+    return line + Wwid;
+}
+
+// A motion to the left: at the start of a line it moves the line's start (never before the
+// page offset); elsewhere it takes back blanks at the end of the word.
+void Moveleft(int n) {
+    if (Outwid < 0 && Wlen == 0) {
+        const int shift = std::min(n, Indent + Tempind);
+        Pass3(-1, "tempindent", 10, "-", static_cast<int16_t>(Tempind - shift));
+        return;
+    }
+    while (n > 0 && Wlen > 0 && Wbuf[Wlen - 1] == ' ') {
+        --Wlen;
+        --Wwid;
+        --n;
+    }
+}
+
+// The characters of an overstrike or bracket: plain characters and whole escapes.
+std::string Piece(const std::string& arg, bool last) {
+    const char* p = arg.c_str();
+    std::string piece;
+    while (*p != '\0') {
+        const char* end = *p == '\\' ? Skipescape(p) : p + 1;
+        piece.assign(p, static_cast<std::size_t>(end - p));
+        if (!last) break;
+        p = end;
+    }
+    return piece;
+}
+
+} // namespace
+
+const char* Delimitedarg(const char* e, std::string& arg) {
+    arg.clear();
+    const char delim = e[1];
+    if (delim == '\0') return e + 1;
+    const char* p = e + 2;
+    while (*p != '\0' && *p != delim) p = *p == '\\' ? Skipescape(p) : p + 1;
+    arg.assign(e + 2, static_cast<std::size_t>(p - e - 2));
+    if (*p == delim) return p + 1;
+    const char name[3] = {'\\', e[0], '\0'};
+    Report(Warning, Positioned, " missing closing delimiter of ", name);
+    return p;
+}
+
+Step Horizontal(Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(e, arg);
+    const bool absolute = !arg.empty() && arg[0] == '|';
+    int n = Columns(absolute ? arg.substr(1) : arg);
+    if (absolute) n -= Position();
+    if (n < 0) {
+        Moveleft(-n);
+        return Step::Go;
+    }
+    return Addblanks(n) != 0 ? Step::Stop : Step::Go;
+}
+
+Step Rule(Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(e, arg);
+    // The length, then an optional character to draw with (an underscore when none is given).
+    std::size_t end = 0;
+    while (end < arg.size() && std::strchr("0123456789.+-*/()|ciPpmnuv", arg[end])) ++end;
+    const int n = Columns(arg.substr(0, end));
+    if (n <= 0 || n > Guard(Wbufsize, Extwbufsize)) return Step::Go;
+    std::string rule;
+    const std::string with = arg.substr(end);
+    for (int i = 0; i < n; ++i) rule += with.empty() ? "_" : with;
+    return Rescan(s, rule.data(), rule.size(), s.p);
+}
+
+Step Overstrike(Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(e, arg);
+    const std::string piece = Piece(arg, true);
+    return piece.empty() ? Step::Go : Rescan(s, piece.data(), piece.size(), s.p);
+}
+
+Step Bracket(Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(e, arg);
+    const std::string piece = Piece(arg, false);
+    return piece.empty() ? Step::Go : Rescan(s, piece.data(), piece.size(), s.p);
+}
+
+Step Zerowidth(Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(e, arg);
+    return arg.empty() ? Step::Go : Rescan(s, arg.data(), arg.size(), s.p);
+}
+
+Step Setregister(Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(e, arg);
+    const std::string request = ".nr " + arg;
+    Numreq(request.c_str(), -1);
+    return Step::Go;
+}
+
+Step Widthescape(Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(e, arg);
+    const std::string units = std::to_string(std::lround(Textwidth(arg) * Scalen));
+    return Rescan(s, units.data(), units.size(), s.p);
+}
+
+} // namespace norva

@@ -1,0 +1,23 @@
+// Motions, rules and overstrikes of the extended language: \h, \l, \o, \b, \z, \Z, \R, \N, \C.
+#pragma once
+
+#include <string>
+
+#include "text/scan.h"
+
+namespace norva {
+
+// The delimited argument of the escape whose letter is at e (\h'1i': the text between the
+// quotes): where the scan goes on. A missing closing delimiter gives a warning and the argument
+// runs to the end of the line.
+const char* Delimitedarg(const char* e, std::string& arg);
+
+Step Horizontal(Scan& s, const char* e);  // \h'N', \h'|N'
+Step Rule(Scan& s, const char* e);        // \l'N', \l'Nc'
+Step Overstrike(Scan& s, const char* e);  // \o'abc': the last character shows
+Step Bracket(Scan& s, const char* e);     // \b'abc': the first character
+Step Zerowidth(Scan& s, const char* e);   // \Z'text': the text
+Step Setregister(Scan& s, const char* e); // \R'name value'
+Step Widthescape(Scan& s, const char* e); // \w'text': its width in basic units
+
+} // namespace norva

@@ -1,0 +1,101 @@
+#include "text/width.h"
+
+#include <cmath>
+#include <string>
+
+#include "device/chars.h"
+#include "driver/state.h"
+#include "input/lex.h"
+#include "input/strings.h"
+#include "names/builtin.h"
+#include "names/read.h"
+#include "text/numbers.h"
+
+namespace norva {
+
+namespace {
+
+constexpr int Maxdepth = 20; // strings within strings
+
+int Width(const char* p, int depth);
+
+int Charwidth(const std::string& name) {
+    const int row = Lookchar(name.c_str(), 0, nullptr, 0);
+    return row >= 0 ? Chartab[row].width : 0;
+}
+
+// The distance of \h'expr' in columns.
+int Motion(const char* escape, const char* end) {
+    if (escape[2] == '\0' || end - escape < 4) return 0;
+    std::string expr(escape + 3, static_cast<std::size_t>(end - escape - 4));
+    const char* p = expr.c_str();
+    if (*p == '|') return 0; // an absolute position has no width of its own
+    double units = 0;
+    if (!Evalexpr(p, Scalen, units) || Scalen <= 0) return 0;
+    return static_cast<int>(std::lround(units / Scalen));
+}
+
+int Escapewidth(const char* p, const char* end, int depth) {
+    std::string name;
+    switch (p[1]) {
+    case '(':
+    case '[': Readescname(p, name); return Charwidth(name);
+    case '*':
+        if (depth >= Maxdepth) return 0;
+        Readescname(p + 1, name);
+        return Width(Lookstr(name.c_str(), nullptr, 0), depth + 1);
+    case 'n': {
+        const char* q = p[2] == '+' || p[2] == '-' ? p + 2 : p + 1;
+        Readescname(q, name);
+        return static_cast<int>(Registertext(name, '\0').size());
+    }
+    case 'h': return Motion(p, end);
+    case 'l': return Motion(p, end);
+    case 'o':
+    case 'b':
+    case 'e':
+    case 'E':
+    case '\\':
+    case '-':
+    case '\'':
+    case '`':
+    case '.':
+    case ' ':
+    case '~':
+    case '0':
+    case '_':
+    case 't': return 1;
+    case 'C': {
+        if (end - p < 4) return 0;
+        return Charwidth(std::string(p + 3, static_cast<std::size_t>(end - p - 4)));
+    }
+    default: break;
+    }
+    // Letters of escapes that print nothing; any other escaped character prints itself.
+    static constexpr std::string_view Silent = "fFsmMk&)|^{}c%:/,duvxXYVgjOzZDHSRAB!?prLwN$\"#";
+    return Silent.find(p[1]) != std::string_view::npos ? 0 : 1;
+}
+
+int Width(const char* p, int depth) {
+    int width = 0;
+    while (*p != '\0') {
+        if (*p != '\\') {
+            ++width;
+            ++p;
+            continue;
+        }
+        const char* end = Skipescape(p);
+        width += Escapewidth(p, end, depth);
+        p = end;
+    }
+    return width;
+}
+
+} // namespace
+
+int Textwidth(std::string_view text) {
+    const std::string copy(text);
+    return Width(copy.c_str(), 0);
+}
+
+} // namespace norva
