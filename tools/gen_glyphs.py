@@ -118,11 +118,15 @@ def codepoints(text):
 
 
 def glyphline(name, utf8_text, ascii_bytes):
-    line = ".^g %s %s %s" % (name, codepoints(utf8_text), escape(ascii_bytes))
+    line = ".^g %s %s" % (name, codepoints(utf8_text))
+    if ascii_bytes:
+        line += " " + escape(ascii_bytes)
     # The line must read back as it was meant: name, code points, then the string.
-    _, back_name, back_codes, back_ascii = line.split(" ", 3)
+    _, back_name, back_codes, back_ascii = (line.split(" ", 3) + [""])[:4]
     assert back_name == name and back_codes == codepoints(utf8_text)
     assert unescape(back_ascii) == ascii_bytes, line
+    if line.endswith(" "):
+        return '.\\" (the next line ends in the blank it renders)\n' + line
     return line
 
 
@@ -193,7 +197,7 @@ def main():
     escaped = mandoc("-Tascii", ["\\[u%04X]" % c for c in sorted(wanted)])
     differ = ["U+%04X %r/%r" % (c, wanted[c], e) for c, e in zip(sorted(wanted), escaped)
               if e != wanted[c]]
-    report("\\[uXXXX] rendered unlike the input character: %s" % ", ".join(differ))
+    report("\\[uXXXX] rendered unlike the input character: %s" % (", ".join(differ) or "none"))
 
     out = []
     w = out.append
