@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -143,6 +144,19 @@ int16_t Packagekind(const char* name) {
     if (std::strcmp(name, "e") == 0) return 2;
     if (std::strcmp(name, "s") == 0) return 3;
     return Macpkg;
+}
+
+// Whether the locale's character set is UTF-8, decided as man and the peers decide it: the first
+// of LC_ALL, LC_CTYPE and LANG that is set and not empty.
+bool Utf8environment() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        std::string text(value);
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
+    }
+    return false;
 }
 
 // The local date, or the date of SOURCE_DATE_EPOCH when that is set (for reproducible output).
@@ -315,6 +329,7 @@ int Run(int argc, char** argv) {
     const char* envlib = std::getenv("NORVALIB");
     std::string libdir = envlib ? envlib : Defaultlib;
     Libdir = libdir;
+    Utf8locale = Utf8environment();
 
     Filelist files;
     files.Add(Devicefile(libdir));

@@ -1,5 +1,7 @@
 #include "driver/state.h"
 
+#include "device/glyphs.h"
+
 #include <cmath>
 
 namespace norva {
@@ -13,6 +15,7 @@ int16_t Toint16(double value) {
 }
 
 bool Extended;
+bool Utf8locale;
 const char* Progname;
 std::FILE* Errstream;
 int16_t Status;
@@ -125,6 +128,8 @@ std::array<Parmrow, 8> Parmtab;
 
 void Resetstate() {
     Extended = false;
+    Utf8locale = false;
+    Resetglyphs();
     Progname = "norva";
     Errstream = nullptr;
     Status = 0;

@@ -48,6 +48,13 @@ using Fileptr = std::unique_ptr<std::FILE, Fileclose>;
 
 extern bool Extended;
 
+// The reader's locale names UTF-8 (LC_ALL, else LC_CTYPE, else LANG). The extended language then
+// reads its input and writes its output in UTF-8; otherwise output is ASCII.
+extern bool Utf8locale;
+inline bool Utf8() {
+    return Extended && Utf8locale;
+}
+
 // A fixed capacity of the specified language; the extended language has none.
 inline int Limit(int capacity) {
     return Extended ? std::numeric_limits<int>::max() : capacity;
@@ -60,25 +67,26 @@ inline int Guard(int capacity, int extended) {
 // ---------------------------------------------------------------------------------------------
 // Capacities.
 
-constexpr int Linesize = 256;      // input line buffer: 255 characters and a NUL
-constexpr int Workbufsize = 512;   // work buffers of pass 1 and macro expansion
-constexpr int Maxfiles = 10;       // file list
-constexpr int Maxsodepth = 5;      // suspended files of .so
-constexpr int Maxstrings = 100;    // named strings
-constexpr int Maxmacros = 100;     // macros
-constexpr int Maxmlines = 1024;    // body lines of all macros in a run
-constexpr int Maxmacdepth = 25;    // active macros
-constexpr int Maxextdepth = 1000;  // active macros in the extended language
-constexpr int Maxmacargs = 10;     // macro name and nine arguments
-constexpr int Maxregs = 50;        // number registers
-constexpr int Maxchars = 256;      // named characters
-constexpr int Maxhyph = 10;        // hyphens, one per font
-constexpr int Maxtabs = 30;        // tab stops
-constexpr int Maxnh = 10;          // numbered-heading levels
-constexpr int Wbufsize = 256;      // word buffer: 255 bytes and a NUL
-constexpr int Extwbufsize = 32000; // the word buffer of the extended language
-constexpr int Outbufsize = 512;    // collected output line: 511 bytes used
-constexpr int Npatterns = 16;      // the pattern table
+constexpr int Linesize = 256;        // input line buffer: 255 characters and a NUL
+constexpr int Workbufsize = 512;     // work buffers of pass 1 and macro expansion
+constexpr int Maxfiles = 10;         // file list
+constexpr int Maxsodepth = 5;        // suspended files of .so
+constexpr int Maxstrings = 100;      // named strings
+constexpr int Maxmacros = 100;       // macros
+constexpr int Maxmlines = 1024;      // body lines of all macros in a run
+constexpr int Maxmacdepth = 25;      // active macros
+constexpr int Maxextdepth = 1000;    // active macros in the extended language
+constexpr int Maxmacargs = 10;       // macro name and nine arguments
+constexpr int Maxregs = 50;          // number registers
+constexpr int Maxchars = 256;        // named characters
+constexpr int Maxhyph = 10;          // hyphens, one per font
+constexpr int Maxtabs = 30;          // tab stops
+constexpr int Maxnh = 10;            // numbered-heading levels
+constexpr int Wbufsize = 256;        // word buffer: 255 bytes and a NUL
+constexpr int Extwbufsize = 32000;   // the word buffer of the extended language
+constexpr int Outbufsize = 512;      // collected output line: 511 bytes used
+constexpr int Extoutbufsize = 32000; // the collected output line of the extended language
+constexpr int Npatterns = 16;        // the pattern table
 
 // ---------------------------------------------------------------------------------------------
 // Run, command line and input position.

@@ -3,12 +3,15 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "driver/pages.h"
 #include "driver/patterns.h"
 #include "driver/state.h"
 #include "input/strings.h"
 #include "output/pass3.h"
+#include "text/utf8.h"
 
 namespace norva {
 
@@ -53,6 +56,49 @@ const std::array<Partrow, 6> Parts{{
     {"RF", &RF},
 }};
 
+// The columns that device bytes take: a backspace takes one back, the device's font strings
+// none, a UTF-8 character its width.
+int Devicewidth(const char* bytes, std::size_t n) {
+    int width = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (Devtype != 0) {
+            bool escape = false;
+            for (const auto& [str, len] :
+                 {std::pair{Boldstr.get(), Boldlen}, std::pair{Itstr.get(), Itlen},
+                  std::pair{Romstr.get(), Romlen}}) {
+                if (str != nullptr && len > 0 && i + len <= n &&
+                    std::memcmp(bytes + i, str, static_cast<std::size_t>(len)) == 0) {
+                    i += static_cast<std::size_t>(len);
+                    escape = true;
+                    break;
+                }
+            }
+            if (escape) continue;
+        }
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '\b') {
+            --width;
+            ++i;
+        } else if (byte < 0x80) {
+            ++width;
+            ++i;
+        } else {
+            const Decoded d = Decode(std::string_view(bytes, n), i);
+            width += Width(d.code);
+            i += static_cast<std::size_t>(d.length);
+        }
+    }
+    return width;
+}
+
+// The width of n bytes of a part: its bytes in the specified language, its columns in the
+// extended one.
+std::size_t Partwidth(const char* bytes, std::size_t n) {
+    if (!Extended) return n;
+    const int width = Devicewidth(bytes, n);
+    return width > 0 ? static_cast<std::size_t>(width) : 0;
+}
+
 } // namespace
 
 int16_t Putpart(const char* part, int16_t pageno, int16_t put, char** dest) {
@@ -80,7 +126,8 @@ int16_t Putpart(const char* part, int16_t pageno, int16_t put, char** dest) {
         emit(digits.data(), static_cast<std::size_t>(ndigits));
         emit(tail, taillen);
     }
-    return static_cast<int16_t>(head + static_cast<std::size_t>(ndigits) + taillen);
+    return static_cast<int16_t>(Partwidth(part, head) + static_cast<std::size_t>(ndigits) +
+                                Partwidth(tail, taillen));
 }
 
 void Pagetop() {

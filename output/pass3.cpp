@@ -12,6 +12,7 @@
 namespace norva {
 
 bool (*Pass3tap)(int16_t, const char*, int16_t, const char*, int16_t) = nullptr;
+void (*Pass3sink)(int16_t, const char*, int16_t, const char*, int16_t) = nullptr;
 std::FILE* Outstream = stdout;
 
 namespace {
@@ -109,7 +110,6 @@ struct Call {
 };
 
 // Bytes of Outbuf that may be used: 511, or as far as the extended language's guard.
-constexpr int Extoutbufsize = 32000;
 int Maxline() {
     return Guard(Outbufsize, Extoutbufsize) - 1;
 }
@@ -444,6 +444,10 @@ void Commandstep(const Call& c) {
 
 void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_t narg) {
     if (Pass3tap && Pass3tap(len, word, wlen, sarg, narg)) return;
+    if (Pass3sink) {
+        Pass3sink(len, word, wlen, sarg, narg);
+        return;
+    }
     Call c{len, word, wlen, sarg, narg, Classify(len, word)};
     if (c.cmd == Cmd::Word) {
         Placeword(c);

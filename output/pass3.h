@@ -12,6 +12,10 @@ void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_
 extern bool (*Pass3tap)(int16_t len, const char* word, int16_t wlen, const char* sarg,
                         int16_t narg);
 
+// When set, every call goes to it instead (a piece of text being set on its own).
+extern void (*Pass3sink)(int16_t len, const char* word, int16_t wlen, const char* sarg,
+                         int16_t narg);
+
 // The stream the writers write to: standard output, or a test's capture stream. The writers
 // gather their bytes; Flushoutput hands what is gathered to the stream.
 extern std::FILE* Outstream;

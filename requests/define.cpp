@@ -14,6 +14,7 @@
 #include "input/strings.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "text/piece.h"
 
 namespace norva {
 
@@ -139,6 +140,12 @@ int16_t Dods(const char* line, int16_t) {
     const char* stored =
         Extended ? Lookstr(name.c_str(), nullptr, 0) : Lookstr(name.c_str(), decoded.c_str(), 1);
     if (Hfmode == 0 || !Ispartname(name)) return 0;
+    if (Extended) {
+        // The part is set as text: its escapes and named characters take effect.
+        const Piece part = Formatpiece(stored);
+        Pass3(-1, name.c_str(), -1, part.bytes.c_str(), 0);
+        return 0;
+    }
     Pass3(-1, name.c_str(), -1, Parttext(stored), 0);
     return 0;
 }

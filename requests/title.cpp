@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "device/chars.h"
 #include "driver/report.h"
@@ -8,6 +10,7 @@
 #include "input/strings.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "text/piece.h"
 
 namespace norva {
 
@@ -153,10 +156,20 @@ int16_t Dotl(const char* line, int16_t) {
         return 0;
     }
     Strptr copy = Newstr(rest);
-    const auto parts = Splitparts(copy.get());
+    auto parts = Splitparts(copy.get());
+    // The extended language sets the parts as text: escapes and named characters take effect.
+    std::array<std::string, 3> set;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (Extended) {
+            set[i] = Formatpiece(parts[i]).bytes;
+            parts[i] = set[i].c_str();
+        }
+        bytes += std::strlen(parts[i]) + 8; // a page number's digits at most
+    }
     int width = 2;
     for (const char* part : parts) width += Putpart(part, Pageno, 0, nullptr);
-    if (width > Maxtitle || width > Ttllen) {
+    if (width > Guard(Maxtitle, Extoutbufsize) || width > Ttllen) {
         Badtitle();
         return 0;
     }
@@ -164,11 +177,12 @@ int16_t Dotl(const char* line, int16_t) {
     const int gap2 = Ttllen - Pageoff - width - gap1 + 2;
     const int offset = std::max<int>(Pageoff, 0);
     // A large page offset leaves no room for the gaps, or pushes the line past its buffer.
-    if (gap1 < 0 || gap2 < 0 || offset + width - 2 + gap1 + gap2 >= Titlesize) {
+    const int titlesize = Guard(Titlesize, static_cast<int>(bytes) + offset + gap1 + gap2 + 1);
+    if (gap1 < 0 || gap2 < 0 || offset + width - 2 + gap1 + gap2 >= titlesize) {
         Badtitle();
         return 0;
     }
-    std::array<char, Titlesize> title;
+    std::vector<char> title(static_cast<std::size_t>(titlesize));
     char* dest = Putblanks(title.data(), offset);
     Putpart(parts[0], Pageno, 1, &dest);
     dest = Putblanks(dest, gap1);

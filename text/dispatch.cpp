@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "device/glyphs.h"
 #include "device/init.h"
 #include "driver/report.h"
 #include "driver/state.h"
@@ -33,6 +34,7 @@ constexpr Request Reqtab[] = {
     {"^d", Donothing},
     {"^e", Donothing},
     {"^f", Doinitf},
+    {"^g", Doglyph, Ext},
     {"^l", Doinitl},
     {"^r", Doinitr},
     {"^x", Donothing},

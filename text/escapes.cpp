@@ -15,6 +15,7 @@
 #include "names/builtin.h"
 #include "names/read.h"
 #include "output/pass3.h"
+#include "text/characters.h"
 #include "text/motions.h"
 #include "text/scan.h"
 #include "text/words.h"
@@ -201,30 +202,13 @@ Step Namedchar(Scan& s, const char* e) {
 // ---------------------------------------------------------------------------------------------
 // The extended language.
 
-// \x, \(xy, \[name], \C'name': a named character; an unknown one prints nothing.
-Step Extendedchar(Scan& s, const std::string& name, const char* rest) {
-    s.p = rest;
-    const int row = Lookchar(name.c_str(), 0, nullptr, 0);
-    if (row < 0) return Step::Go;
-    const char* bytes = Chartab[row].str ? Chartab[row].str.get() : "";
-    const int16_t width = Chartab[row].width;
-    s.mark = 0;
-    if (name == "em" && Wlen > 0) {
-        Sendhyphenated("userhyphen", bytes, width);
-        return Step::Go;
-    }
-    if (Addword(bytes, int(std::strlen(bytes))) != 0) return Step::Stop;
-    Wwid = int16_t(Wwid + width);
-    return Step::Go;
-}
-
 // \N'n': the character with code n.
 Step Numberedchar(Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(e, arg);
     const int code = std::atoi(arg.c_str());
-    if (code < 32 || code > 126) return Step::Go;
-    return Appendchar(s, static_cast<char>(code));
+    if (code >= 32 && code <= 126) return Appendchar(s, static_cast<char>(code));
+    return Namedcharacter(s, "char" + std::to_string(code), s.p);
 }
 
 // An escape whose argument in a delimiter is skipped: \v'1v', \X'...', \D'...'.
@@ -313,12 +297,12 @@ Step Extendedescape(Scan& s) {
     case 'C': {
         std::string arg;
         const char* rest = Delimitedarg(e, arg);
-        return Extendedchar(s, arg, rest);
+        return Namedcharacter(s, arg, rest);
     }
     case '(':
     case '[': {
         const char* rest = Readescname(e - 1, name);
-        return Extendedchar(s, name, rest);
+        return Namedcharacter(s, name, rest);
     }
     case 'v':
     case 'x':
@@ -362,7 +346,7 @@ Step Extendedescape(Scan& s) {
     }
     // A one-character name: the library's character for it, or the character itself.
     name.assign(1, *e);
-    if (Lookchar(name.c_str(), 0, nullptr, 0) >= 0) return Extendedchar(s, name, e + 1);
+    if (Lookchar(name.c_str(), 0, nullptr, 0) >= 0) return Namedcharacter(s, name, e + 1);
     s.p = e + 1;
     return Appendchar(s, *e);
 }

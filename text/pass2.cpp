@@ -14,6 +14,7 @@
 #include "input/route.h"
 #include "input/strings.h"
 #include "output/pass3.h"
+#include "text/characters.h"
 #include "text/dispatch.h"
 #include "text/numbers.h"
 #include "text/scan.h"
@@ -111,7 +112,10 @@ Step Character(Scan& s, char c) {
         return Step::Go;
     case '-': ++s.p; return Hyphen(s);
     case '\\': ++s.p; return Escape(s);
-    default: ++s.p; return Appendchar(s, c);
+    default:
+        if (Extended && static_cast<unsigned char>(c) >= 0x80) return Inputcharacter(s);
+        ++s.p;
+        return Appendchar(s, c);
     }
 }
 
@@ -225,8 +229,14 @@ void Sendhyphenated(const char* command, const char* hyphen, int16_t width) {
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(const char* line) {
-    return Font == 'R' && Joinnext == 0 && !Traplist && !Matchpat(Pslow, line) &&
-           std::strlen(line) < std::size_t(Wbufsize);
+    if (Font != 'R' || Joinnext != 0 || Traplist || Matchpat(Pslow, line)) return false;
+    const std::size_t length = std::strlen(line);
+    if (length >= std::size_t(Wbufsize)) return false;
+    // The extended language reads bytes from 0x80 on as UTF-8: those lines take the scan path.
+    if (Extended)
+        for (std::size_t i = 0; i < length; ++i)
+            if (static_cast<unsigned char>(line[i]) >= 0x80) return false;
+    return true;
 }
 
 void Fastpath(const char* line) {

@@ -1,14 +1,15 @@
 #include "text/width.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
-#include "device/chars.h"
 #include "driver/state.h"
 #include "input/lex.h"
 #include "input/strings.h"
 #include "names/builtin.h"
 #include "names/read.h"
+#include "text/characters.h"
 #include "text/numbers.h"
 
 namespace norva {
@@ -20,8 +21,9 @@ constexpr int Maxdepth = 20; // strings within strings
 int Width(const char* p, int depth);
 
 int Charwidth(const std::string& name) {
-    const int row = Lookchar(name.c_str(), 0, nullptr, 0);
-    return row >= 0 ? Chartab[row].width : 0;
+    std::string bytes;
+    int width = 0;
+    return Namedtext(name, bytes, width) ? width : 0;
 }
 
 // The distance of \h'expr' in columns.
@@ -69,6 +71,12 @@ int Escapewidth(const char* p, const char* end, int depth) {
         if (end - p < 4) return 0;
         return Charwidth(std::string(p + 3, static_cast<std::size_t>(end - p - 4)));
     }
+    case 'N': {
+        if (end - p < 4) return 0;
+        const int code =
+            std::atoi(std::string(p + 3, static_cast<std::size_t>(end - p - 4)).c_str());
+        return code >= 32 && code <= 126 ? 1 : Charwidth("char" + std::to_string(code));
+    }
     default: break;
     }
     // Letters of escapes that print nothing; any other escaped character prints itself.
@@ -80,6 +88,13 @@ int Width(const char* p, int depth) {
     int width = 0;
     while (*p != '\0') {
         if (*p != '\\') {
+            if (static_cast<unsigned char>(*p) >= 0x80 && Extended) {
+                std::string bytes;
+                int columns = 0;
+                p += Inputtext(p, bytes, columns);
+                width += columns;
+                continue;
+            }
             ++width;
             ++p;
             continue;

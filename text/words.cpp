@@ -90,6 +90,37 @@ int16_t Addword(const char* bytes, int n) {
     return 0;
 }
 
+int16_t Addchar(const char* bytes, int n) {
+    if (n <= 0) return 0;
+    if (Font != 'B' && Font != 'I') {
+        if (Wfont != 'R') Endfont();
+        if (!Room(n)) return Toolong();
+        Putbytes(bytes, static_cast<int16_t>(n));
+        return 0;
+    }
+    if (Devtype != 0) {
+        const bool bold = Font == 'B';
+        if (!Openfont(Font, bold ? Boldstr : Itstr, bold ? Boldlen : Itlen) || !Room(n))
+            return Toolong();
+        Putbytes(bytes, static_cast<int16_t>(n));
+        return 0;
+    }
+    // Overstrikes of the whole character: X\bX\bX for bold, _\bX for italic.
+    if (Font == 'B') {
+        if (!Room(3 * n + 2)) return Toolong();
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0) Put(Backspace);
+            Putbytes(bytes, static_cast<int16_t>(n));
+        }
+        return 0;
+    }
+    if (!Room(n + 2)) return Toolong();
+    Put('_');
+    Put(Backspace);
+    Putbytes(bytes, static_cast<int16_t>(n));
+    return 0;
+}
+
 void Endfont() {
     if (!Room(Romlen)) {
         Toolong();

@@ -7,6 +7,9 @@ namespace norva {
 
 int16_t Addword(const char* bytes, int n); // 0, or 1 after " word too long"
 void Endfont();
+// Appends the n bytes of one character (a UTF-8 sequence) in the current font, overstriking the
+// whole character; 1 after " word too long".
+int16_t Addchar(const char* bytes, int n);
 // Appends n blanks that belong to the word (unbreakable, in no font); 1 after " word too long".
 int16_t Addblanks(int n);
 void Endword();

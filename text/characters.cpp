@@ -1,0 +1,109 @@
+#include "text/characters.h"
+
+#include <cstring>
+
+#include "device/chars.h"
+#include "device/glyphs.h"
+#include "driver/state.h"
+#include "text/utf8.h"
+#include "text/words.h"
+
+namespace norva {
+
+namespace {
+
+constexpr char32_t Nobreakspace = 0xA0;
+
+// Bytes that may follow at p, up to the longest sequence, without reading past the end.
+std::string_view Sequence(const char* p) {
+    std::size_t n = 0;
+    while (n < Maxutf8 && p[n] != '\0') ++n;
+    return {p, n};
+}
+
+void Glyphrendering(const Glyph& glyph, std::string& bytes, int& width) {
+    if (Utf8()) {
+        bytes = glyph.utf8;
+        width = glyph.utf8width;
+    } else {
+        bytes = glyph.ascii;
+        width = glyph.asciiwidth;
+    }
+}
+
+// Appends a rendering: a UTF-8 rendering overstrikes as one character, an ASCII one byte by byte.
+Step Append(Scan& s, const std::string& bytes, int width) {
+    s.mark = 0;
+    const bool whole = Utf8() && !bytes.empty() && static_cast<unsigned char>(bytes[0]) >= 0x80;
+    const int16_t failed = whole ? Addchar(bytes.data(), static_cast<int>(bytes.size()))
+                                 : Addword(bytes.data(), static_cast<int>(bytes.size()));
+    if (failed != 0) return Step::Stop;
+    Wwid = static_cast<int16_t>(Wwid + width);
+    return Step::Go;
+}
+
+} // namespace
+
+bool Namedtext(std::string_view name, std::string& bytes, int& width) {
+    if (const Glyph* glyph = Resolveglyph(name)) {
+        Glyphrendering(*glyph, bytes, width);
+        return true;
+    }
+    const std::string key(name);
+    const int row = Lookchar(key.c_str(), 0, nullptr, 0);
+    if (row < 0) return false;
+    bytes = Chartab[row].str ? Chartab[row].str.get() : "";
+    width = Chartab[row].width;
+    return true;
+}
+
+Step Namedcharacter(Scan& s, const std::string& name, const char* rest) {
+    s.p = rest;
+    std::string bytes;
+    int width = 0;
+    if (!Namedtext(name, bytes, width)) return Step::Go;
+    // A line may break after an em dash inside a word.
+    if (name == "em" && Wlen > 0) {
+        s.mark = 0;
+        Sendhyphenated("userhyphen", bytes.c_str(), static_cast<int16_t>(width));
+        return Step::Go;
+    }
+    return Append(s, bytes, width);
+}
+
+int Inputtext(const char* p, std::string& bytes, int& width) {
+    const Decoded d = Decode(Sequence(p), 0);
+    const int length = d.length > 0 ? d.length : 1;
+    if (d.code == Nobreakspace) {
+        bytes = " ";
+        width = 1;
+        return length;
+    }
+    if (Utf8()) {
+        // Control characters and invalid bytes show as the replacement character.
+        if (d.code == Replacement || d.code < 0xA0) {
+            bytes.clear();
+            Appendutf8(bytes, Replacement);
+            width = 1;
+        } else {
+            bytes.assign(p, static_cast<std::size_t>(length));
+            width = Width(d.code);
+        }
+        return length;
+    }
+    const Glyph* glyph = Glyphforcode(d.code);
+    const Glyph& shown = glyph != nullptr ? *glyph : Unknownglyph();
+    bytes = shown.ascii;
+    width = shown.asciiwidth;
+    return length;
+}
+
+Step Inputcharacter(Scan& s) {
+    std::string bytes;
+    int width = 0;
+    s.p += Inputtext(s.p, bytes, width);
+    if (bytes == " ") return Addblanks(1) != 0 ? Step::Stop : Step::Go;
+    return Append(s, bytes, width);
+}
+
+} // namespace norva

@@ -1,0 +1,27 @@
+// Characters of the extended language: named characters by any name, from the glyph table of the
+// library or the device's own characters, and UTF-8 input, each in the locale's rendering.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/scan.h"
+
+namespace norva {
+
+// The rendering of a named character: the glyph table's (UTF-8 or ASCII, as the locale is), else
+// the device's character; false when the name is unknown.
+bool Namedtext(std::string_view name, std::string& bytes, int& width);
+
+// Appends the named character to the word; an unknown name appends nothing. s.p goes to rest.
+Step Namedcharacter(Scan& s, const std::string& name, const char* rest);
+
+// The character of UTF-8 input at s.p (its first byte is 0x80 or above): itself in a UTF-8
+// locale, an invalid byte as the replacement character; in the C locale its ASCII rendering.
+Step Inputcharacter(Scan& s);
+
+// The rendering of the input character that starts at p (0x80 or above): its bytes and width;
+// returns the bytes it takes in the input.
+int Inputtext(const char* p, std::string& bytes, int& width);
+
+} // namespace norva
