@@ -148,6 +148,11 @@ void Begindefinition(const std::string& name, std::string_view end, bool append)
     Endmarker = end.empty() ? "." : std::string(end);
 }
 
+bool Readable(const std::string& path) {
+    Fileptr file(std::fopen(path.c_str(), "r"));
+    return file != nullptr;
+}
+
 bool Isendline(const char* line) {
     if (!Iscontrol(line[0])) return false;
     const char* p = Skipblanks(line + 1);
@@ -198,8 +203,15 @@ bool Inputrequest(std::string_view request, const char* rest) {
         Report(Warning, Positioned, " no file specified", nullptr);
         return true;
     }
-    const std::string path = request == "mso" ? Libdir + "/" + name : name;
-    Includefile(path.c_str(), Newstr(name.c_str()));
+    if (request == "mso") {
+        // A macro file of the library; the files of other formatters are not there, and a page
+        // that asks for one is read without it, silently.
+        const std::string path = Libdir + "/" + name;
+        if (name.find('/') == std::string::npos && Readable(path))
+            Includefile(path.c_str(), Newstr(name.c_str()));
+        return true;
+    }
+    Includefile(name.c_str(), Newstr(name.c_str()));
     return true;
 }
 

@@ -327,11 +327,15 @@ Step Extendedescape(Scan& s) {
     case '~':
     case '0': s.p = e + 1; return Addblanks(1) != 0 ? Step::Stop : Step::Go;
     case '&':
-    case ')':
     case '|':
     case '^':
     case '/':
     case ',':
+        // Zero-width characters: a period before them ends no sentence.
+        s.mark = 0;
+        s.p = e + 1;
+        return Step::Go;
+    case ')':
     case '{':
     case '}':
     case '!':
