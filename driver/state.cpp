@@ -1,6 +1,8 @@
 #include "driver/state.h"
 
 #include "device/glyphs.h"
+#include "output/divert.h"
+#include "requests/requests.h"
 
 #include <cmath>
 
@@ -130,6 +132,8 @@ void Resetstate() {
     Extended = false;
     Utf8locale = false;
     Resetglyphs();
+    Resetdiversions();
+    Resetenvironments();
     Progname = "norva";
     Errstream = nullptr;
     Status = 0;

@@ -56,8 +56,8 @@ const std::array<Partrow, 6> Parts{{
     {"RF", &RF},
 }};
 
-// The columns that device bytes take: a backspace takes one back, the device's font strings
-// none, a UTF-8 character its width.
+} // namespace
+
 int Devicewidth(const char* bytes, std::size_t n) {
     int width = 0;
     for (std::size_t i = 0; i < n;) {
@@ -90,6 +90,8 @@ int Devicewidth(const char* bytes, std::size_t n) {
     }
     return width;
 }
+
+namespace {
 
 // The width of n bytes of a part: its bytes in the specified language, its columns in the
 // extended one.

@@ -2,9 +2,14 @@
 // page parts. Private to output/; the line half is in pass3.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace norva {
+
+// The columns that device bytes take: a backspace takes one back, the device's font strings
+// none, a UTF-8 character its width.
+int Devicewidth(const char* bytes, std::size_t n);
 
 // Writes n blanks through Putchr; nothing for n below 1.
 void Putblanks(int n);

@@ -7,6 +7,7 @@
 #include "driver/report.h"
 #include "driver/state.h"
 #include "input/strings.h"
+#include "output/divert.h"
 #include "output/page.h"
 
 namespace norva {
@@ -34,6 +35,8 @@ enum class Cmd {
     Hyphen,
     Indent,
     Left,
+    Rawline,
+    Rawout,
     Linelen,
     Need,
     Nohyphen,
@@ -90,6 +93,10 @@ Cmd Classify(int16_t len, const char* word) {
         if (second == 'e') return Cmd::Tempindent;
         if (second == 'o') return Cmd::Toindent;
         if (second == 't') return Cmd::Ttllen;
+        break;
+    case 'r':
+        if (second == 'l') return Cmd::Rawline;
+        if (second == 'o') return Cmd::Rawout;
         break;
     case 'u': return Cmd::Userhyphen;
     case 'v': return Cmd::Vspace;
@@ -244,9 +251,16 @@ void Writeline(const Call& c) {
     Putchr('\n');
 }
 
+// The line just written goes down the page (a diverted line stays off the page).
+void Advance() {
+    if (Diverting()) return;
+    ++Pline;
+    Pagebottom();
+}
+
 // One output line of the break; false when the line cannot take its break hyphen.
 bool Spacingpass(const Call& c, bool first) {
-    if (Pline == 1) Pagetop();
+    if (Pline == 1 && !Diverting()) Pagetop();
     if (c.cmd == Cmd::Title) {
         if (first) {
             Puttitle(c.sarg);
@@ -268,13 +282,26 @@ bool Spacingpass(const Call& c, bool first) {
     }
     Stripblanks();
     Writeline(c);
-    ++Pline;
+    if (!Diverting()) ++Pline;
     Unopen();
     Tempind = 0;
     Nospace = 0;
+    if (Diverting()) return true;
     if (first && c.cmd == Cmd::Need && c.len == -2) Pagefill();
     Pagebottom();
     return true;
+}
+
+// A line set elsewhere (a table's, a diversion's): its bytes at the current indent, or as they
+// are, after the line being collected.
+void Writeraw(const Call& c, bool indented) {
+    if (Pline == 1 && !Diverting()) Pagetop();
+    if (indented) Putblanks(Effindent());
+    if (c.sarg != nullptr) Putstr(c.sarg, static_cast<int>(std::strlen(c.sarg)));
+    Putchr('\n');
+    Tempind = 0;
+    Nospace = 0;
+    Advance();
 }
 
 enum class Next { Command, Done };
@@ -424,6 +451,8 @@ void Commandstep(const Call& c) {
         Hylen = c.narg;
         return;
     case Cmd::Indent: Indent = c.narg; return;
+    case Cmd::Rawline: Writeraw(c, true); return;
+    case Cmd::Rawout: Writeraw(c, false); return;
     case Cmd::Linelen: Linelen = c.narg; return;
     case Cmd::Nospace: Nospace = 1; return;
     case Cmd::Yesspace: Nospace = 0; return;
@@ -465,6 +494,7 @@ void Flushoutput() {
 }
 
 void Putstr(const char* bytes, int n) {
+    if (Diverting()) return Divertbytes(bytes, n);
     if (Suppress != 0 || Prtpage == 0 || n <= 0) return;
     const auto len = static_cast<std::size_t>(n);
     if (Gatheredlen + len > Gathered.size()) {
@@ -479,12 +509,17 @@ void Putstr(const char* bytes, int n) {
 }
 
 void Putchr(char c) {
+    if (Diverting()) return Divertbyte(c);
     if (Suppress != 0 || Prtpage == 0) return;
     if (Gatheredlen == Gathered.size()) Flushoutput();
     Gathered[Gatheredlen++] = c;
 }
 
 void Putblanks(int n) {
+    if (Diverting()) {
+        for (int i = 0; i < n; ++i) Divertbyte(' ');
+        return;
+    }
     if (Suppress != 0 || Prtpage == 0 || n <= 0) return;
     while (n > 0) {
         if (Gatheredlen == Gathered.size()) Flushoutput();

@@ -1,10 +1,12 @@
 // Break, fill, adjust, centring, spacing, suppression and terminal-message requests.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "driver/state.h"
 #include "input/interpolate.h"
 #include "input/strings.h"
+#include "output/divert.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
 
@@ -56,13 +58,30 @@ int16_t Doce(const char* line, int16_t) {
 }
 
 // The break comes first, so that the line collected before it is written under the old state.
-// The extended language diverts while a name is given and ends the diversion without one.
+// The extended language collects the output lines under the name given (da: after those it
+// has) and ends the innermost diversion without one.
 int16_t Dodi(const char* line, int16_t) {
     Command(-2, "flush", 0);
-    if (Extended)
-        Suppress = Field(2, line, 0) != nullptr ? 1 : 0;
-    else
+    if (!Extended) {
         Suppress = Suppress == 0 ? 1 : 0;
+        return 0;
+    }
+    const char* name = Field(2, line, 1);
+    if (name == nullptr) {
+        Enddiversion();
+        return 0;
+    }
+    Begindiversion(name, line[1] == 'd' && line[2] == 'a');
+    return 0;
+}
+
+// ^o name: the lines of a diversion set again (the body of the macro a diversion defines).
+int16_t Dooutput(const char* line, int16_t) {
+    const char* name = Field(2, line, 1);
+    const Diversion* diversion = name != nullptr ? Finddiversion(name) : nullptr;
+    if (diversion == nullptr) return 0;
+    for (const Divertedline& out : std::vector<Divertedline>(diversion->lines))
+        Pass3(-2, "rout", 4, out.bytes.c_str(), static_cast<int16_t>(out.width));
     return 0;
 }
 

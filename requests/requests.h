@@ -12,6 +12,7 @@ int16_t Dobp(const char* line, int16_t brk);
 int16_t Dobr(const char* line, int16_t brk);
 int16_t Doce(const char* line, int16_t brk);
 int16_t Dodi(const char* line, int16_t brk);
+int16_t Dooutput(const char* line, int16_t brk); // ^o: a diversion set again
 int16_t Dofi(const char* line, int16_t brk);
 int16_t Dofl(const char* line, int16_t brk);
 int16_t Dona(const char* line, int16_t brk);
@@ -50,6 +51,10 @@ int16_t Doab(const char* line, int16_t brk);
 int16_t Dosystem(const char* line, int16_t brk); // sy, pso: never run, a warning
 int16_t Donumeric(const char* line, int16_t brk);
 int16_t Doul(const char* line, int16_t brk); // ul, cu: the next lines in italic
+
+// Environments (.ev).
+int16_t Doev(const char* line, int16_t brk);
+void Resetenvironments();
 
 // Titles and translation.
 int16_t Dotl(const char* line, int16_t brk);

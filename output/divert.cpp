@@ -1,0 +1,77 @@
+#include "output/divert.h"
+
+#include <map>
+
+#include "driver/state.h"
+#include "input/macros.h"
+#include "input/registers.h"
+#include "output/page.h"
+
+namespace norva {
+
+namespace {
+
+std::map<std::string, Diversion> Diversions;
+
+struct Open {
+    std::string name;
+    Diversion* diversion;
+    std::string line; // the line being written
+};
+std::vector<Open> Stack;
+
+} // namespace
+
+bool Diverting() {
+    return !Stack.empty();
+}
+
+void Begindiversion(const std::string& name, bool append) {
+    Diversion& diversion = Diversions[name];
+    if (!append) diversion = Diversion{};
+    Stack.push_back({name, &diversion, {}});
+}
+
+void Enddiversion() {
+    if (Stack.empty()) return;
+    Open open = std::move(Stack.back());
+    Stack.pop_back();
+    if (!open.line.empty()) Divertbyte('\n');
+    const Diversion& diversion = *open.diversion;
+    Looknum("dn", static_cast<int>(diversion.lines.size() * static_cast<std::size_t>(Scalev)), 1);
+    Looknum("dl", static_cast<int>(diversion.widest * Scalen), 1);
+    // Calling the name sets the lines again.
+    const int row = Lookmacro(open.name.c_str(), 1);
+    const std::string body = ".^o " + open.name;
+    Addmline(row, body.c_str());
+}
+
+const Diversion* Finddiversion(const std::string& name) {
+    const auto found = Diversions.find(name);
+    return found != Diversions.end() ? &found->second : nullptr;
+}
+
+void Divertbytes(const char* bytes, int n) {
+    if (Stack.empty() || n <= 0) return;
+    Stack.back().line.append(bytes, static_cast<std::size_t>(n));
+}
+
+void Divertbyte(char c) {
+    if (Stack.empty()) return;
+    Open& open = Stack.back();
+    if (c != '\n') {
+        open.line += c;
+        return;
+    }
+    const int width = Devicewidth(open.line.data(), open.line.size());
+    open.diversion->lines.push_back({std::move(open.line), width});
+    open.diversion->widest = std::max(open.diversion->widest, width);
+    open.line.clear();
+}
+
+void Resetdiversions() {
+    Diversions.clear();
+    Stack.clear();
+}
+
+} // namespace norva
