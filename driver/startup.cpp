@@ -380,6 +380,7 @@ int Run(int argc, char** argv) {
 
     Readfiles(files);
     Pass1(nullptr);
+    Finishpages();
     if (eject && Suppress == 0 && Prtpage != 0) Putchr('\f');
     Flushoutput();
     std::fflush(stdout);
