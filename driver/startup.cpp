@@ -268,7 +268,7 @@ void Readsettings(const std::vector<std::string>& settings) {
     Lineno = 0;
     for (const std::string& setting : settings) {
         ++Lineno;
-        std::memcpy(Inbuf.data(), setting.c_str(), setting.size() + 1); // it fits: Registerline
+        std::memcpy(Inbuf.data(), setting.c_str(), setting.size() + 1); // shorter: Registerline
         Pass1(Inbuf.data());
     }
     Curfile = std::move(file);
