@@ -132,6 +132,31 @@ set(messages "norva: (${WORK}/m1/man7/inner.7.xz, 3): unknown request - .xx\n"
 string(CONCAT messages ${messages})
 check(got_err STREQUAL messages MESSAGE "norva-man rb said:\n${got_err}")
 
+# A page file that can't be decompressed is no page; a file of a .so line that can't be is a
+# problem reported after the page.
+file(WRITE "${WORK}/m1/man1/corrupt.1.gz" "not gzip")
+set(cantread "norva-man: cannot read ${WORK}/m1/man1/corrupt.1.gz\n")
+string(LENGTH "${cantread}" cantlen)
+# last(text var): the last cantlen characters of text.
+function(last text var)
+  string(LENGTH "${text}" len)
+  math(EXPR from "${len} - ${cantlen}")
+  if(from LESS 0)
+    set(from 0)
+  endif()
+  string(SUBSTRING "${text}" ${from} -1 tail)
+  set(${var} "${tail}" PARENT_SCOPE)
+endfunction()
+run(got sh "${view}" corrupt)
+last("${got_err}" tail)
+check(got_status EQUAL 1 AND got_out STREQUAL empty AND tail STREQUAL cantread
+      MESSAGE "norva-man corrupt: status ${got_status}: ${got_err}")
+file(WRITE "${WORK}/m1/man1/usescorrupt.1" "${rb_head}Text.\n.so man1/corrupt.1\n")
+run(got sh "${view}" usescorrupt)
+last("${got_err}" tail)
+check(got_status EQUAL 3 AND got_out MATCHES "Text\\." AND tail STREQUAL cantread
+      MESSAGE "norva-man usescorrupt: status ${got_status}: ${got_err}")
+
 # Without a norva next to it or on the search path the viewer can't work.
 file(MAKE_DIRECTORY "${WORK}/alone")
 file(COPY "${VIEWER}" DESTINATION "${WORK}/alone")
