@@ -83,6 +83,8 @@ int16_t Doinitb(const char* line, int16_t) {
         Pass3(-1, "fph", 3, nullptr, n);
     } else if (word[0] == 'H' && word[1] == 'F') {
         Hfmode = n;
+    } else if (word[0] == 'c' && word[1] == 'r') {
+        Pass3(-1, "continuous", 10, nullptr, n);
     } else if (word[0] == 'N' && word[1] == 'H') {
         Nhcnt.fill(0);
     } else {

@@ -1,12 +1,16 @@
 #include "driver/startup.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "device/device.h"
 #include "driver/pages.h"
@@ -91,14 +95,53 @@ struct Filelist {
     std::array<bool, Maxfiles> isnull{};
     int count = 0;
     int libcount = 0; // entries from this index on are source files
+    // The request lines of -r, read after the common file (the second entry).
+    std::vector<std::string> settings;
 
     void Add(const std::string& name) { names[count++] = name; }
     void Addstdin() { isnull[count++] = true; }
 };
+constexpr int Commonentry = 1;
 
 bool Exists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// Reports a file that does not exist (" can't find "), or that exists but can't be read, with
+// the reason: a directory would otherwise read as an empty file. Only the permission is asked
+// for, without opening, so that a pipe is left to the reader.
+void Checkreadable(const std::string& path) {
+    struct stat info;
+    int error = 0;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            Report(Warning, Plain, " can't find ", path.c_str());
+            return;
+        }
+        error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+    } else if (::access(path.c_str(), R_OK) != 0) {
+        error = errno;
+    }
+    if (error == 0) return;
+    const std::string reason = path + ": " + std::strerror(error);
+    Report(Warning, Plain, " can't read ", reason.c_str());
+}
+
+// The request line of "-r NAME=VALUE", or of "-r NVALUE" with a one-character name N; empty
+// when the setting lacks a name or a value, holds a blank, or makes a line too long to read.
+std::string Registerline(std::string_view setting) {
+    const std::size_t equals = setting.find('=');
+    const bool onechar = equals == std::string_view::npos;
+    const std::string_view name = setting.substr(0, onechar ? 1 : equals);
+    const std::string_view value = setting.substr(std::min(setting.size(), name.size() + !onechar));
+    if (name.empty() || value.empty() || setting.find_first_of(" \t\n") != std::string_view::npos)
+        return {};
+    std::string line = ".nr ";
+    line.append(name).append(" ").append(value);
+    return line.size() < Linesize ? line : std::string();
 }
 
 void Usage() {
@@ -297,6 +340,21 @@ void Readlines(bool source) {
     }
 }
 
+// Feeds the register settings of -r; messages about them name the option and count them.
+void Readsettings(const std::vector<std::string>& settings) {
+    Strptr file = std::move(Curfile);
+    const int16_t line = Lineno;
+    Curfile = Newstr("<-r>");
+    Lineno = 0;
+    for (const std::string& setting : settings) {
+        ++Lineno;
+        std::memcpy(Inbuf.data(), setting.c_str(), setting.size() + 1); // shorter: Registerline
+        Pass1(Inbuf.data());
+    }
+    Curfile = std::move(file);
+    Lineno = line;
+}
+
 void Readfiles(const Filelist& files) {
     for (int i = 0; i < files.count; ++i) {
         bool source = i >= files.libcount;
@@ -311,6 +369,7 @@ void Readfiles(const Filelist& files) {
         Sodepth = 0;
         Ifile = std::move(stream);
         Readlines(source);
+        if (i == Commonentry) Readsettings(files.settings);
     }
 }
 
@@ -337,7 +396,7 @@ int Run(int argc, char** argv) {
 
     bool eject = false, help = false;
     int macfiles = 0;
-    for (int c; (c = getopt(argc, argv, "c:d:ef:hm:n:o:")) != -1;) {
+    for (int c; (c = getopt(argc, argv, "c:d:ef:hm:n:o:r:")) != -1;) {
         switch (c) {
         case 'c': Devconf = optarg; break;
         case 'd': Device = optarg; break;
@@ -347,6 +406,12 @@ int Run(int argc, char** argv) {
         case 'n': Pageno = Atoi16(optarg); break;
         case 'o':
             if (Getpages(optarg) == 0) Report(Warning, Plain, "invalid page list: ", optarg);
+            break;
+        case 'r':
+            if (std::string line = Registerline(optarg); !line.empty())
+                files.settings.push_back(std::move(line));
+            else
+                Report(Warning, Plain, " invalid register setting: ", optarg);
             break;
         case 'm':
             if (macfiles > 0) {
@@ -376,12 +441,13 @@ int Run(int argc, char** argv) {
     for (int i = optind; i < argc; ++i) {
         if (files.count == Maxfiles)
             Report(Warning, Plain, " too many files at ", argv[i]);
+        else if (std::strcmp(argv[i], "-") == 0)
+            files.Addstdin();
         else
             files.Add(argv[i]);
     }
     for (int i = 0; i < files.count; ++i) {
-        if (!files.isnull[i] && !Exists(files.names[i]))
-            Report(Warning, Plain, " can't find ", files.names[i].c_str());
+        if (!files.isnull[i]) Checkreadable(files.names[i]);
     }
     if (Status != 0) return 1;
 
@@ -396,6 +462,7 @@ int Run(int argc, char** argv) {
 
     Readfiles(files);
     Pass1(nullptr);
+    Finishpages();
     if (eject && Suppress == 0 && Prtpage != 0) Putchr('\f');
     Flushoutput();
     std::fflush(stdout);

@@ -106,6 +106,7 @@ int16_t Pline;
 int16_t Pageno;
 int16_t Firstpg;
 int16_t Fph;
+int16_t Continuous;
 int16_t Headmarg;
 int16_t Footmarg;
 Strptr LH;
@@ -229,6 +230,7 @@ void Resetstate() {
     Pageno = 1;
     Firstpg = 1;
     Fph = 0;
+    Continuous = 0;
     Headmarg = 5;
     Footmarg = 5;
     LH.reset();

@@ -274,6 +274,7 @@ extern int16_t Pline;
 extern int16_t Pageno;
 extern int16_t Firstpg;
 extern int16_t Fph;
+extern int16_t Continuous; // 1: the rest of the run is one long page (.^b cr)
 extern int16_t Headmarg;
 extern int16_t Footmarg;
 extern Strptr LH;

@@ -22,6 +22,12 @@ int Footstart() {
     return Pagelen + 1 - Footmarg;
 }
 
+// The first line of the text area. Continuous rendering keeps Pline there after each line, so
+// that the page never ends and a need is measured against a whole text area.
+int16_t Texttop() {
+    return static_cast<int16_t>(Headmarg > 0 ? Headmarg + 1 : 2);
+}
+
 void Newline() {
     Putchr('\n');
     ++Pline;
@@ -148,8 +154,9 @@ void Pagetop() {
     while (Pline <= Headmarg) Newline();
 }
 
-void Pagebottom() {
-    if (Pline < Footstart()) return;
+// The footer area from its first line: the footer line between blank lines, up to the last line
+// of the page, which is not written; then a new page begins.
+void Footarea() {
     for (int i = 0; i < (Footmarg - 1) / 2; ++i) Newline();
     Hfline(LF.get(), CF.get(), RF.get());
     while (Pline < Pagelen) Newline();
@@ -159,11 +166,27 @@ void Pagebottom() {
     Adjdir = 1;
 }
 
+void Pagebottom() {
+    if (Continuous != 0) {
+        Pline = Texttop();
+        return;
+    }
+    if (Pline >= Footstart()) Footarea();
+}
+
+void Finishpages() {
+    if (Continuous == 0) return;
+    if (Pline == 1) Pagetop();
+    Pline = static_cast<int16_t>(Footstart());
+    Footarea();
+}
+
 bool Needfits(int16_t n) {
     return Pline + n < Footstart();
 }
 
 void Pagefill() {
+    if (Continuous != 0) return;
     while (Pline < Footstart()) Newline();
 }
 

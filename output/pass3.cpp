@@ -29,6 +29,7 @@ enum class Cmd {
     Message,
     Both,
     Center,
+    Continuous,
     Flush,
     Fph,
     Gap,
@@ -64,7 +65,7 @@ Cmd Classify(int16_t len, const char* word) {
     switch (word[0]) {
     case 'a': return Cmd::Adjust;
     case 'b': return Cmd::Both;
-    case 'c': return Cmd::Center;
+    case 'c': return second == 'o' ? Cmd::Continuous : Cmd::Center;
     case 'f':
         if (second == 'l') return Cmd::Flush;
         if (second == 'p') return Cmd::Fph;
@@ -321,7 +322,9 @@ Next Breakstep(const Call& c) {
         Setsep(nullptr, 0);
         return Next::Command;
     }
-    bool goeson = (c.cmd == Cmd::Need && c.len == -2) || c.cmd == Cmd::Title;
+    // A need that does not fit ejects the page, with an empty line when none is collected; on
+    // the one long page of continuous rendering it is only a break.
+    bool goeson = (c.cmd == Cmd::Need && c.len == -2 && Continuous == 0) || c.cmd == Cmd::Title;
     if (Outwid < 0 && !goeson) return Next::Command;
     int passes = Vspace < 1 ? 1 : Vspace;
     for (int p = 0; p < passes; ++p) {
@@ -437,6 +440,7 @@ void Commandstep(const Call& c) {
     case Cmd::Need:
     case Cmd::Title: return;
     case Cmd::Fph: Fph = c.narg; return;
+    case Cmd::Continuous: Continuous = c.narg != 0 ? 1 : 0; return;
     case Cmd::Gap: Gap(c); return;
     case Cmd::Hyphen:
         Setsep(nullptr, 0);

@@ -21,6 +21,10 @@ extern void (*Pass3sink)(int16_t len, const char* word, int16_t wlen, const char
 extern std::FILE* Outstream;
 void Flushoutput();
 
+// The end of the run. With continuous rendering the footer area of the one long page is written
+// here, after the last line (and its top before it when nothing was written).
+void Finishpages();
+
 void Putstr(const char* bytes, int n);
 void Putchr(char c);
 // Expands the first "%" of part to the page number; counts, and emits when put is non-zero

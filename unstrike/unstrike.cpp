@@ -1,7 +1,10 @@
 // unstrike: turns text overstruck with backspaces into lines that a display without
 // overstriking can show, with an optional line of "-" marks under underlined characters.
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,29 +12,31 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace unstrike {
 namespace {
 
-constexpr int16_t kUlbufSize = 2048;       // marks of one output line
 constexpr std::size_t kIoSize = 64 * 1024; // bytes per read and per write
 constexpr int kNoPending = -1;             // every byte value, NUL too, can be pending
 
 std::string_view Uname = "unstrike";
 int16_t Ulmode = 1;  // build a line of marks under each output line
 bool Keepul = false; // keep underscore-backspace pairs in the output
-int16_t Ulnext = 0;  // the next character written is underlined
-std::array<char, kUlbufSize> Ulbuf;
-int16_t Ulcount = 0; // marks of the current output line
-int16_t Ullast = 0;  // marks up to the last "-"; Ulbuf holds blanks below it where no "-" is
-int64_t Ulline = 0;  // newlines written so far, over all files (wide: long inputs must not wrap)
+bool Utf8 = false;   // a multi-byte UTF-8 character counts as one character
+bool Ulnext = false; // the next character written is underlined
+// The marks of the current output line. It grows to the longest line met, so that a line of
+// any length keeps its marks; Ulbuf holds blanks below Ullast where no "-" is.
+std::vector<char> Ulbuf(4096);
+std::size_t Ulcount = 0; // marks of the current output line
+std::size_t Ullast = 0;  // marks up to the last "-"
 int pending = kNoPending;
 
 std::array<unsigned char, kIoSize> Inbuf;
 
-// One input byte writes at most a pending character, a newline and a line of marks, so the
-// output buffer is flushed once it holds kIoSize bytes and never overflows.
-constexpr std::size_t kOutSlack = kUlbufSize + 8;
+// One step of the filter writes at most a few characters besides a line of marks, which finds
+// its own room, so the output buffer is flushed once it holds kIoSize bytes and never overflows.
+constexpr std::size_t kOutSlack = 64;
 std::array<char, kIoSize + kOutSlack> Outbuf;
 std::size_t Outlen = 0;
 
@@ -41,8 +46,12 @@ struct Fileclose {
 using File = std::unique_ptr<std::FILE, Fileclose>;
 
 // The standard output is unbuffered, so Outbuf is the only place output waits.
+void Writebytes(const char* bytes, std::size_t n) {
+    if (n != 0 && std::fwrite(bytes, 1, n, stdout) != n) std::exit(1); // output is lost
+}
+
 void Writeout(std::size_t n) {
-    if (n != 0 && std::fwrite(Outbuf.data(), 1, n, stdout) != n) std::exit(1); // output is lost
+    Writebytes(Outbuf.data(), n);
 }
 
 void Flushout() {
@@ -50,16 +59,10 @@ void Flushout() {
     Outlen = 0;
 }
 
-[[noreturn]] void Overflow(std::size_t outlen) {
-    Writeout(outlen);
-    std::fprintf(stderr, "%.*s: underline for line %lld > %d characters\n",
-                 static_cast<int>(Uname.size()), Uname.data(), static_cast<long long>(Ulline),
-                 kUlbufSize);
-    std::exit(1);
-}
-
 // Marks position `at` of Ulbuf with "-", with blanks from the previous "-" up to it.
-void Markunder(int16_t at) {
+void Markunder(std::size_t at) {
+    if (at >= Ulbuf.size()) [[unlikely]]
+        Ulbuf.resize(std::max(at + 1, 2 * Ulbuf.size()));
     if (at > Ullast) std::memset(Ulbuf.data() + Ullast, ' ', at - Ullast); // none in a "-" run
     Ulbuf[at] = '-';
     Ullast = at + 1;
@@ -69,8 +72,8 @@ void Markunder(int16_t at) {
 // through the output pointer would otherwise make the compiler reload every global per byte.
 struct Writer {
     char* out = Outbuf.data() + Outlen;
-    int16_t count = Ulcount;
-    int16_t next = Ulnext;
+    std::size_t count = Ulcount;
+    bool next = Ulnext;
     const bool marks = Ulmode != 0;
     const bool keep = Keepul;
 
@@ -86,19 +89,26 @@ struct Writer {
         out = Outbuf.data();
     }
 
-    void Putch(int c) {
-        if (c == '\n') return Putnewline();
-        *out++ = static_cast<char>(c);
-        if (!marks) return;
-        if (count == kUlbufSize) Overflow(out - Outbuf.data()); // written, then the run ends
-        if (next != 0) {
+    void Mark() {
+        if (next) {
             Markunder(count);
-            next = 0;
+            next = false;
         }
         ++count;
     }
 
-    bool Room(int n) const { return !marks || count <= kUlbufSize - n; }
+    void Putch(int c) {
+        if (c == '\n') return Putnewline();
+        *out++ = static_cast<char>(c);
+        if (marks) Mark();
+    }
+
+    // The n bytes at p (at most four) as one character.
+    void Putchar(const unsigned char* p, int n) {
+        std::memcpy(out, p, 4); // the slack of Outbuf takes the bytes beyond n
+        out += n;
+        if (marks) Mark();
+    }
 
     // Each of the n bytes at p (at most eight, none a backspace or a newline) becomes pending in
     // turn: the held byte and all but the last of them are written, as Putch would.
@@ -110,9 +120,9 @@ struct Writer {
         out += n - 1;
         const int written = n - 1 + holding;
         if (!marks || written == 0) return;
-        if (next != 0) {
+        if (next) {
             Markunder(count);
-            next = 0;
+            next = false;
         }
         count += written;
     }
@@ -120,15 +130,27 @@ struct Writer {
     // The mark line is cut after its last "-"; a line without underlining gets none.
     void Putnewline() {
         *out++ = '\n';
-        if (Ullast != 0) {
-            std::memcpy(out, Ulbuf.data(), Ullast);
-            out += Ullast;
-            *out++ = '\n';
-        }
+        if (Ullast != 0) Putmarks();
         count = 0;
         Ullast = 0;
-        next = 0;
-        ++Ulline;
+        next = false;
+    }
+
+    // A mark line that does not fit in the room left goes after what is gathered, and one
+    // longer than the whole buffer straight to the output.
+    void Putmarks() {
+        const std::size_t room = Outbuf.data() + Outbuf.size() - out;
+        if (Ullast + 1 > room) {
+            Writeout(out - Outbuf.data());
+            out = Outbuf.data();
+        }
+        if (Ullast + 1 > kIoSize) {
+            Writebytes(Ulbuf.data(), Ullast);
+        } else {
+            std::memcpy(out, Ulbuf.data(), Ullast);
+            out += Ullast;
+        }
+        *out++ = '\n';
     }
 
     // The character before a backspace is dropped; an underscore there underlines what follows.
@@ -138,7 +160,7 @@ struct Writer {
             *out++ = '_';
             *out++ = '\b';
         } else if (marks) {
-            next = 1;
+            next = true;
         }
     }
 };
@@ -152,11 +174,13 @@ uint64_t Bytesequal(uint64_t x, unsigned char b) {
     return (y - kOnes) & ~y & kHighs;
 }
 
-// How many of the eight bytes at p come before the first backspace or newline.
-int Ordinarybytes(const unsigned char* p) {
+// How many of the eight bytes at p come before the first backspace or newline, or with
+// stophigh before the first byte of a multi-byte character as well.
+template <bool stophigh> int Ordinarybytes(const unsigned char* p) {
     uint64_t x;
     std::memcpy(&x, p, 8);
-    const uint64_t found = Bytesequal(x, '\b') | Bytesequal(x, '\n');
+    uint64_t found = Bytesequal(x, '\b') | Bytesequal(x, '\n');
+    if constexpr (stophigh) found |= x & kHighs;
     if (found == 0) return 8;
     if constexpr (std::endian::native == std::endian::little) return std::countr_zero(found) / 8;
     return std::countl_zero(found) / 8;
@@ -170,8 +194,8 @@ void Filterbytes(const unsigned char* p, const unsigned char* end) {
     while (p != end) {
         w.Flushfull();
         if (end - p >= 8) {
-            const int n = Ordinarybytes(p);
-            if (n != 0 && w.Room(n)) {
+            const int n = Ordinarybytes<false>(p);
+            if (n != 0) {
                 w.Putrun(held, p, n);
                 held = p[n - 1];
                 p += n;
@@ -195,12 +219,183 @@ void Filterbytes(const unsigned char* p, const unsigned char* end) {
     pending = held;
 }
 
-// A last line without a newline gets one.
-void Filter(std::FILE* in) {
+// ---------------------------------------------------------------------------------------------
+// In a UTF-8 locale a character is a whole UTF-8 sequence; a byte that begins none, or a
+// sequence cut short, gives a character of each byte.
+
+// Up to four bytes; none is no character.
+struct Character {
+    std::array<unsigned char, 4> bytes{};
+    int len = 0;
+};
+
+// What the filter holds between reads: the pending character, and the first bytes of a
+// sequence of `want` bytes whose last bytes are still to come.
+struct Utf8state {
+    Character held;
+    Character part;
+    int want = 0;
+};
+Utf8state Ustate;
+
+// The length of the sequence that begins with b: 0 when b begins none.
+int Sequencelen(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF4) return 4;
+    return 0;
+}
+
+// Whether c continues the sequence begun in part. The second byte after some first bytes has a
+// narrower range, which keeps out overlong forms, surrogates and values beyond U+10FFFF.
+bool Continues(const Character& part, unsigned char c) {
+    unsigned char low = 0x80, high = 0xBF;
+    if (part.len == 1) {
+        switch (part.bytes[0]) {
+        case 0xE0: low = 0xA0; break;
+        case 0xED: high = 0x9F; break;
+        case 0xF0: low = 0x90; break;
+        case 0xF4: high = 0x8F; break;
+        default: break;
+        }
+    }
+    return c >= low && c <= high;
+}
+
+// Whether the n bytes at p, the first a lead byte of an n-byte sequence, are the whole sequence.
+bool Whole(const unsigned char* p, int n) {
+    Character part;
+    part.bytes[0] = p[0];
+    part.len = 1;
+    for (int i = 1; i < n; ++i) {
+        if (!Continues(part, p[i])) return false;
+        part.len = 2; // only the second byte has a narrower range
+    }
+    return true;
+}
+
+// Filterbytes for characters: a backspace drops the whole pending character.
+struct Utf8filter {
+    Writer w;
+    Utf8state s = Ustate;
+
+    ~Utf8filter() { Ustate = s; }
+
+    void Put(const Character& c) {
+        if (c.len == 1)
+            w.Putch(c.bytes[0]);
+        else
+            w.Putchar(c.bytes.data(), c.len);
+    }
+
+    // The pending character is written and the n bytes at p become pending.
+    void Take(const unsigned char* p, int n) {
+        if (s.held.len != 0) Put(s.held);
+        std::memcpy(s.held.bytes.data(), p, n);
+        s.held.len = n;
+    }
+
+    void Breakpart() {
+        for (int i = 0; i < s.part.len; ++i) Take(&s.part.bytes[i], 1);
+        s.part.len = 0;
+    }
+
+    void Byte(unsigned char c) {
+        if (s.part.len != 0) {
+            if (Continues(s.part, c)) {
+                s.part.bytes[s.part.len++] = c;
+                if (s.part.len == s.want) {
+                    Take(s.part.bytes.data(), s.part.len);
+                    s.part.len = 0;
+                }
+                return;
+            }
+            Breakpart();
+        }
+        if (c == '\b') {
+            w.Backspace(s.held.len == 1 ? s.held.bytes[0] : kNoPending);
+            s.held.len = 0;
+        } else if (c == '\n') {
+            if (s.held.len != 0) Put(s.held);
+            w.Putnewline();
+            s.held.len = 0;
+        } else if (const int n = Sequencelen(c); n != 0) {
+            s.part.bytes[0] = c;
+            s.part.len = 1;
+            s.want = n;
+        } else {
+            Take(&c, 1);
+        }
+    }
+
+    // Runs of ASCII bytes that are neither backspace nor newline go up to eight at a time.
+    void Run(const unsigned char* p, const unsigned char* end) {
+        while (p != end) {
+            w.Flushfull();
+            if (s.part.len == 0 && end - p >= 8) {
+                const int n = Ordinarybytes<true>(p);
+                if (n != 0) {
+                    int held = kNoPending;
+                    if (s.held.len == 1)
+                        held = s.held.bytes[0];
+                    else if (s.held.len != 0)
+                        Put(s.held);
+                    w.Putrun(held, p, n);
+                    s.held.bytes[0] = p[n - 1];
+                    s.held.len = 1;
+                    p += n;
+                    continue;
+                }
+            }
+            if (*p >= 0x80 && s.part.len == 0) {
+                const int n = Sequencelen(*p);
+                if (n != 0 && end - p >= n && Whole(p, n)) {
+                    Take(p, n);
+                    p += n;
+                    continue;
+                }
+            }
+            Byte(*p++);
+        }
+    }
+
+    // The end of a file: as Filter does for a byte.
+    void Finish() {
+        w.Flushfull();
+        Breakpart();
+        if (s.held.len != 0) {
+            Put(s.held);
+            w.Putnewline();
+        }
+        s = {};
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+[[noreturn]] void Cantread(const char* name, int error) {
+    Flushout();
+    std::fprintf(stderr, "%.*s: can't read %s: %s\n", static_cast<int>(Uname.size()), Uname.data(),
+                 name, std::strerror(error));
+    std::exit(1);
+}
+
+// A last line without a newline gets one. A file that can't be read (a directory, say) ends
+// the run after the output of what was read.
+void Filter(std::FILE* in, const char* name) {
     pending = kNoPending;
+    Ustate = {};
     std::size_t n;
     while ((n = std::fread(Inbuf.data(), 1, Inbuf.size(), in)) > 0) {
-        Filterbytes(Inbuf.data(), Inbuf.data() + n);
+        if (Utf8)
+            Utf8filter{}.Run(Inbuf.data(), Inbuf.data() + n);
+        else
+            Filterbytes(Inbuf.data(), Inbuf.data() + n);
+    }
+    if (std::ferror(in)) Cantread(name, errno);
+    if (Utf8) {
+        Utf8filter{}.Finish();
+        return;
     }
     if (pending != kNoPending) {
         Writer w;
@@ -209,6 +404,25 @@ void Filter(std::FILE* in) {
         w.Putnewline();
         pending = kNoPending;
     }
+}
+
+// The character set of the locale is UTF-8: LC_ALL, else LC_CTYPE, else LANG names it.
+bool Utf8locale() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        std::string_view text = value;
+        for (std::string_view charset : {"utf-8", "utf8"}) {
+            auto same = [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            };
+            if (std::search(text.begin(), text.end(), charset.begin(), charset.end(), same) !=
+                text.end())
+                return true;
+        }
+        return false;
+    }
+    return false;
 }
 
 std::string_view Programname(const char* argv0) {
@@ -236,24 +450,26 @@ void Option(char second) {
 void Filterfile(const char* name) {
     const File in(std::fopen(name, "r"));
     if (!in) {
+        if (errno != ENOENT) Cantread(name, errno);
         Flushout();
         std::fprintf(stderr, "%.*s: can't open %s\n", static_cast<int>(Uname.size()), Uname.data(),
                      name);
         std::exit(1);
     }
-    Filter(in.get());
+    Filter(in.get(), name);
 }
 
 int Run(int argc, char** argv) {
     Uname = Programname(argc > 0 ? argv[0] : nullptr);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    Utf8 = Utf8locale();
     int first = 1;
     if (argc > 1 && argv[1][0] == '-') {
         Option(argv[1][1]);
         first = 2;
     }
     if (first >= argc) {
-        Filter(stdin);
+        Filter(stdin, "stdin");
     } else {
         for (int i = first; i < argc; ++i) Filterfile(argv[i]);
     }

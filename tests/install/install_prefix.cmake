@@ -1,5 +1,5 @@
-# Configures a fresh build of the source tree with an install prefix, builds and installs it,
-# and formats pages with the installed programs, with NORVALIB unset.
+# Configures a fresh build of the source tree without and then with an install prefix, builds
+# and installs it, and formats pages with the installed programs, with NORVALIB unset.
 # -DSOURCE=... -DWORK=... -DGENERATOR=... -DCXX=...
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 fresh_dir("${WORK}")
@@ -9,9 +9,31 @@ unset(ENV{NORVALIB})
 unset(ENV{MANPATH})
 set(ENV{TERM} dumb)
 
-run_ok("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" -G "${GENERATOR}"
-       "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_INSTALL_PREFIX=${prefix}"
-       -DNORVA_TESTS=OFF -DNORVA_BENCH=OFF)
+# cache_libdir(build var): the library directory in the cache of a configured tree.
+function(cache_libdir build var)
+  file(STRINGS "${build}/CMakeCache.txt" line REGEX "^NORVA_LIBDIR:")
+  string(REGEX REPLACE "^[^=]*=" "" value "${line}")
+  set(${var} "${value}" PARENT_SCOPE)
+endfunction()
+
+# The tree is configured first without a prefix, as the README's first commands do, and then
+# again with one: the library directory follows the prefix.
+set(options -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_BUILD_TYPE=Debug
+            -DNORVA_TESTS=OFF -DNORVA_BENCH=OFF)
+run_ok("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" ${options})
+cache_libdir("${build}" libdir)
+check(libdir STREQUAL "c:/sys/lib/norva" MESSAGE "without a prefix the library is ${libdir}")
+run_ok("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" "-DCMAKE_INSTALL_PREFIX=${prefix}")
+cache_libdir("${build}" libdir)
+check(libdir STREQUAL "${prefix}/share/norva" MESSAGE "with a prefix the library is ${libdir}")
+
+# A library directory set explicitly stays through a change of prefix (configured only).
+set(own "${WORK}/own")
+run_ok("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${own}" ${options} -DNORVA_LIBDIR=/opt/norvalib)
+run_ok("${CMAKE_COMMAND}" -S "${SOURCE}" -B "${own}" "-DCMAKE_INSTALL_PREFIX=${prefix}")
+cache_libdir("${own}" libdir)
+check(libdir STREQUAL "/opt/norvalib" MESSAGE "the library set explicitly became ${libdir}")
+
 run_ok("${CMAKE_COMMAND}" --build "${build}" -j 2)
 run_ok("${CMAKE_COMMAND}" --install "${build}")
 
@@ -45,7 +67,7 @@ string(FIND "${plain}" "sample prints nothing at all." at)
 check(NOT at EQUAL -1 MESSAGE "unstrike did not give plain text:\n${plain}")
 
 # The installed viewer finds the installed pages (MANPATH unset) and the installed norva.
-run(want "${prefix}/bin/norva" -man "${prefix}/share/man/man1/unstrike.1")
+run(want "${prefix}/bin/norva" -rcR=1 -rLL=78n -man "${prefix}/share/man/man1/unstrike.1")
 run(view sh "${prefix}/bin/norva-man" unstrike)
 check(view_status EQUAL 0 MESSAGE "installed norva-man: status ${view_status}: ${view_err}")
 check(view_out STREQUAL want_out MESSAGE "installed norva-man showed:\n${view_out}")

@@ -1,5 +1,7 @@
 # The page viewer against manual directories made here: plain, compressed and stub pages,
-# the order of sections and of directories, explicit sections, missing pages, and the pager.
+# the order of sections and of directories, explicit sections, page files (-l), .so lines
+# whose files are compressed, messages and exit statuses, the pager, and what it gives norva
+# (continuous rendering, the width, the locale).
 # -DNORVA=... -DVIEWER=... -DLIBDIR=... -DWORK=...
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 fresh_dir("${WORK}")
@@ -51,14 +53,17 @@ execute_process(COMMAND gzip -9 -n "${WORK}/m1/man1/stub2.1")
 file(WRITE "${WORK}/m1/man1/broken.1" ".so man7/missing.7\n")
 set(ENV{MANPATH} "${WORK}/m1:${WORK}/m2")
 
-# expect(args -- source): the viewer's output equals norva -man of the source, stderr empty.
+# The options the viewer gives norva when its output is not a terminal and MANWIDTH is unset.
+set(viewing -rcR=1 -rLL=78n -man)
+
+# expect(args -- source): the viewer's output equals norva's of the source, stderr empty.
 function(expect)
   list(FIND ARGN "--" sep)
   list(SUBLIST ARGN 0 ${sep} args)
   math(EXPR after "${sep} + 1")
   list(GET ARGN ${after} key)
   string(REPLACE " " "_" key "${key}")
-  run(want "${NORVA}" -man "${WORK}/src/${key}")
+  run(want "${NORVA}" ${viewing} "${WORK}/src/${key}")
   check(want_status EQUAL 0 AND want_err STREQUAL empty MESSAGE "norva -man ${key}: ${want_err}")
   run(got sh "${view}" ${args})
   check(got_status EQUAL 0 MESSAGE "norva-man ${args}: status ${got_status}: ${got_err}")
@@ -87,20 +92,153 @@ function(failure status message)
   check(got_err STREQUAL "${message}" MESSAGE "norva-man ${ARGN} said: ${got_err}")
 endfunction()
 
+set(usage "usage: norva-man [SECTION] NAME\n       norva-man -l FILE\n")
 failure(1 "norva-man: no manual entry for nosuch\n" nosuch)
 failure(1 "norva-man: no manual entry for alpha in section 5\n" 5 alpha)
 failure(1 "norva-man: ${WORK}/m1/man1/broken.1 refers to ${WORK}/m1/man7/missing.7, which does not exist\n" broken)
-failure(2 "usage: norva-man [SECTION] NAME\n")
-failure(2 "usage: norva-man [SECTION] NAME\n" 1 2 3)
+failure(1 "norva-man: no such file: ${WORK}/nosuch.1\n" -l ${WORK}/nosuch.1)
+failure(2 "${usage}")
+failure(2 "${usage}" 1 2 3)
+failure(2 "${usage}" -l)
+failure(2 "${usage}" -l a b)
 
-# On a terminal the page goes through $PAGER.
+# -l views a page file, compressed or not, without a search; a bare name is a file too.
+expect(-l ${WORK}/m2/man1/gamma.1.gz -- "gamma-a compressed page")
+execute_process(COMMAND sh "${view}" -l alpha.1 WORKING_DIRECTORY "${WORK}/m1/man1"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+run(want "${NORVA}" ${viewing} "${WORK}/src/alpha-section_one")
+check(status EQUAL 0 AND err STREQUAL empty AND out STREQUAL want_out
+      MESSAGE "norva-man -l alpha.1: status ${status}: ${err}\n${out}")
+
+# A .so line in the middle of a page finds its file compressed, relative to the manual root,
+# and so does one in that file: the page reads as if the files stood in its place. A page with
+# warnings is shown, with status 3; the messages name the files, not stdin or copies.
+set(rb_head ".TH RB 1\n.SH NAME\nrb \\- restricted\n.SH DESCRIPTION\n")
+set(big_head ".SS Big\nThe big text.\n")
+set(inner ".SS Inner\nThe inner text.\n.nr xx 1/0\n")
+set(rb_tail ".nr yy 1/0\n.SH SEE ALSO\nbig\n")
+file(WRITE "${WORK}/m1/man1/rb.1" "${rb_head}.so man1/big.1\n${rb_tail}")
+file(WRITE "${WORK}/m1/man1/big.1" "${big_head}.so man7/inner.7\n")
+file(WRITE "${WORK}/m1/man7/inner.7" "${inner}")
+execute_process(COMMAND gzip -9 -n "${WORK}/m1/man1/big.1")
+execute_process(COMMAND xz "${WORK}/m1/man7/inner.7")
+file(WRITE "${WORK}/src/rb" "${rb_head}${big_head}${inner}${rb_tail}")
+run(want "${NORVA}" ${viewing} "${WORK}/src/rb")
+run(got sh "${view}" rb)
+check(got_status EQUAL 3 MESSAGE "norva-man rb: status ${got_status}: ${got_err}")
+check(got_out STREQUAL want_out MESSAGE "norva-man rb showed:\n${got_out}")
+set(messages "norva: (${WORK}/m1/man7/inner.7.xz, 3):div by 0 - .nr xx 1/0\n"
+             "norva: (${WORK}/m1/man1/rb.1, 6):div by 0 - .nr yy 1/0\n")
+string(CONCAT messages ${messages})
+check(got_err STREQUAL messages MESSAGE "norva-man rb said:\n${got_err}")
+
+# A page file that can't be decompressed is no page; a file of a .so line that can't be is a
+# problem reported after the page.
+file(WRITE "${WORK}/m1/man1/corrupt.1.gz" "not gzip")
+set(cantread "norva-man: cannot read ${WORK}/m1/man1/corrupt.1.gz\n")
+string(LENGTH "${cantread}" cantlen)
+# last(text var): the last cantlen characters of text.
+function(last text var)
+  string(LENGTH "${text}" len)
+  math(EXPR from "${len} - ${cantlen}")
+  if(from LESS 0)
+    set(from 0)
+  endif()
+  string(SUBSTRING "${text}" ${from} -1 tail)
+  set(${var} "${tail}" PARENT_SCOPE)
+endfunction()
+run(got sh "${view}" corrupt)
+last("${got_err}" tail)
+check(got_status EQUAL 1 AND got_out STREQUAL empty AND tail STREQUAL cantread
+      MESSAGE "norva-man corrupt: status ${got_status}: ${got_err}")
+file(WRITE "${WORK}/m1/man1/usescorrupt.1" "${rb_head}Text.\n.so man1/corrupt.1\n")
+run(got sh "${view}" usescorrupt)
+last("${got_err}" tail)
+check(got_status EQUAL 3 AND got_out MATCHES "Text\\." AND tail STREQUAL cantread
+      MESSAGE "norva-man usescorrupt: status ${got_status}: ${got_err}")
+
+# Without a norva next to it or on the search path the viewer can't work.
+file(MAKE_DIRECTORY "${WORK}/alone")
+file(COPY "${VIEWER}" DESTINATION "${WORK}/alone")
+set(path "$ENV{PATH}")
+set(ENV{PATH} "/usr/bin:/bin")
+run(got /bin/sh "${WORK}/alone/norva-man" alpha)
+set(ENV{PATH} "${path}")
+check(got_status EQUAL 4 AND got_err STREQUAL "norva-man: cannot find norva\n"
+      MESSAGE "norva-man without norva: status ${got_status}: ${got_err}")
+
+# What the viewer gives norva, seen through a norva that shows its arguments and locale.
+file(MAKE_DIRECTORY "${WORK}/shown")
+file(COPY "${VIEWER}" DESTINATION "${WORK}/shown")
+file(WRITE "${WORK}/shown/norva" [=[#!/bin/sh
+for arg; do
+    case $arg in
+    */norva-man.*/1) arg=PAGE ;;
+    esac
+    printf '%s ' "$arg"
+done
+printf '| LC_ALL=%s LC_CTYPE=%s LANG=%s\n' "${LC_ALL-unset}" "${LC_CTYPE-unset}" "${LANG-unset}"
+]=])
+file(CHMOD "${WORK}/shown/norva" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(shown "${WORK}/shown/norva-man")
+unset(ENV{LC_ALL})
+unset(ENV{LC_CTYPE})
+set(ENV{LANG} C)
+unset(ENV{COLUMNS})
+
+# given(width env... -- ll): with the environment settings, norva gets -rLL=<ll>n.
+function(given)
+  list(FIND ARGN "--" sep)
+  list(SUBLIST ARGN 0 ${sep} settings)
+  math(EXPR after "${sep} + 1")
+  list(GET ARGN ${after} ll)
+  run(got env ${settings} sh "${shown}" alpha)
+  set(want "-rcR=1 -rLL=${ll}n -man PAGE | LC_ALL=unset LC_CTYPE=unset LANG=C\n")
+  check(got_status EQUAL 0 AND got_out STREQUAL want MESSAGE "${settings}: ${got_out}${got_err}")
+endfunction()
+given(MANWIDTH=60 -- 58)
+given(MANWIDTH=120 -- 118)
+given(MANWIDTH=5 -- 18)
+given(MANWIDTH=0 -- 78)
+given(MANWIDTH=abc -- 78)
+given(MANWIDTH=99999999999999999999 -- 998)
+given(COLUMNS=50 -- 78)
+
+# The reader's locale reaches norva unchanged.
+run(got env LC_ALL=C.UTF-8 LC_CTYPE=de_DE.UTF-8 LANG=fr_FR.UTF-8 sh "${shown}" alpha)
+set(want "-rcR=1 -rLL=78n -man PAGE | LC_ALL=C.UTF-8 LC_CTYPE=de_DE.UTF-8 LANG=fr_FR.UTF-8\n")
+check(got_out STREQUAL want MESSAGE "the locale given: ${got_out}${got_err}")
+
+# On a terminal the page goes through $PAGER, and norva's messages come after it on the
+# terminal, not in the pager; the width is the terminal's, at most 80 columns.
 find_program(SCRIPT script)
 if(SCRIPT)
-  run(want "${NORVA}" -man "${WORK}/src/alpha-section_one")
   set(ENV{PAGER} "cat > '${WORK}/paged'")
+  run(want "${NORVA}" ${viewing} "${WORK}/src/alpha-section_one")
   run(tty "${SCRIPT}" -q -e -c "sh '${view}' alpha" /dev/null)
   check(tty_status EQUAL 0 MESSAGE "norva-man on a terminal: status ${tty_status}: ${tty_err}")
   file(READ "${WORK}/paged" paged)
   check(paged STREQUAL want_out MESSAGE "the pager got:\n${paged}")
+
+  run(want "${NORVA}" ${viewing} "${WORK}/src/rb")
+  run(tty "${SCRIPT}" -q -e -c "sh '${view}' rb" /dev/null)
+  check(tty_status EQUAL 3 MESSAGE "norva-man rb on a terminal: status ${tty_status}")
+  file(READ "${WORK}/paged" paged)
+  check(paged STREQUAL want_out MESSAGE "the pager got:\n${paged}")
+  string(FIND "${tty_out}" "(${WORK}/m1/man1/rb.1, 6):div by 0 - .nr yy 1/0" at)
+  check(NOT at EQUAL -1 MESSAGE "the terminal did not show the messages:\n${tty_out}")
+
+  # terminal(setup -- ll): on a terminal made ready by the setup, which is a command and "&&"
+  # with variables for the viewer after it, norva gets -rLL=<ll>n. (No ";": it splits lists.)
+  function(terminal setup sep ll)
+    run(tty "${SCRIPT}" -q -e -c "${setup} sh '${shown}' alpha" /dev/null)
+    file(READ "${WORK}/paged" paged)
+    set(want "-rcR=1 -rLL=${ll}n -man PAGE | LC_ALL=unset LC_CTYPE=unset LANG=C\n")
+    check(paged STREQUAL want MESSAGE "${setup}: the pager got: ${paged}${tty_out}${tty_err}")
+  endfunction()
+  terminal("stty cols 60 &&" -- 58)
+  terminal("stty cols 132 &&" -- 78)
+  terminal("stty cols 100 && COLUMNS=70" -- 68)
+  terminal("stty cols 60 && MANWIDTH=90" -- 88)
 endif()
 file(REMOVE_RECURSE "${WORK}")
