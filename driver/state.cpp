@@ -80,6 +80,7 @@ double Scalen;
 double Scaleu;
 double Scalev;
 std::array<int16_t, Maxtabs> Tabs;
+std::array<char, Maxtabs> Tabtypes;
 int16_t Ntabs;
 std::vector<char> Outbuf;
 int16_t Outlen;
@@ -204,6 +205,7 @@ void Resetstate() {
     Scaleu = 0;
     Scalev = 0;
     Tabs.fill(0);
+    Tabtypes.fill('L');
     Ntabs = 0;
     Outbuf.assign(Outbufsize, 0);
     Outlen = 0;

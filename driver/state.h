@@ -227,6 +227,7 @@ extern double Scalen;
 extern double Scaleu;
 extern double Scalev;
 extern std::array<int16_t, Maxtabs> Tabs;
+extern std::array<char, Maxtabs> Tabtypes; // L, R or C: how the text after each stop aligns
 extern int16_t Ntabs;
 
 // Scale indicators: the value of each in basic units of 1/240 inch; a 0 indicator ends the table.

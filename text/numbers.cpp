@@ -257,6 +257,35 @@ void Setregister(const char* line, const Arglist& args, int count) {
     if (Extended && count > 1) Regtab[reg].increment = static_cast<int>(args[1].signedvalue);
 }
 
+// .ta in the extended language: each stop may end in L, R or C (the text after it set to the
+// left of the stop, to its right or centred on it); a stop with a sign is relative to the one
+// before.
+void Settypedtabs(const char* text) {
+    double position = 0;
+    int count = 0;
+    for (const char* p = Skipblanks(text != nullptr ? text : ""); *p != '\0' && count < Maxtabs;
+         p = Skipblanks(p)) {
+        const char* end = p;
+        while (*end != '\0' && !Isblank(*end)) ++end;
+        std::string word(p, static_cast<std::size_t>(end - p));
+        p = end;
+        char type = 'L';
+        if (!word.empty() && (word.back() == 'L' || word.back() == 'R' || word.back() == 'C')) {
+            type = word.back();
+            word.pop_back();
+        }
+        if (word.empty() || word == "T") continue;
+        const char sign = word[0] == '+' || word[0] == '-' ? word[0] : '\0';
+        const char* q = word.c_str() + (sign ? 1 : 0);
+        double value = 0;
+        if (!Evalexpr(q, Scalen, value)) return;
+        position = sign == '+' ? position + value : sign == '-' ? position - value : value;
+        Tabs[count] = Toint16(position / Scalen);
+        Tabtypes[count++] = type;
+    }
+    Ntabs = static_cast<int16_t>(count);
+}
+
 void Settabs(const Arglist& args, int count) {
     double position = 0;
     for (int k = 0; k < count; ++k) {
@@ -353,6 +382,10 @@ void Numreq(const char* line, int16_t brk) {
     else if (Isname(line, "ne") || Isname(line, "sp") || Isname(line, "pl"))
         defscale = Scalev;
 
+    if (Extended && Isname(line, "ta")) {
+        Settypedtabs(Field(1, line + 3, 0));
+        return;
+    }
     Arglist args;
     int count = 0;
     if (!Readargs(Field(isnr ? 2 : 1, line + 3, 0), defscale, args, count)) return;
