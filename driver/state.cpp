@@ -3,6 +3,7 @@
 #include "device/glyphs.h"
 #include "output/divert.h"
 #include "requests/requests.h"
+#include "text/characters.h"
 
 #include <cmath>
 
@@ -136,6 +137,7 @@ void Resetstate() {
     Resetglyphs();
     Resetdiversions();
     Resetenvironments();
+    Resetuserchars();
     Progname = "norva";
     Errstream = nullptr;
     Status = 0;

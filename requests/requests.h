@@ -37,6 +37,8 @@ int16_t Dolength(const char* line, int16_t brk);
 int16_t Dochop(const char* line, int16_t brk);
 int16_t Dosubstring(const char* line, int16_t brk);
 int16_t Doaf(const char* line, int16_t brk);
+int16_t Dochar(const char* line, int16_t brk);  // char, fchar, schar, fschar
+int16_t Dorchar(const char* line, int16_t brk); // rchar
 
 // The input and the run, in the extended language.
 int16_t Dodo(const char* line, int16_t brk);

@@ -13,6 +13,7 @@
 #include "input/strings.h"
 #include "names/read.h"
 #include "requests/requests.h"
+#include "text/characters.h"
 
 namespace norva {
 
@@ -135,6 +136,48 @@ int16_t Doaf(const char* line, int16_t) {
     int row = Looknum(name.c_str(), 0, 0);
     if (row < 0) row = Looknum(name.c_str(), 0, 1);
     Regtab[row].format = Newstr(format.c_str());
+    return 0;
+}
+
+} // namespace norva
+
+namespace norva {
+
+namespace {
+
+// The character a .char names: \[name], \(xy, \C'name' or a single character.
+std::string Charname(const char*& p) {
+    p = Skipblanks(p);
+    std::string name;
+    if (p[0] == '\\' && (p[1] == '[' || p[1] == '(')) {
+        p = Readescname(p, name);
+    } else if (p[0] == '\\' && p[1] == 'C' && p[2] != '\0') {
+        const char delim = p[2];
+        const char* end = std::strchr(p + 3, delim);
+        if (end == nullptr) end = p + std::strlen(p);
+        name.assign(p + 3, static_cast<std::size_t>(end - p - 3));
+        p = *end != '\0' ? end + 1 : end;
+    } else if (*p != '\0') {
+        name.assign(1, *p++);
+    }
+    return name;
+}
+
+} // namespace
+
+int16_t Dochar(const char* line, int16_t) {
+    const char* p = line + 1;
+    Readword(p);
+    const std::string name = Charname(p);
+    if (name.empty()) return 0;
+    Defineuserchar(name, Stringvalue(p));
+    return 0;
+}
+
+int16_t Dorchar(const char* line, int16_t) {
+    const char* p = line + 1;
+    Readword(p);
+    for (std::string name = Charname(p); !name.empty(); name = Charname(p)) Removeuserchar(name);
     return 0;
 }
 
