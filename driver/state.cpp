@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "mdoc/route.h"
+
 namespace norva {
 
 int16_t Toint16(double value) {
@@ -113,6 +115,7 @@ std::array<Scalerow, 9> Scale;
 std::array<Parmrow, 8> Parmtab;
 
 void Resetstate() {
+    Mdocreset();
     Progname = "norva";
     Errstream = nullptr;
     Status = 0;

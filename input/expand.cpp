@@ -11,6 +11,7 @@
 #include "driver/state.h"
 #include "input/macros.h"
 #include "input/strings.h"
+#include "mdoc/route.h"
 #include "text/pass2.h"
 
 namespace norva {
@@ -285,7 +286,7 @@ void Process(Expansion& ex) {
     Name name{};
     int16_t row = Findmacro(ex.buf.line, name);
     if (row < 0) {
-        Pass2(ex.buf.line);
+        if (!Mdocroute(ex.buf.line)) Pass2(ex.buf.line); // mdoc lines of a page's macro
         return;
     }
     Call(ex, row, name);

@@ -9,6 +9,7 @@
 #include "input/expand.h"
 #include "input/macros.h"
 #include "input/strings.h"
+#include "mdoc/route.h"
 #include "text/pass2.h"
 
 namespace norva {
@@ -110,6 +111,7 @@ bool Callsmacro(const char* line) {
 
 void Pass1(const char* line) {
     if (!line) {
+        Mdocend();
         Pass2(nullptr);
         return;
     }
@@ -134,6 +136,7 @@ void Pass1(const char* line) {
         }
         return;
     }
+    if (Mdocroute(line)) return; // the lines of the mdoc stage (mdoc/route.cpp)
     if (Callsmacro(line) || Matchpat(Pcond, line)) {
         Expand(line);
         return;

@@ -1,0 +1,133 @@
+// The entry of the stage: input lines sorted into macro lines and text lines.
+#include "mdoc/mdoc.h"
+
+#include "mdoc/context.h"
+
+namespace norva {
+
+namespace {
+
+using mdoc::Context;
+using mdoc::Mac;
+
+bool Isblankline(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Whether the arguments end in closing delimiters that hold a sentence end.
+bool Sentenceargs(const mdoc::Args& args) {
+    bool ends = false;
+    for (std::size_t i = args.Size(); i-- > 0;) {
+        if (mdoc::Delimof(args[i]) != mdoc::Delim::Close) break;
+        if (mdoc::Endssentence(args[i])) ends = true;
+    }
+    return ends;
+}
+
+void Endline(Context& c) {
+    if (c.inhead && c.xodepth == 0) mdoc::Endhead(c);
+    if (!c.synline) c.synprev = Mac::None;
+    c.synline = false;
+    if (c.endbreak) {
+        c.out.Break();
+        c.endbreak = false;
+    }
+    if (c.endindent >= 0) {
+        c.out.Indent(c.endindent);
+        c.endindent = -1;
+    }
+}
+
+void Macroline(Context& c, Mac mac, std::string_view rest) {
+    if (mac != Mac::Dd && mac != Mac::Dt && mac != Mac::Os) mdoc::Checkprologue(c);
+    const mdoc::Block* list = c.Innermost(Mac::Bl);
+    bool tabs = mac == Mac::It && list && list->type == mdoc::Listtype::Column;
+    c.args.Parse(mdoc::Stripcomment(rest), tabs);
+    c.first = mac;
+    c.pos = 0;
+    c.end = c.args.Size();
+    c.literalargs = false;
+    c.out.Keep(c.sect == mdoc::Section::Synopsis || c.Innermost(Mac::Bk));
+    c.linestart = true;
+    c.Call(mac);
+    c.Rest();
+    Endline(c);
+    c.out.Endinput(Sentenceargs(c.args) || c.forceeos);
+    c.forceeos = false;
+}
+
+void Textline(Context& c, std::string_view line) {
+    mdoc::Checkprologue(c);
+    c.first = Mac::None;
+    c.out.Keep(false);
+    c.scratch.clear();
+    if (!c.out.Filling()) {
+        if (Isblankline(line)) {
+            c.out.Emptyline();
+            return;
+        }
+        // A line wider than the page is written whole, as one word.
+        int room = c.out.Host().Linelength() - c.out.Indent();
+        if (c.out.Host().Width(line) > room)
+            mdoc::Appendword(c.scratch, line, true);
+        else
+            c.scratch = line;
+    } else {
+        if (Isblankline(line)) {
+            c.out.Space();
+            return;
+        }
+        mdoc::Appendtext(c.scratch, line);
+    }
+    c.out.Text(c.scratch);
+    Endline(c);
+    c.out.Endinput(mdoc::Sentenceend(line).language);
+}
+
+} // namespace
+
+Mdoc::Mdoc() : context(std::make_unique<Context>()) {}
+
+Mdoc::~Mdoc() = default;
+
+bool Mdoc::Ismacroline(std::string_view line) {
+    if (line.empty() || (line[0] != '.' && line[0] != '\'')) return false;
+    return mdoc::Findmacro(mdoc::Splitname(line).name) != Mac::None;
+}
+
+void Mdoc::Line(std::string_view line, Mdochost& host) {
+    Context& c = *context;
+    c.out.Attach(host);
+    ++c.lineno;
+    if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
+        mdoc::Macroname name = mdoc::Splitname(line);
+        if (name.name.empty() || name.name.substr(0, 2) == "\\\"") return;
+        Mac mac = mdoc::Findmacro(name.name);
+        if (mac == Mac::None) {
+            c.Warn("unknown macro");
+            return;
+        }
+        Macroline(c, mac, name.rest);
+        return;
+    }
+    std::string_view text = mdoc::Stripcomment(line);
+    if (text.empty() && !Isblankline(line)) return; // a comment line
+    Textline(c, text.size() < line.size() && !Isblankline(line) ? text : line);
+}
+
+void Mdoc::Flush(Mdochost& host) {
+    context->out.Attach(host);
+    context->out.Flush();
+}
+
+void Mdoc::End(Mdochost& host) {
+    Context& c = *context;
+    c.out.Attach(host);
+    if (c.inhead) mdoc::Endhead(c);
+    mdoc::Endnmblock(c);
+    c.Closeblocks(0, "at the end of the document", true);
+    c.out.Break();
+    c.out.Flush();
+}
+
+} // namespace norva

@@ -1,0 +1,91 @@
+#include "mdoc/route.h"
+
+#include <memory>
+#include <string_view>
+
+#include "driver/state.h"
+#include "input/macros.h"
+#include "mdoc/host.h"
+#include "mdoc/mdoc.h"
+
+namespace norva {
+
+namespace {
+
+bool On = false;
+bool Intable = false; // between .TS and .TE, where the lines belong to the table
+std::unique_ptr<Mdoc> Document;
+
+Mdoc& Current() {
+    if (!Document) Document = std::make_unique<Mdoc>();
+    return *Document;
+}
+
+bool Iscontrol(std::string_view line) {
+    return !line.empty() && (line[0] == '.' || line[0] == '\'');
+}
+
+// A comment line, or a control character alone.
+bool Iscomment(std::string_view line) {
+    std::size_t at = line.find_first_not_of(" \t", 1);
+    return at == std::string_view::npos || line.substr(at, 2) == "\\\"";
+}
+
+// The request of a control line: its two characters, as the formatter reads them.
+bool Isrequest(std::string_view line, std::string_view name) {
+    return line.size() >= 3 && line.substr(1, 2) == name &&
+           (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
+}
+
+// A line that names a macro the page or a library file defined.
+bool Callsdefined(std::string_view line) {
+    if (line.size() < 2) return false;
+    const char name[3] = {line[1], line.size() > 2 && line[2] != ' ' ? line[2] : '\0', '\0'};
+    return Lookmacro(name, 0) >= 0;
+}
+
+} // namespace
+
+void Mdocswitch(int on) {
+    On = on != 0;
+    if (on == 2) Current().Line(Inbuf.data(), Formatterhost());
+}
+
+bool Mdocroute(const char* text) {
+    if (!On) return false;
+    std::string_view line(text);
+    if (Intable) {
+        if (Isrequest(line, "TE")) Intable = false;
+        return false;
+    }
+    if (line == ".^e") {
+        if (Sodepth == 0) Mdocend();
+        return false;
+    }
+    if (!Iscontrol(line)) {
+        Current().Line(line, Formatterhost());
+        return true;
+    }
+    if (Iscomment(line)) return false;
+    if (Mdoc::Ismacroline(line) && !Callsdefined(line)) {
+        Current().Line(line, Formatterhost());
+        return true;
+    }
+    if (Isrequest(line, "TS")) Intable = true;
+    Current().Flush(Formatterhost());
+    return false;
+}
+
+void Mdocreset() {
+    On = false;
+    Intable = false;
+    Document.reset();
+}
+
+void Mdocend() {
+    if (!Document) return;
+    Document->End(Formatterhost());
+    Document.reset();
+}
+
+} // namespace norva
