@@ -40,10 +40,13 @@ void Heading(Context& c, Mac mac) {
     c.out.Keep(false);
     char font = c.out.Basefont();
     c.out.Basefont('B');
+    c.hyphenbreaks = true;
     c.Rest();
+    c.hyphenbreaks = false;
     c.out.Basefont(font);
     c.out.Break();
     c.out.Indent(Textindent);
+    c.out.Adjust(c.sect != Section::Synopsis); // declarations keep their blanks as written
     c.out.Nospaceyet();
 }
 

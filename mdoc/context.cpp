@@ -167,7 +167,10 @@ void Context::Plain(const Arg& arg, char font) {
 void Context::Wordof(std::string_view text, char font, std::string_view prefix) {
     scratch.clear();
     Appendword(scratch, prefix);
-    Appendword(scratch, text);
+    if (hyphenbreaks)
+        Appendtext(scratch, text);
+    else
+        Appendword(scratch, text);
     if (scratch.empty()) scratch = "\\&";
     out.Word(scratch, font);
 }

@@ -74,15 +74,16 @@ struct Context {
 
     // The macro line being read.
     Args args;
-    std::size_t pos = 0;      // the next argument
-    std::size_t end = 0;      // the end of the arguments of the innermost scope
-    Mac first = Mac::None;    // the macro that begins the line
-    bool linestart = false;   // the next macro called begins the line
-    bool atstart = false;     // the macro being called began the line (read it first)
-    bool literalargs = false; // the arguments call no macros (Bl -diag heads)
-    bool endbreak = false;    // break when the line ends (D1, Dl, Ft in SYNOPSIS ...)
-    bool forceeos = false;    // the line ends a sentence whatever its last argument (Re, Rv ...)
-    int endindent = -1;       // the indent to return to when the line ends, or -1
+    std::size_t pos = 0;       // the next argument
+    std::size_t end = 0;       // the end of the arguments of the innermost scope
+    Mac first = Mac::None;     // the macro that begins the line
+    bool linestart = false;    // the next macro called begins the line
+    bool atstart = false;      // the macro being called began the line (read it first)
+    bool literalargs = false;  // the arguments call no macros (Bl -diag heads)
+    bool hyphenbreaks = false; // words may break after a hyphen between letters (Sh, Sx ...)
+    bool endbreak = false;     // break when the line ends (D1, Dl, Ft in SYNOPSIS ...)
+    bool forceeos = false;     // the line ends a sentence whatever its last argument (Re, Rv ...)
+    int endindent = -1;        // the indent to return to when the line ends, or -1
 
     // A list item head that is still being written (it ends with its line, or with Xc).
     bool inhead = false;

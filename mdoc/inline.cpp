@@ -10,7 +10,8 @@ namespace {
 bool Noargument(const Context& c) {
     if (!c.More()) return true;
     const Arg& arg = c.Next();
-    return arg.tab || c.Calls(arg) != Mac::None || Delimof(arg) == Delim::Close;
+    return arg.tab || c.Calls(arg) != Mac::None || Delimof(arg) == Delim::Close ||
+           Delimof(arg) == Delim::Middle;
 }
 
 // A word argument: neither a macro, a delimiter nor a cell separator.
@@ -115,8 +116,12 @@ void Inline(Context& c, Mac mac) {
     case Mac::Ad:
     case Mac::Em:
     case Mac::Mt:
-    case Mac::Sx:
     case Mac::Va: c.Words('I'); break;
+    case Mac::Sx:
+        c.hyphenbreaks = true;
+        c.Words('I');
+        c.hyphenbreaks = false;
+        break;
     case Mac::Ar: Withdefault(c, 'I', "file ..."); break;
     case Mac::Pa: Withdefault(c, 'I', "~"); break;
     case Mac::Cm:
@@ -129,7 +134,9 @@ void Inline(Context& c, Mac mac) {
     case Mac::Lk: Link(c); break;
     case Mac::Nd:
         c.out.Word("\\(en", 'R');
+        c.hyphenbreaks = true;
         c.Words('R');
+        c.hyphenbreaks = false;
         break;
     case Mac::Db:
     case Mac::Hf:

@@ -187,6 +187,7 @@ void Item(Context& c) {
     Block* list = Currentlist(c);
     if (!list) {
         c.Warn("It outside a list");
+        c.out.Break();
         c.pos = c.end;
         return;
     }

@@ -47,13 +47,33 @@ void Macroline(Context& c, Mac mac, std::string_view rest) {
     c.pos = 0;
     c.end = c.args.Size();
     c.literalargs = false;
-    c.out.Keep(c.sect == mdoc::Section::Synopsis || c.Innermost(Mac::Bk));
+    c.out.Keep(c.nmblock || c.Innermost(Mac::Bk));
     c.linestart = true;
     c.Call(mac);
     c.Rest();
     Endline(c);
     c.out.Endinput(Sentenceargs(c.args) || c.forceeos);
     c.forceeos = false;
+}
+
+// The width of a line of a display with its tabs expanded to stops every 8 columns; with
+// build, the line as one word in c.scratch: blanks and tabs become \~ .
+int Tabbedwidth(Context& c, std::string_view line, bool build) {
+    int column = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != '\t') continue;
+        std::string_view piece = line.substr(start, i - start);
+        column += c.out.Host().Width(piece);
+        if (build) mdoc::Appendword(c.scratch, piece, true);
+        if (i < line.size()) {
+            int blanks = 8 - column % 8;
+            column += blanks;
+            for (int k = 0; build && k < blanks; ++k) c.scratch += "\\~";
+        }
+        start = i + 1;
+    }
+    return column;
 }
 
 void Textline(Context& c, std::string_view line) {
@@ -67,9 +87,8 @@ void Textline(Context& c, std::string_view line) {
             return;
         }
         // A line wider than the page is written whole, as one word.
-        int room = c.out.Host().Linelength() - c.out.Indent();
-        if (c.out.Host().Width(line) > room)
-            mdoc::Appendword(c.scratch, line, true);
+        if (Tabbedwidth(c, line, false) > c.out.Host().Linelength() - c.out.Indent())
+            Tabbedwidth(c, line, true);
         else
             c.scratch = line;
     } else {

@@ -129,7 +129,10 @@ void Args::Parse(std::string_view text, bool tabs) {
         }
         std::size_t start = i;
         while (i < n && text[i] != ' ' && text[i] != '\t') i += Unitlength(text.substr(i));
-        list.push_back({text.substr(start, i - start), false, false});
+        // A word that touches a cell tab is text, never a macro or a delimiter.
+        bool touches =
+            tabs && ((start > 0 && text[start - 1] == '\t') || (i < n && text[i] == '\t'));
+        list.push_back({text.substr(start, i - start), touches, false});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "mdoc/route.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "driver/state.h"
@@ -15,6 +16,8 @@ namespace {
 bool On = false;
 bool Intable = false; // between .TS and .TE, where the lines belong to the table
 std::unique_ptr<Mdoc> Document;
+std::string Joined; // the parts of a line continued with a backslash at the end
+std::string Held;   // the whole continued line
 
 Mdoc& Current() {
     if (!Document) Document = std::make_unique<Mdoc>();
@@ -25,10 +28,10 @@ bool Iscontrol(std::string_view line) {
     return !line.empty() && (line[0] == '.' || line[0] == '\'');
 }
 
-// A comment line, or a control character alone.
+// A comment line.
 bool Iscomment(std::string_view line) {
     std::size_t at = line.find_first_not_of(" \t", 1);
-    return at == std::string_view::npos || line.substr(at, 2) == "\\\"";
+    return at != std::string_view::npos && line.substr(at, 2) == "\\\"";
 }
 
 // The request of a control line: its two characters, as the formatter reads them.
@@ -51,9 +54,27 @@ void Mdocswitch(int on) {
     if (on == 2) Current().Line(Inbuf.data(), Formatterhost());
 }
 
+// An input line that ends in an escaped newline goes on with the next one.
+bool Continues(std::string_view line) {
+    std::size_t backslashes = 0;
+    while (backslashes < line.size() && line[line.size() - 1 - backslashes] == '\\') ++backslashes;
+    return backslashes % 2 == 1;
+}
+
 bool Mdocroute(const char* text) {
     if (!On) return false;
     std::string_view line(text);
+    bool own = !Iscontrol(line) || Mdoc::Ismacroline(line);
+    if (!Joined.empty() || (Continues(line) && own && !Intable)) {
+        Joined += line;
+        if (Continues(line)) {
+            Joined.pop_back();
+            return true;
+        }
+        Held = std::move(Joined);
+        Joined.clear();
+        line = Held;
+    }
     if (Intable) {
         if (Isrequest(line, "TE")) Intable = false;
         return false;
@@ -66,7 +87,8 @@ bool Mdocroute(const char* text) {
         Current().Line(line, Formatterhost());
         return true;
     }
-    if (Iscomment(line)) return false;
+    // A control character alone, and comments, are nothing.
+    if (line.find_first_not_of(" \t", 1) == std::string_view::npos || Iscomment(line)) return true;
     if (Mdoc::Ismacroline(line) && !Callsdefined(line)) {
         Current().Line(line, Formatterhost());
         return true;
@@ -80,6 +102,7 @@ void Mdocreset() {
     On = false;
     Intable = false;
     Document.reset();
+    Joined.clear();
 }
 
 void Mdocend() {

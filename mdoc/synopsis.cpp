@@ -158,6 +158,7 @@ void Endnmblock(Context& c) {
 
 void Synopsis(Context& c, Mac mac) {
     bool synopsis = c.atstart && c.sect == Section::Synopsis;
+    if (synopsis && (mac == Mac::Fa || mac == Mac::Fc)) c.synline = c.function; // inside Fo
     if (synopsis && mac != Mac::Fa && mac != Mac::Fc) {
         if (mac == Mac::Nm) {
             Nameblock(c);

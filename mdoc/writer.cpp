@@ -19,11 +19,17 @@ void Writer::Append(std::string_view roff) {
     if (measuring) measure += roff;
 }
 
+// Appends a separator; it counts in the measure only between measured words.
+void Writer::Appendseparator(std::string_view roff) {
+    line += roff;
+    if (measuring && !measure.empty()) measure += roff;
+}
+
 // The separator before a word written on the line being gathered.
 void Writer::Separate() {
     if (pad > 0) {
-        if (line.empty()) Append("\\&");
-        for (int i = 0; i < pad; ++i) Append(" ");
+        if (line.empty()) Appendseparator("\\&");
+        for (int i = 0; i < pad; ++i) Appendseparator(" ");
         pad = 0;
         keeprun = 0;
         return;
@@ -36,10 +42,10 @@ void Writer::Separate() {
         return;
     }
     if (keep && keeprun < Maxkeeprun) {
-        Append("\\~");
+        Appendseparator("\\~");
         return;
     }
-    Append(" ");
+    Appendseparator(" ");
     keeprun = 0;
 }
 
@@ -93,6 +99,7 @@ void Writer::Endinput(bool ends) {
 void Writer::Emitline() {
     if (line.empty()) return;
     if (!sentence && Sentenceend(line).pass) line += "\\&";
+    if (line[0] == '.' || line[0] == '\'') line.insert(0, "\\&"); // text, not a request
     host->Roff(line);
     line.clear();
     held = false;

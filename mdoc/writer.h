@@ -73,6 +73,7 @@ class Writer {
     void Emitline();
     void Request(std::string_view request);
     void Append(std::string_view roff);
+    void Appendseparator(std::string_view roff);
     void Separate();
 
     Mdochost* host = nullptr;
