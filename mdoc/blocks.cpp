@@ -91,7 +91,7 @@ void Display(Context& c) {
     c.out.Indent(c.out.Indent() + offset);
     bool filled = type == "-filled" || type == "-ragged";
     c.out.Fill(filled);
-    c.out.Adjust(type == "-filled");
+    if (filled) c.out.Adjust(type == "-filled");
 }
 
 // An end macro: the innermost block of its opener closes, with the blocks still open in it.

@@ -52,7 +52,14 @@ int Escapewidth(std::string_view escape, int depth) {
     case 'n':
     case 'c':
     case '%':
-    case '"': return 0;
+    case '"':
+    case '&': // the zero-width escapes
+    case '|':
+    case '^':
+    case ':':
+    case ')':
+    case '/':
+    case ',': return 0;
     case '*': return Stringwidth(escape, depth);
     case '\\': return 1;
     case '(': return Charwidth(escape.substr(2));
