@@ -53,7 +53,7 @@ void Heading(Context& c, Mac mac) {
 Block Newblock(Context& c, Mac mac) {
     Block block;
     block.macro = mac;
-    block.line = c.lineno;
+    block.line = c.out.Host().Inputline();
     block.indent = c.out.Indent();
     block.filling = c.out.Filling();
     block.adjusting = c.out.Adjusting();

@@ -61,7 +61,6 @@ struct Reference {
 
 struct Context {
     Writer out;
-    int lineno = 0; // input lines read
 
     // The prologue and the document's name.
     std::string title, section, volume, date, system, name;

@@ -112,6 +112,8 @@ class Host final : public Mdochost {
 
     int Linelength() const override { return Linelen - Pageoff; }
 
+    int Inputline() const override { return Lineno; }
+
   private:
     std::string buffer;
 };

@@ -77,7 +77,7 @@ Block* Currentlist(Context& c) {
 void Begin(Context& c) {
     Block block;
     block.macro = Mac::Bl;
-    block.line = c.lineno;
+    block.line = c.out.Host().Inputline();
     block.indent = c.out.Indent();
     block.filling = c.out.Filling();
     block.adjusting = c.out.Adjusting();
@@ -128,7 +128,7 @@ void Row(Context& c, Block& list) {
     else
         c.out.Break();
     int cells = Cellsonline(c);
-    int last = std::min<int>(cells, int(list.columns.size())) - 1;
+    int last = std::min<int>(cells - 1, int(list.columns.size()));
     int indent = list.base;
     for (int i = 0; i < last; ++i) indent += list.columns[std::size_t(i)];
     c.out.Indent(indent);

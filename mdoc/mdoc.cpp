@@ -117,7 +117,6 @@ bool Mdoc::Ismacroline(std::string_view line) {
 void Mdoc::Line(std::string_view line, Mdochost& host) {
     Context& c = *context;
     c.out.Attach(host);
-    ++c.lineno;
     if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
         mdoc::Macroname name = mdoc::Splitname(line);
         if (name.name.empty() || name.name.substr(0, 2) == "\\\"") return;

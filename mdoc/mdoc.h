@@ -26,6 +26,8 @@ class Mdochost {
                         std::string_view lf, std::string_view cf, std::string_view rf) = 0;
     // A positioned warning about the current input line.
     virtual void Warn(std::string_view message) = 0;
+    // The number of the current input line in its file (named in warnings about blocks).
+    virtual int Inputline() const = 0;
     // Columns from the page offset to the right margin.
     virtual int Linelength() const = 0;
 };

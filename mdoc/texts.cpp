@@ -23,14 +23,14 @@ void Systemversion(Context& c, std::string_view system) {
     if (!version.empty()) c.Wordof(version, 'R');
 }
 
-// The names that Rv and Ex name: their arguments, or else the document's name.
-std::size_t Namecount(const Context& c) {
+// The names that Rv and Ex name: their arguments, or else (with orname) the document's name.
+std::size_t Namecount(const Context& c, bool orname) {
     std::size_t count = 0;
     for (std::size_t i = c.pos; i < c.end; ++i, ++count) {
         const Arg& arg = c.args[i];
         if (arg.tab || c.Calls(arg) != Mac::None || Delimof(arg) != Delim::None) break;
     }
-    return count > 0 ? count : c.name.empty() ? 0 : 1;
+    return count > 0 || !orname || c.name.empty() ? count : 1;
 }
 
 // "a", "a and b", "a, b, and c", in bold, each followed by "()" for functions.
@@ -50,33 +50,35 @@ void Namelist(Context& c, std::size_t count, bool function) {
     }
 }
 
-// Rv -std [function ...]
+// Rv -std [function ...], on a new line.
 void Returnvalues(Context& c) {
     if (c.More() && c.Next().text == "-std") ++c.pos;
-    std::size_t n = Namecount(c);
+    c.out.Break();
+    std::size_t n = Namecount(c, false);
     if (n == 0) {
-        c.Phrase("Upon successful completion, the value 0 is returned;", 'R');
+        c.Phrase("Upon successful completion, the value\\~0 is returned;", 'R');
     } else {
         c.Phrase("The", 'R');
         Namelist(c, n, true);
-        c.Phrase(n == 1 ? "function returns the value 0 if successful;"
-                        : "functions return the value 0 if successful;",
+        c.Phrase(n == 1 ? "function returns the value\\~0 if successful;"
+                        : "functions return the value\\~0 if successful;",
                  'R');
     }
-    c.Phrase("otherwise the value -1 is returned and the global variable", 'R');
+    c.Phrase("otherwise the value\\~-1 is returned and the global variable", 'R');
     c.Wordof("errno", 'I');
     c.Phrase("is set to indicate the error.", 'R');
     c.forceeos = true;
 }
 
-// Ex -std [utility ...]
+// Ex -std [utility ...], on a new line.
 void Exitstatus(Context& c) {
     if (c.More() && c.Next().text == "-std") ++c.pos;
-    std::size_t n = Namecount(c);
+    c.out.Break();
+    std::size_t n = Namecount(c, true);
     c.Phrase("The", 'R');
     Namelist(c, n, false);
-    c.Phrase(n > 1 ? "utilities exit 0 on success, and >0 if an error occurs."
-                   : "utility exits 0 on success, and >0 if an error occurs.",
+    c.Phrase(n > 1 ? "utilities exit 0 on success, and\\~>0 if an error occurs."
+                   : "utility exits 0 on success, and\\~>0 if an error occurs.",
              'R');
     c.forceeos = true;
 }

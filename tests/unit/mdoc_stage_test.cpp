@@ -23,10 +23,12 @@ class Recorder final : public Mdochost {
     }
     void Warn(std::string_view message) override { warnings.emplace_back(message); }
     int Linelength() const override { return 78; }
+    int Inputline() const override { return line; }
 
     std::vector<std::string> lines;
     std::vector<std::string> warnings;
     std::vector<std::string> titles;
+    int line = 0; // counted by the caller
 };
 
 const std::vector<std::string> Prologue = {".Dd May 1, 2020", ".Dt FOO 1", ".Os Test",
@@ -36,8 +38,14 @@ const std::vector<std::string> Prologue = {".Dd May 1, 2020", ".Dt FOO 1", ".Os 
 // The roff lines the stage writes for the input after the prologue and the text line "x".
 std::vector<std::string> Roffof(const std::vector<std::string>& input, Recorder& host) {
     Mdoc stage;
-    for (const std::string& line : Prologue) stage.Line(line, host);
-    for (const std::string& line : input) stage.Line(line, host);
+    for (const std::string& line : Prologue) {
+        ++host.line;
+        stage.Line(line, host);
+    }
+    for (const std::string& line : input) {
+        ++host.line;
+        stage.Line(line, host);
+    }
     stage.End(host);
     std::vector<std::string> out;
     bool after = false;
@@ -84,7 +92,8 @@ TEST(Mdocstage, CallableMacrosAndDelimiters) {
         {{".Bx 4.4 Lite2 ,"}, {"4.4BSD\\-Lite2,", ".br"}},
         {{".St -ansiC"}, {"ANSI X3.159\\-1989 (\\(lqANSI C89\\(rq)", ".br"}},
         {{".Ex -std"},
-         {"The \\fBfoo \\fRutility exits 0 on success, and >0 if an error occurs.", ".br"}},
+         {".br", "The \\fBfoo \\fRutility exits 0 on success, and\\~>0 if an error occurs.",
+          ".br"}},
     });
 }
 
