@@ -148,7 +148,9 @@ bool Context::Delimiter(const Arg& arg) {
         Wordof(arg.text, 'R');
         out.Nospace();
         return true;
-    case Delim::Close: out.Nospace(); break;
+    case Delim::Close: // joins what comes before it on its own line only
+        if (!out.Held()) out.Nospace();
+        break;
     case Delim::Middle: break;
     }
     if (arg.text.size() == 1)

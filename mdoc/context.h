@@ -108,6 +108,9 @@ struct Context {
     bool inrefs = false;
     std::vector<Reference> refs;
 
+    // Ao, Bo ... opened and not yet closed, in the order of the enclosure table (inline.cpp).
+    std::array<int, 10> opened{};
+
     // Es: the delimiters of En.
     std::string esopen, esclose;
 

@@ -1,4 +1,7 @@
 // The semantic in-line macros and their fonts, the enclosures and the spacing macros.
+#include <iterator>
+#include <tuple>
+
 #include "mdoc/context.h"
 
 namespace norva::mdoc {
@@ -93,14 +96,53 @@ void Enclose(Context& c, std::string_view open, std::string_view close) {
     c.end = outer;
 }
 
-void Opening(Context& c, std::string_view open) {
-    c.out.Word(open, 'R');
-    c.out.Nospace();
-}
+// The enclosures: the macros of one line (Aq ...) and the ones that open and close on lines of
+// their own (Ao ... Ac).
+struct Enclosure {
+    Mac line, open, close;
+    std::string_view left, right;
+};
 
-void Closing(Context& c, std::string_view close) {
-    c.out.Nospace();
-    c.out.Word(close, 'R');
+constexpr Enclosure Enclosures[] = {
+    {Mac::Aq, Mac::Ao, Mac::Ac, "\\(la", "\\(ra"},
+    {Mac::Bq, Mac::Bo, Mac::Bc, "[", "]"},
+    {Mac::Brq, Mac::Bro, Mac::Brc, "{", "}"},
+    {Mac::Dq, Mac::Do, Mac::Dc, "\\(lq", "\\(rq"},
+    {Mac::Op, Mac::Oo, Mac::Oc, "[", "]"},
+    {Mac::Pq, Mac::Po, Mac::Pc, "(", ")"},
+    {Mac::Qq, Mac::Qo, Mac::Qc, "\"", "\""},
+    {Mac::Sq, Mac::So, Mac::Sc, "\\(oq", "\\(cq"},
+    {Mac::Ql, Mac::None, Mac::None, "\\(oq", "\\(cq"},
+};
+static_assert(std::size(Enclosures) <= std::tuple_size_v<decltype(Context::opened)>);
+
+// Runs an enclosure macro; false when the macro is none.
+bool Enclosuremacro(Context& c, Mac mac) {
+    for (std::size_t i = 0; i < std::size(Enclosures); ++i) {
+        const Enclosure& e = Enclosures[i];
+        if (mac == e.line) {
+            Enclose(c, e.left, e.right);
+        } else if (mac == e.open) {
+            ++c.opened[i];
+            c.out.Word(e.left, 'R');
+            c.out.Nospace();
+        } else if (mac == e.close) {
+            if (c.opened[i] == 0) {
+                std::string message(Info(mac).name);
+                message += " without ";
+                message += Info(e.open).name;
+                c.Warn(message);
+                return true;
+            }
+            --c.opened[i];
+            c.out.Nospace();
+            c.out.Word(e.right, 'R');
+        } else {
+            continue;
+        }
+        return true;
+    }
+    return false;
 }
 
 // Eo and Ec take their delimiter from an argument.
@@ -146,33 +188,9 @@ void Inline(Context& c, Mac mac) {
 }
 
 void Enclosures(Context& c, Mac mac) {
+    if (Enclosuremacro(c, mac)) return;
     switch (mac) {
-    case Mac::Aq: Enclose(c, "\\(la", "\\(ra"); break;
-    case Mac::Bq:
-    case Mac::Op: Enclose(c, "[", "]"); break;
-    case Mac::Brq: Enclose(c, "{", "}"); break;
-    case Mac::Dq: Enclose(c, "\\(lq", "\\(rq"); break;
-    case Mac::Pq: Enclose(c, "(", ")"); break;
-    case Mac::Qq: Enclose(c, "\"", "\""); break;
-    case Mac::Sq:
-    case Mac::Ql: Enclose(c, "\\(oq", "\\(cq"); break;
     case Mac::En: Enclose(c, c.esopen, c.esclose); break;
-    case Mac::Ao: Opening(c, "\\(la"); break;
-    case Mac::Bo:
-    case Mac::Oo: Opening(c, "["); break;
-    case Mac::Bro: Opening(c, "{"); break;
-    case Mac::Do: Opening(c, "\\(lq"); break;
-    case Mac::Po: Opening(c, "("); break;
-    case Mac::Qo: Opening(c, "\""); break;
-    case Mac::So: Opening(c, "\\(oq"); break;
-    case Mac::Ac: Closing(c, "\\(ra"); break;
-    case Mac::Bc:
-    case Mac::Oc: Closing(c, "]"); break;
-    case Mac::Brc: Closing(c, "}"); break;
-    case Mac::Dc: Closing(c, "\\(rq"); break;
-    case Mac::Pc: Closing(c, ")"); break;
-    case Mac::Qc: Closing(c, "\""); break;
-    case Mac::Sc: Closing(c, "\\(cq"); break;
     case Mac::Eo: {
         std::string_view open = Ownarg(c);
         if (!open.empty()) c.Wordof(open, 'R');

@@ -104,6 +104,7 @@ void Begin(Context& c) {
         block.type = Listtype::Item;
     }
     block.base = c.out.Indent() + offset;
+    if (block.type == Listtype::Column) c.out.Adjust(false); // the cells keep their columns
     block.width = width >= 0 ? width + 2 : Defaultwidth(block.type);
     c.blocks.push_back(std::move(block));
 }

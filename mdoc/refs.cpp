@@ -54,6 +54,7 @@ void Write(Context& c) {
     });
     if (c.sect == Section::Seealso) c.out.Space();
     bool quotetitle = Has(c, Mac::PB) || Has(c, Mac::PJ);
+    c.hyphenbreaks = true;
     std::size_t authors = 0;
     while (authors < c.refs.size() && c.refs[authors].macro == Mac::PA) ++authors;
     for (std::size_t i = 0; i < c.refs.size(); ++i) {
@@ -65,6 +66,7 @@ void Write(Context& c) {
         }
         Entry(c, c.refs[i], quotetitle);
     }
+    c.hyphenbreaks = false;
     if (!c.refs.empty()) Separator(c, ".");
     c.forceeos = true;
 }

@@ -27,6 +27,9 @@ class Writer {
     void Pad(int n) { pad = n; }
     // An input line ended; sentence: whether the language ends a sentence there.
     void Endinput(bool sentence);
+    // Whether the line gathered belongs to input lines that have ended (nothing of the current
+    // input line is on it yet).
+    bool Held() const { return held; }
 
     // Sm: with spacing off, words and input lines join without blanks (but the first word
     // after the change keeps its blank).

@@ -88,6 +88,8 @@ TEST(Mdocstage, CallableMacrosAndDelimiters) {
         {{".Fl \"Ar\""}, {"\\fB\\-Ar", ".br"}},
         {{".Sq"}, {"\\(oq\\(cq", ".br"}},
         {{".Xr mandoc 1 Ns s use"}, {"mandoc(1)s use", ".br"}},
+        {{".Cm ?", ".Cm x ?"}, {"?", "\\fBx\\fR?", ".br"}},
+        {{".Oc", "y"}, {"y", ".br"}},
         {{".Lk https://x.org \"The X\""}, {"\\fIThe X\\fR: \\fBhttps://x.org", ".br"}},
         {{".Bx 4.4 Lite2 ,"}, {"4.4BSD\\-Lite2,", ".br"}},
         {{".St -ansiC"}, {"ANSI X3.159\\-1989 (\\(lqANSI C89\\(rq)", ".br"}},
@@ -202,6 +204,7 @@ TEST(Mdocstage, Warnings) {
           "Bl of line 9 is not closed at the end of the document"}},
         {{".Bd", ".Ed"}, {"Bd without a display type: -ragged taken"}},
         {{".Xc"}, {"Xc without Xo"}},
+        {{".Oc", ".Dc"}, {"Oc without Oo", "Dc without Do"}},
         {{".St -nonesuch"}, {"unknown standard"}},
     };
     for (const Warncase& c : cases) {
