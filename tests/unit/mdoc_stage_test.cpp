@@ -149,8 +149,8 @@ TEST(Mdocstage, Lists) {
         {{".Bl -inset", ".It Head", "body", ".El"}, {".sp", "Head", "body", ".br"}},
         {{".Bl -diag", ".It Fl a", "body", ".El"}, {".sp", "\\fBFl a\\fR\\~", "body", ".br"}},
         {{".Bl -column xx yyy", ".It a Ta b", ".It aaaaaa Ta c", ".El"},
-         {".sp", ".in 11n", ".ti 5n", "a     b", ".br", ".ti 5n", "aaaaaa", ".br", ".ti 11n", "c",
-          ".br", ".in 5n"}},
+         {".na", ".sp", ".in 11n", ".ti 5n", "a     b", ".br", ".ti 5n", "aaaaaa", ".br", ".ti 11n",
+          "c", ".br", ".ad b", ".in 5n"}},
     });
 }
 
