@@ -69,9 +69,10 @@ void Display(Context& c) {
     bool compact = false;
     for (; c.pos < c.end; ++c.pos) {
         std::string_view arg = c.args[c.pos].text;
-        if (arg == "-offset" && c.pos + 1 < c.end)
-            offset = Widthof(c, c.args[++c.pos].text);
-        else if (arg == "-compact")
+        if (arg == "-offset" && c.pos + 1 < c.end) {
+            std::string_view width = c.args[++c.pos].text;
+            offset = width == "indent-two" ? 2 * Displayindent : Widthof(c, width);
+        } else if (arg == "-compact")
             compact = true;
         else if (type.empty() && (arg == "-literal" || arg == "-unfilled" || arg == "-filled" ||
                                   arg == "-ragged" || arg == "-centered"))

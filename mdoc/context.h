@@ -87,6 +87,7 @@ struct Context {
     // A list item head that is still being written (it ends with its line, or with Xc).
     bool inhead = false;
     int xodepth = 0;
+    int headopen = 0;   // enclosures (Oo ...) opened in the head and not yet closed
     int headblock = -1; // index of the list the head belongs to
 
     // SYNOPSIS.

@@ -124,6 +124,7 @@ bool Enclosuremacro(Context& c, Mac mac) {
             Enclose(c, e.left, e.right);
         } else if (mac == e.open) {
             ++c.opened[i];
+            if (c.inhead) ++c.headopen; // the head goes on to the closing macro
             c.out.Word(e.left, 'R');
             c.out.Nospace();
         } else if (mac == e.close) {
@@ -135,6 +136,7 @@ bool Enclosuremacro(Context& c, Mac mac) {
                 return true;
             }
             --c.opened[i];
+            if (c.headopen > 0) --c.headopen;
             c.out.Nospace();
             c.out.Word(e.right, 'R');
         } else {

@@ -199,6 +199,7 @@ void Item(Context& c) {
     Endrow(c, *list);
     ++list->items;
     c.xodepth = 0;
+    c.headopen = 0;
     if (list->type == Listtype::Column) {
         Row(c, *list);
         return;
@@ -232,7 +233,6 @@ void Item(Context& c) {
 
 int Widthof(Context& c, std::string_view text) {
     if (text == "indent") return Displayindent;
-    if (text == "indent-two") return 2 * Displayindent;
     if (text == "left") return 0;
     if (text == "Ds") return 6;
     Mac mac = Findmacro(text);

@@ -56,10 +56,11 @@ void Nameblock(Context& c) {
     c.nmblock = true;
 }
 
-// An argument of a function; in SYNOPSIS its blanks do not break.
-void Argument(Context& c, std::string_view text, bool synopsis) {
+// An argument of a function; with whole, its blanks do not break (in SYNOPSIS, and always
+// in Fo blocks).
+void Argument(Context& c, std::string_view text, bool whole) {
     c.scratch.clear();
-    Appendword(c.scratch, text, synopsis);
+    Appendword(c.scratch, text, whole);
     if (c.scratch.empty()) c.scratch = "\\&";
     c.out.Word(c.scratch, 'I');
 }
@@ -124,7 +125,7 @@ void Functionargs(Context& c) {
             c.out.Nospace();
             c.out.Word(",", 'R');
         }
-        Argument(c, c.args[c.pos++].text, c.functionsyn);
+        Argument(c, c.args[c.pos++].text, true);
     }
 }
 
