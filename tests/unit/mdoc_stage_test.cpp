@@ -92,7 +92,7 @@ TEST(Mdocstage, CallableMacrosAndDelimiters) {
         {{".Oc", "y"}, {"y", ".br"}},
         {{".Lk https://x.org \"The X\""}, {"\\fIThe X\\fR: \\fBhttps://x.org", ".br"}},
         {{".Bx 4.4 Lite2 ,"}, {"4.4BSD\\-Lite2,", ".br"}},
-        {{".St -ansiC"}, {"ANSI X3.159\\-1989 (\\(lqANSI C89\\(rq)", ".br"}},
+        {{".St -ansiC"}, {"ANSI X3.159\\-1989 (\\(lqANSI\\~C89\\(rq)", ".br"}},
         {{".Ex -std"},
          {".br", "The \\fBfoo \\fRutility exits 0 on success, and\\~>0 if an error occurs.",
           ".br"}},
