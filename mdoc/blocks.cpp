@@ -85,6 +85,7 @@ void Display(Context& c) {
         type = "-ragged";
     }
     c.blocks.push_back(Newblock(c, Mac::Bd));
+    c.blocks.back().centered = type == "-centered";
     if (compact)
         c.out.Break();
     else

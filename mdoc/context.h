@@ -42,6 +42,7 @@ struct Block {
     bool adjusting = true;
     bool keeping = false;
     char font = 'R';
+    bool centered = false; // Bd -centered: each line in the middle
     // Lists.
     Listtype type = Listtype::None;
     bool compact = false;

@@ -87,10 +87,15 @@ void Textline(Context& c, std::string_view line) {
             return;
         }
         // A line wider than the page is written whole, as one word.
-        if (Tabbedwidth(c, line, false) > c.out.Host().Linelength() - c.out.Indent())
+        int room = c.out.Host().Linelength() - c.out.Indent();
+        int width = Tabbedwidth(c, line, false);
+        if (width > room)
             Tabbedwidth(c, line, true);
         else
             c.scratch = line;
+        const mdoc::Block* display = c.Innermost(Mac::Bd);
+        if (display && display->centered && width < room)
+            c.out.Tempindent(c.out.Indent() + (room - width) / 2);
     } else {
         if (Isblankline(line)) {
             c.out.Space();
