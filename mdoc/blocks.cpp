@@ -50,18 +50,6 @@ void Heading(Context& c, Mac mac) {
     c.out.Nospaceyet();
 }
 
-Block Newblock(Context& c, Mac mac) {
-    Block block;
-    block.macro = mac;
-    block.line = c.out.Host().Inputline();
-    block.indent = c.out.Indent();
-    block.filling = c.out.Filling();
-    block.adjusting = c.out.Adjusting();
-    block.keeping = c.out.Keeping();
-    block.font = c.out.Basefont();
-    return block;
-}
-
 // Bd -type [-offset width] [-compact]
 void Display(Context& c) {
     std::string_view type;
@@ -84,7 +72,7 @@ void Display(Context& c) {
         c.Warn("Bd without a display type: -ragged taken");
         type = "-ragged";
     }
-    c.blocks.push_back(Newblock(c, Mac::Bd));
+    c.blocks.push_back(c.Newblock(Mac::Bd));
     c.blocks.back().centered = type == "-centered";
     if (compact)
         c.out.Break();
@@ -145,12 +133,12 @@ void Displays(Context& c, Mac mac) {
     case Mac::D1:
     case Mac::Dl: Oneline(c); break;
     case Mac::Bk:
-        c.blocks.push_back(Newblock(c, Mac::Bk));
+        c.blocks.push_back(c.Newblock(Mac::Bk));
         c.pos = c.end;
         break;
     case Mac::Ek: Endblock(c, Mac::Bk, "Ek"); break;
     case Mac::Bf:
-        c.blocks.push_back(Newblock(c, Mac::Bf));
+        c.blocks.push_back(c.Newblock(Mac::Bf));
         if (c.More()) c.out.Basefont(Fontarg(c.args[c.pos].text));
         c.pos = c.end;
         break;

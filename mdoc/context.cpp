@@ -204,6 +204,18 @@ void Context::Warn(std::string_view message) {
     out.Host().Warn(message);
 }
 
+Block Context::Newblock(Mac mac) {
+    Block block;
+    block.macro = mac;
+    block.line = out.Host().Inputline();
+    block.indent = out.Indent();
+    block.filling = out.Filling();
+    block.adjusting = out.Adjusting();
+    block.keeping = out.Keeping();
+    block.font = out.Basefont();
+    return block;
+}
+
 Block* Context::Innermost(Mac macro) {
     for (std::size_t i = blocks.size(); i-- > 0;)
         if (blocks[i].macro == macro) return &blocks[i];

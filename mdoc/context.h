@@ -143,6 +143,8 @@ struct Context {
     void Phrase(std::string_view text, char font);
 
     void Warn(std::string_view message);
+    // A block of the macro that saves what it changes of the layout.
+    Block Newblock(Mac mac);
     Block* Innermost(Mac macro);
     // Closes the blocks down to and including index; the ones above it, and with warnlast
     // also the one at index, with a warning: "... is not closed <closer>".

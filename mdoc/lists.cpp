@@ -75,14 +75,7 @@ Block* Currentlist(Context& c) {
 
 // Bl -type [-width w] [-offset o] [-compact] [column ...]
 void Begin(Context& c) {
-    Block block;
-    block.macro = Mac::Bl;
-    block.line = c.out.Host().Inputline();
-    block.indent = c.out.Indent();
-    block.filling = c.out.Filling();
-    block.adjusting = c.out.Adjusting();
-    block.keeping = c.out.Keeping();
-    block.font = c.out.Basefont();
+    Block block = c.Newblock(Mac::Bl);
     int width = -1, offset = 0;
     for (; c.pos < c.end; ++c.pos) {
         std::string_view arg = c.args[c.pos].text;

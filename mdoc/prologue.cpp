@@ -1,34 +1,14 @@
 // The prologue: Dd (the date), Dt (title, section, architecture) and Os (the system), which
 // make the page header "TITLE(S)  volume  TITLE(S)" and footer "system  date  TITLE(S)".
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <sys/utsname.h>
 
+#include "driver/startup.h"
 #include "mdoc/context.h"
 #include "mdoc/names.h"
 
 namespace norva::mdoc {
 
 namespace {
-
-constexpr std::array<std::string_view, 12> Months = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
-
-// Today's date, or the date of SOURCE_DATE_EPOCH when it is set, as "Month D, YYYY".
-std::string Today() {
-    std::time_t now = std::time(nullptr);
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch)
-        now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
-    std::tm parts{};
-    if (localtime_r(&now, &parts) == nullptr) return "";
-    char text[64];
-    std::snprintf(text, sizeof text, "%s %d, %d", Months[std::size_t(parts.tm_mon)].data(),
-                  parts.tm_mday, parts.tm_year + 1900);
-    return text;
-}
 
 // The arguments from c.pos joined by blanks, as plain text.
 std::string Joined(Context& c) {
@@ -57,7 +37,7 @@ std::string Datetext(const std::string& text) {
         words[n++] = rest.substr(0, stop);
         rest.remove_prefix(stop == std::string_view::npos ? rest.size() : stop);
     }
-    if (n == 0) return Today();
+    if (n == 0) return Datestring();
     if (n < 3) return text;
     return words[0] + " " + words[1] + ", " + words[2];
 }

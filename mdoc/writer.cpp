@@ -130,29 +130,27 @@ void Writer::Space() {
     dirty = false;
 }
 
-// Requests with a number of columns: ".in 13n".
-void Writer::Indent(int columns) {
-    if (columns < 0) columns = 0;
-    if (columns == indent) return;
-    indent = columns;
-    scratch = ".in ";
+// A request with a number of columns: ".in 13n".
+void Writer::Columnrequest(std::string_view name, int columns) {
+    scratch = name;
+    scratch += ' ';
     char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, columns).ptr;
+    auto end = std::to_chars(digits, digits + sizeof digits, columns < 0 ? 0 : columns).ptr;
     scratch.append(digits, end);
     scratch += 'n';
     Request(scratch);
     dirty = false;
 }
 
-void Writer::Tempindent(int columns) {
+void Writer::Indent(int columns) {
     if (columns < 0) columns = 0;
-    scratch = ".ti ";
-    char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, columns).ptr;
-    scratch.append(digits, end);
-    scratch += 'n';
-    Request(scratch);
-    dirty = false;
+    if (columns == indent) return;
+    indent = columns;
+    Columnrequest(".in", columns);
+}
+
+void Writer::Tempindent(int columns) {
+    Columnrequest(".ti", columns);
 }
 
 void Writer::Fill(bool on) {

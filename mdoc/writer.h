@@ -75,6 +75,7 @@ class Writer {
   private:
     void Emitline();
     void Request(std::string_view request);
+    void Columnrequest(std::string_view name, int columns);
     void Append(std::string_view roff);
     void Appendseparator(std::string_view roff);
     void Separate();
