@@ -148,8 +148,8 @@ bool Context::Delimiter(const Arg& arg) {
         Wordof(arg.text, 'R');
         out.Nospace();
         return true;
-    case Delim::Close: // joins what comes before it on its own line only
-        if (!out.Held()) out.Nospace();
+    case Delim::Close:
+        if (!keepblank) out.Nospace();
         break;
     case Delim::Middle: break;
     }
@@ -182,8 +182,12 @@ bool Context::Words(char font, std::string_view prefix) {
     while (pos < end) {
         const Arg& arg = args[pos];
         if (Calls(arg) != Mac::None || arg.tab) break;
+        // A closing delimiter that is the first argument of a macro line keeps its blank.
+        keepblank = pos == 0 && out.Held();
         ++pos;
-        if (Delimiter(arg)) continue;
+        bool delimiter = Delimiter(arg);
+        keepblank = false;
+        if (delimiter) continue;
         Wordof(arg.text, font, prefix);
         any = true;
     }

@@ -81,6 +81,7 @@ struct Context {
     bool atstart = false;      // the macro being called began the line (read it first)
     bool literalargs = false;  // the arguments call no macros (Bl -diag heads)
     bool hyphenbreaks = false; // words may break after a hyphen between letters (Sh, Sx ...)
+    bool keepblank = false;    // a closing delimiter does not join the word before it
     bool endbreak = false;     // break when the line ends (D1, Dl, Ft in SYNOPSIS ...)
     bool forceeos = false;     // the line ends a sentence whatever its last argument (Re, Rv ...)
     int endindent = -1;        // the indent to return to when the line ends, or -1
