@@ -222,7 +222,9 @@ void Enclosures(Context& c, Mac mac) {
 
 void Spacingmacros(Context& c, Mac mac) {
     switch (mac) {
-    case Mac::Ns: c.out.Nospace(); break;
+    case Mac::Ns: // no effect at the start of a line
+        if (!c.atstart) c.out.Nospace();
+        break;
     case Mac::Ap:
         c.out.Nospace();
         c.out.Word("'", 'R');

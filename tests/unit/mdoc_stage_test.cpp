@@ -103,6 +103,7 @@ TEST(Mdocstage, SpacingMacros) {
     Check({
         {{".Ar name Ns = Ns Ar value"}, {"\\fIname\\fR=\\fIvalue", ".br"}},
         {{".Pf $ Ar var"}, {"$\\fIvar", ".br"}},
+        {{".Ns ing", ".Ap s"}, {"ing's", ".br"}},
         {{".Fn execve Ap d"}, {"\\fBexecve\\fR()'d", ".br"}},
         {{".Oo", ".Fl x", ".Oc"}, {"[\\fB\\-x\\fR]", ".br"}},
         {{".Do", "quoted", ".Dc ."}, {"\\(lqquoted\\(rq.", ".br"}},
