@@ -10,6 +10,9 @@ namespace {
 using mdoc::Context;
 using mdoc::Mac;
 
+// The widest line of a display that is kept whole as one word of the text pass.
+constexpr int Maxwhole = 200;
+
 bool Isblankline(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -86,10 +89,11 @@ void Textline(Context& c, std::string_view line) {
             c.out.Emptyline();
             return;
         }
-        // A line wider than the page is written whole, as one word.
+        // A line wider than the page is written whole, as one word (that the text pass can
+        // hold).
         int room = c.out.Host().Linelength() - c.out.Indent();
         int width = Tabbedwidth(c, line, false);
-        if (width > room)
+        if (width > room && width < Maxwhole)
             Tabbedwidth(c, line, true);
         else
             c.scratch = line;
