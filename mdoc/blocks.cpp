@@ -38,6 +38,7 @@ void Heading(Context& c, Mac mac) {
     c.out.Space();
     c.out.Indent(mac == Mac::Sh ? 0 : Subindent);
     c.out.Keep(false);
+    c.out.Fill(true);
     char font = c.out.Basefont();
     c.out.Basefont('B');
     c.hyphenbreaks = true;

@@ -154,6 +154,10 @@ void Mdoc::End(Mdochost& host) {
     mdoc::Endnmblock(c);
     c.Closeblocks(0, "at the end of the document", true);
     c.out.Break();
+    // The formatter's layout as the next document expects it.
+    c.out.Indent(0);
+    c.out.Fill(true);
+    c.out.Adjust(true);
     c.out.Flush();
 }
 

@@ -8,6 +8,7 @@
 #include "input/macros.h"
 #include "mdoc/host.h"
 #include "mdoc/mdoc.h"
+#include "text/pass2.h"
 
 namespace norva {
 
@@ -16,11 +17,15 @@ namespace {
 bool On = false;
 bool Intable = false; // between .TS and .TE, where the lines belong to the table
 std::unique_ptr<Mdoc> Document;
-std::string Joined; // the parts of a line continued with a backslash at the end
-std::string Held;   // the whole continued line
+bool Ended = false;    // a document has ended in this run
+bool Fromcall = false; // switched on by the document's first line: off again at its end
+std::string Joined;    // the parts of a line continued with a backslash at the end
+std::string Held;      // the whole continued line
 
 Mdoc& Current() {
-    if (!Document) Document = std::make_unique<Mdoc>();
+    if (Document) return *Document;
+    Document = std::make_unique<Mdoc>();
+    if (Ended) Pass2(".bp"); // a later document begins on a page of its own
     return *Document;
 }
 
@@ -51,7 +56,8 @@ bool Callsdefined(std::string_view line) {
 
 void Mdocswitch(int on) {
     On = on != 0;
-    if (on == 2) Current().Line(Inbuf.data(), Formatterhost());
+    Fromcall = on == 2;
+    if (Fromcall) Current().Line(Inbuf.data(), Formatterhost());
 }
 
 // An input line that ends in an escaped newline goes on with the next one.
@@ -80,7 +86,10 @@ bool Mdocroute(const char* text) {
         return false;
     }
     if (line == ".^e") {
-        if (Sodepth == 0) Mdocend();
+        if (Sodepth == 0) {
+            Mdocend();
+            if (Fromcall) On = false;
+        }
         return false;
     }
     if (!Iscontrol(line)) {
@@ -101,6 +110,8 @@ bool Mdocroute(const char* text) {
 void Mdocreset() {
     On = false;
     Intable = false;
+    Ended = false;
+    Fromcall = false;
     Document.reset();
     Joined.clear();
 }
@@ -109,6 +120,7 @@ void Mdocend() {
     if (!Document) return;
     Document->End(Formatterhost());
     Document.reset();
+    Ended = true;
 }
 
 } // namespace norva

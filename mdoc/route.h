@@ -5,7 +5,8 @@
 namespace norva {
 
 // Switches the stage on (1) or off (0). 2 switches it on from a macro of another package that
-// the document's first line called (.Dd under -man): that input line is the stage's first.
+// the document's first line called (.Dd under -man): that input line is the stage's first,
+// and the stage goes off again at the end of the file.
 void Mdocswitch(int on);
 
 // Hands the line to the stage when the stage is on and the line is its own: a text line or a

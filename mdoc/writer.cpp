@@ -154,14 +154,14 @@ void Writer::Tempindent(int columns) {
 }
 
 void Writer::Fill(bool on) {
-    if (on == filling) return;
+    if (int(on) == filling) return;
     filling = on;
     Request(on ? ".fi" : ".nf");
     dirty = false;
 }
 
 void Writer::Adjust(bool on) {
-    if (on == adjusting) return;
+    if (int(on) == adjusting) return;
     adjusting = on;
     Request(on ? ".ad b" : ".na");
 }

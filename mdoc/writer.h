@@ -54,9 +54,9 @@ class Writer {
     int Indent() const { return indent; }
     void Tempindent(int columns);
     void Fill(bool on);
-    bool Filling() const { return filling; }
+    bool Filling() const { return filling != 0; }
     void Adjust(bool on);
-    bool Adjusting() const { return adjusting; }
+    bool Adjusting() const { return adjusting != 0; }
     // After a list head: the body goes on at the indent on the same line when the head ends
     // before it.
     void Totag();
@@ -97,9 +97,11 @@ class Writer {
     bool spaced = true;
     bool dirty = false;
     bool measuring = false;
-    int indent = 0;
-    bool filling = true;
-    bool adjusting = true;
+    // The layout of the text pass; -1 while unknown (at the start of a document, which may
+    // follow another one), so that the first request is written.
+    int indent = -1;
+    int filling = -1;
+    int adjusting = -1;
 };
 
 } // namespace norva::mdoc

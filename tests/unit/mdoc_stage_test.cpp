@@ -47,6 +47,7 @@ std::vector<std::string> Roffof(const std::vector<std::string>& input, Recorder&
         stage.Line(line, host);
     }
     stage.End(host);
+    if (!host.lines.empty() && host.lines.back() == ".in 0n") host.lines.pop_back(); // reset
     std::vector<std::string> out;
     bool after = false;
     for (const std::string& line : host.lines) {
@@ -163,27 +164,14 @@ TEST(Mdocstage, Synopsis) {
           ".Fn foo \"const char *p\" \"int n\"", ".Nm bar", ".Op Fl x"})
         stage.Line(line, host);
     stage.End(host);
-    std::vector<std::string> want = {"\\fBSYNOPSIS",
-                                     ".br",
-                                     ".in 5n",
-                                     ".na",
-                                     "#include <stdio.h>",
-                                     ".br",
-                                     ".sp",
-                                     "\\fIint",
-                                     ".br",
-                                     ".in 9n",
-                                     ".ti 5n",
-                                     "\\fBfoo\\fR(\\fIconst\\~char\\~*p\\fR, \\fIint\\~n\\fR);",
-                                     ".br",
-                                     ".in 5n",
-                                     ".sp",
-                                     ".in 9n",
-                                     ".ti 5n",
-                                     "\\fBbar",
-                                     "\\fR[\\fB\\-x\\fR]",
-                                     ".br",
-                                     ".in 5n"};
+    // clang-format off
+    std::vector<std::string> want = {
+        ".in 0n", ".fi", "\\fBSYNOPSIS", ".br", ".in 5n", ".na", "#include <stdio.h>", ".br",
+        ".sp", "\\fIint", ".br", ".in 9n", ".ti 5n",
+        "\\fBfoo\\fR(\\fIconst\\~char\\~*p\\fR, \\fIint\\~n\\fR);", ".br", ".in 5n",
+        ".sp", ".in 9n", ".ti 5n", "\\fBbar", "\\fR[\\fB\\-x\\fR]", ".br", ".in 5n",
+        ".in 0n", ".ad b"};
+    // clang-format on
     EXPECT_EQ(host.lines, want);
     EXPECT_EQ(host.titles[0], "FOO(3)");
     EXPECT_EQ(host.titles[1], "Library Functions Manual");
