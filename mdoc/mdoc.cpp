@@ -1,6 +1,8 @@
 // The entry of the stage: input lines sorted into macro lines and text lines.
 #include "mdoc/mdoc.h"
 
+#include <string>
+
 #include "mdoc/context.h"
 
 namespace norva {
@@ -131,15 +133,20 @@ void Mdoc::Line(std::string_view line, Mdochost& host) {
         if (name.name.empty() || name.name.substr(0, 2) == "\\\"") return;
         Mac mac = mdoc::Findmacro(name.name);
         if (mac == Mac::None) {
-            c.Warn("unknown macro");
+            std::string message = "unknown macro ";
+            message += name.name;
+            c.Warn(message);
             return;
         }
         Macroline(c, mac, name.rest);
         return;
     }
+    if (Isblankline(line)) {
+        Textline(c, line);
+        return;
+    }
     std::string_view text = mdoc::Stripcomment(line);
-    if (text.empty() && !Isblankline(line)) return; // a comment line
-    Textline(c, text.size() < line.size() && !Isblankline(line) ? text : line);
+    if (!text.empty()) Textline(c, text); // else a comment line
 }
 
 void Mdoc::Flush(Mdochost& host) {
