@@ -123,7 +123,13 @@ Mac Context::Calls(const Arg& arg) const {
 void Context::Call(Mac mac) {
     atstart = linestart;
     linestart = false;
+    if (depth >= Maxdepth) { // the rest of an absurdly nested line is plain text
+        Wordof(Info(mac).name, 'R');
+        return;
+    }
+    ++depth;
     Groupof(mac)(*this, mac);
+    --depth;
 }
 
 void Context::Rest() {

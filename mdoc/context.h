@@ -120,6 +120,10 @@ struct Context {
     std::string scratch;  // roff text being built for one word
     std::string scratch2; // a second one, for words built from parts
 
+    // Macros called inside one another on the line, at most Maxdepth.
+    static constexpr int Maxdepth = 64;
+    int depth = 0;
+
     // Argument access.
     bool More() const { return pos < end; }
     const Arg& Next() const { return args[pos]; }
