@@ -88,7 +88,7 @@ TEST(Mdocstage, CallableMacrosAndDelimiters) {
         {{".Op \\&Fl a"}, {"[\\&Fl a]", ".br"}},
         {{".Fl \"Ar\""}, {"\\fB\\-Ar", ".br"}},
         {{".Sq"}, {"\\(oq\\(cq", ".br"}},
-        {{".Xr mandoc 1 Ns s use"}, {"mandoc(1)s use", ".br"}},
+        {{".Xr ls 1 Ns s use"}, {"ls(1)s use", ".br"}},
         {{".Cm ?", ".Cm x ?"}, {"?", "\\fBx\\fR?", ".br"}},
         {{".Oc", "y"}, {"y", ".br"}},
         {{".Lk https://x.org \"The X\""}, {"\\fIThe X\\fR: \\fBhttps://x.org", ".br"}},
