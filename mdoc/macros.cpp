@@ -53,6 +53,7 @@ const Macinfo& Info(Mac mac) {
 
 Mac Findmacro(std::string_view name) {
     if (name.size() < 2 || name.size() > 3) return Mac::None;
+    if ((name[0] < 'A' || name[0] > 'Z') && name[0] != '%') return Mac::None; // most words
     auto first = Table.begin() + 1;
     auto at =
         std::lower_bound(first, Table.end(), name,

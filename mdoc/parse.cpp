@@ -80,7 +80,7 @@ std::size_t Escapelength(std::string_view text) {
 }
 
 std::string_view Stripcomment(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = text.find('\\'); i < text.size();) {
         if (text[i] != '\\') {
             ++i;
             continue;
@@ -168,6 +168,13 @@ bool Endssentence(const Arg& arg) {
 
 void Appendword(std::string& out, std::string_view text, bool blanks) {
     for (std::size_t i = 0; i < text.size();) {
+        // The run up to the next character that needs a look.
+        std::size_t run = text.find_first_of(blanks ? "\\- " : "\\-", i);
+        if (run != i) {
+            out.append(text.substr(i, run == std::string_view::npos ? run : run - i));
+            if (run == std::string_view::npos) return;
+            i = run;
+        }
         if (text[i] == '\\') {
             std::size_t len = Escapelength(text.substr(i));
             out.append(text.substr(i, len));
@@ -205,6 +212,13 @@ void Appendtext(std::string& out, std::string_view text) {
 }
 
 Sentence Sentenceend(std::string_view text) {
+    // Most lines end in a letter that no escape ends: no need to read them.
+    if (text.empty()) return {};
+    char last = text.back();
+    bool escaped = text.size() >= 2 &&
+                   text.substr(text.size() - std::min<std::size_t>(text.size(), 8)).find('\\') !=
+                       std::string_view::npos;
+    if (!escaped && !std::strchr(".!?:\"')]*", last)) return {};
     char mark = 0;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t len = Unitlength(text.substr(i));
