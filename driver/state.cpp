@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "mdoc/route.h"
+
 namespace norva {
 
 int16_t Toint16(double value) {
@@ -138,6 +140,7 @@ void Resetstate() {
     Resetdiversions();
     Resetenvironments();
     Resetuserchars();
+    Mdocreset();
     Progname = "norva";
     Errstream = nullptr;
     Status = 0;

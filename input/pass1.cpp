@@ -14,6 +14,7 @@
 #include "input/route.h"
 #include "input/strings.h"
 #include "names/read.h"
+#include "mdoc/route.h"
 #include "text/pass2.h"
 
 namespace norva {
@@ -238,6 +239,7 @@ void Pass1(const char* line) {
             Newinputline();
             Route(call.c_str());
         }
+        if (Extended) Mdocend();
         Pass2(nullptr);
         return;
     }

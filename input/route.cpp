@@ -13,6 +13,7 @@
 #include "input/macros.h"
 #include "input/pass1.h"
 #include "input/strings.h"
+#include "mdoc/route.h"
 #include "names/read.h"
 #include "text/pass2.h"
 
@@ -117,6 +118,7 @@ void Requestline(const char* line) {
     const Request request = Parse(line);
     if (request.name.empty()) return; // ".", ".\}", ".\" comment"
     if (Control(request)) return;
+    if (Mdocroute(line)) return; // a macro of the mdoc stage, when it is on
     const std::string name(request.name);
     const int macro = Lookmacro(name.c_str(), 0);
     if (macro >= 0) {
@@ -183,6 +185,7 @@ void Route(const char* line) {
         return;
     }
     if (Onlybraces(line)) return;
+    if (Mdocroute(line)) return;
     Pass2(line);
 }
 
