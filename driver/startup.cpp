@@ -253,7 +253,7 @@ bool Readline(std::FILE* stream) {
 void Readlines(bool source) {
     for (;;) {
         while (!Skiprest && Readline(Ifile.get())) {
-            ++Lineno;
+            Countline();
             Pass1(Inbuf.data());
         }
         Skiprest = false;
@@ -274,7 +274,7 @@ void Readsettings(const std::vector<std::string>& settings) {
     Curfile = Newstr("<-r>");
     Lineno = 0;
     for (const std::string& setting : settings) {
-        ++Lineno;
+        Countline();
         std::memcpy(Inbuf.data(), setting.c_str(), setting.size() + 1); // shorter: Registerline
         Pass1(Inbuf.data());
     }

@@ -37,7 +37,7 @@ class Reader {
             Append(len);
             if (!Continues()) break;
             line_.pop_back(); // the backslash: the next line goes on here
-            ++Lineno;
+            Countline();
         }
         if (!begun) return nullptr;
         if (++lines_ <= 2) Declaration();
