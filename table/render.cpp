@@ -1,0 +1,514 @@
+// Column widths, alignment, rules and boxes.
+//
+// Columns sit side by side, each followed by its separation (three blanks unless the format
+// says otherwise); a vertical line is drawn in the middle of the separation, a frame line just
+// left of the first column and one blank right of the last. Horizontal rules run from the left
+// frame through that last blank, and each crossing is drawn from the lines that meet there.
+#include "table/render.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <utility>
+
+namespace norva {
+namespace {
+
+struct Column {
+    int width = 0;
+    int maxint = 0;  // numeric cells: widest part before the alignment point
+    int maxfrac = 0; // and from it on
+    int minwidth = 0;
+    int spacing = -1;
+    bool equal = false;
+    bool expand = false;
+    int start = 0;
+    int line = -1; // column of the vertical line left of this column, -1 for none
+};
+
+// One crossing of box-drawing lines in a UTF-8 locale, by the weight (0 none, 1 light,
+// 2 heavy) of its arm up, down, left and right: index up*27 + down*9 + left*3 + right.
+constexpr char16_t Boxchars[81] = {
+    0x0020, 0x2576, 0x257a, 0x2574, 0x2500, 0x257c, 0x2578, 0x257e, 0x2501, 0x2577, 0x250c, 0x250d,
+    0x2510, 0x252c, 0x252e, 0x2511, 0x252d, 0x252f, 0x257b, 0x250e, 0x250f, 0x2512, 0x2530, 0x2532,
+    0x2513, 0x2531, 0x2533, 0x2575, 0x2514, 0x2515, 0x2518, 0x2534, 0x2536, 0x2519, 0x2535, 0x2537,
+    0x2502, 0x251c, 0x251d, 0x2524, 0x253c, 0x253e, 0x2525, 0x253d, 0x253f, 0x257d, 0x251f, 0x2522,
+    0x2527, 0x2541, 0x2546, 0x252a, 0x2545, 0x2548, 0x2579, 0x2516, 0x2517, 0x251a, 0x2538, 0x253a,
+    0x251b, 0x2539, 0x253b, 0x257f, 0x251e, 0x2521, 0x2526, 0x2540, 0x2544, 0x2529, 0x2543, 0x2547,
+    0x2503, 0x2520, 0x2523, 0x2528, 0x2542, 0x254a, 0x252b, 0x2549, 0x254b};
+
+// An output line built from left to right; what lands left of the current column (an
+// overflowing cell pushed it on) is written right after it.
+class Linewriter {
+  public:
+    void Moveto(int column) {
+        if (column > width_) {
+            line_.bytes.append(std::size_t(column - width_), ' ');
+            width_ = column;
+        }
+    }
+    void Put(int column, const std::string& bytes, int width) {
+        Moveto(column);
+        line_.bytes += bytes;
+        width_ += width;
+        line_.width = width_;
+    }
+    void Putbox(int column, int up, int down, int left, int right, bool utf8) {
+        Moveto(column);
+        if (utf8) {
+            char16_t c = Boxchars[up * 27 + down * 9 + left * 3 + right];
+            line_.bytes += char(0xe0 | (c >> 12));
+            line_.bytes += char(0x80 | ((c >> 6) & 0x3f));
+            line_.bytes += char(0x80 | (c & 0x3f));
+        } else if ((up || down) && (left || right)) {
+            line_.bytes += '+';
+        } else if (up || down) {
+            line_.bytes += '|';
+        } else {
+            line_.bytes += std::max(left, right) == 2 ? '=' : '-';
+        }
+        line_.width = ++width_;
+    }
+    Tablepiece& Line() { return line_; }
+
+  private:
+    Tablepiece line_;
+    int width_ = 0;
+};
+
+class Renderer {
+  public:
+    Renderer(Tabledata& table, Tablehost& host) : table_(table), host_(host) {}
+    void Run();
+
+  private:
+    int Spanend(const Datarow& row, std::size_t column) const;
+    const Formatrow& Format(const Datarow& row) const {
+        return table_.formats[std::size_t(row.format)];
+    }
+    void Setcolumns();
+    void Measure();
+    void Fillblocks();
+    void Widen(int first, int end, int need);
+    void Expand();
+    void Place();
+    int Spanwidth(int first, int end) const;
+    void Rowlines(const Datarow* row, std::vector<uint8_t>& map) const;
+    void Drawrule(int weight, const Datarow* above, const Datarow* below, const Datarow* gapsfrom);
+    void Drawrow(const Datarow& row);
+    void Drawcell(Linewriter& out, const Datarow& row, std::size_t column, int end,
+                  std::size_t line, const std::vector<uint8_t>& lines);
+    void Emit(Tablepiece& line);
+
+    Tabledata& table_;
+    Tablehost& host_;
+    const Tableoptions& options_ = table_.options;
+    std::vector<Column> columns_;
+    std::map<std::pair<int, int>, std::size_t> spanindex_;
+    std::vector<std::pair<std::pair<int, int>, int>> spans_; // (first, end) and width needed
+    bool utf8_ = false;
+    bool boxed_ = false;
+    int leftline_ = 0; // weight of the line at the table's left edge
+    int rightline_ = 0;
+    int end_ = 0;   // the column just past the last column's text
+    int right_ = 0; // the last column that rules reach
+    int lead_ = 0;  // blanks before every line (a centred table)
+    std::vector<uint8_t> above_, below_, horizontal_;
+};
+
+int Renderer::Spanend(const Datarow& row, std::size_t column) const {
+    const Formatrow& format = Format(row);
+    std::size_t end = column + 1;
+    while (end < columns_.size() && Cellformat(format, end).key == Key::Span) ++end;
+    return int(end);
+}
+
+int Renderer::Spanwidth(int first, int end) const {
+    int width = 0;
+    for (int c = first; c < end; ++c) {
+        width += columns_[std::size_t(c)].width;
+        if (c + 1 < end) width += columns_[std::size_t(c)].spacing;
+    }
+    return width;
+}
+
+// The number of columns and what the format rows say about each.
+void Renderer::Setcolumns() {
+    std::size_t ncols = 0;
+    for (const Formatrow& format : table_.formats) ncols = std::max(ncols, format.cells.size());
+    for (const Datarow& row : table_.rows) ncols = std::max(ncols, row.cells.size());
+    columns_.assign(ncols, Column());
+    for (const Formatrow& format : table_.formats) {
+        for (std::size_t c = 0; c < format.cells.size(); ++c) {
+            const Formatcell& cell = format.cells[c];
+            Column& column = columns_[c];
+            column.minwidth = std::max(column.minwidth, cell.minwidth);
+            column.spacing = std::max(column.spacing, cell.spacing);
+            column.equal |= cell.equal;
+            column.expand |= cell.expand;
+        }
+        if (!format.cells.empty()) leftline_ = std::max(leftline_, format.cells[0].vert);
+        if (format.cells.size() == ncols) rightline_ = std::max(rightline_, format.rightvert);
+    }
+    for (Column& column : columns_) {
+        if (column.spacing < 0) column.spacing = 3;
+        column.width = std::max(column.minwidth, 1); // an empty column still takes one
+    }
+}
+
+// Widths from the cells of text: the widest cell of each column, numbers aligned.
+void Renderer::Measure() {
+    for (const Datarow& row : table_.rows) {
+        if (row.kind != Rowkind::Cells) continue;
+        const Formatrow& format = Format(row);
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            const Datacell& cell = row.cells[c];
+            const Formatcell& cellformat = Cellformat(format, c);
+            if (cell.kind != Cellkind::Text || cellformat.zero) continue;
+            int end = Spanend(row, c);
+            Column& column = columns_[c];
+            if (end > int(c) + 1) {
+                Widen(int(c), end, cell.text.width);
+            } else if (cellformat.key == Key::Number && cell.point >= 0) {
+                column.maxint = std::max(column.maxint, cell.point);
+                column.maxfrac = std::max(column.maxfrac, cell.text.width - cell.point);
+                column.width = std::max(column.width, column.maxint + column.maxfrac);
+            } else {
+                column.width = std::max(column.width, cell.text.width);
+            }
+        }
+    }
+}
+
+// Text blocks take the width their column has, or a share of the page: the page's width
+// times the columns spanned over the number of columns plus one, or w() when given.
+void Renderer::Fillblocks() {
+    const long ncols = long(columns_.size());
+    for (Datarow& row : table_.rows) {
+        if (row.kind != Rowkind::Cells) continue;
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            Datacell& cell = row.cells[c];
+            if (cell.kind != Cellkind::Block) continue;
+            const Formatcell& format = Cellformat(Format(row), c);
+            int end = Spanend(row, c);
+            long share = long(host_.Pagewidth()) * (end - long(c)) / (ncols + 1);
+            int target = format.minwidth > 0 ? format.minwidth : int(std::min(share, 100000L));
+            int width = std::max({target, Spanwidth(int(c), end), 1});
+            cell.blocklines = host_.Block(cell.block, width, format.font);
+            if (format.zero) continue;
+            int widest = 0;
+            for (const Tablepiece& line : cell.blocklines) widest = std::max(widest, line.width);
+            if (end > int(c) + 1)
+                Widen(int(c), end, widest);
+            else
+                columns_[c].width = std::max(columns_[c].width, widest);
+        }
+    }
+}
+
+// Records that columns first..end-1 together must hold need columns; the narrowest are
+// widened first when the spans are resolved.
+void Renderer::Widen(int first, int end, int need) {
+    auto key = std::make_pair(first, end);
+    auto [at, added] = spanindex_.try_emplace(key, spans_.size());
+    if (added)
+        spans_.push_back({key, need});
+    else
+        spans_[at->second].second = std::max(spans_[at->second].second, need);
+}
+
+void Renderer::Expand() {
+    // Spanned cells: raise the narrowest columns to the next narrowest until the cell fits,
+    // then share what is left out evenly among them, the leftmost first.
+    std::vector<int> order;
+    for (const auto& [range, need] : spans_) {
+        auto [first, end] = range;
+        int extra = need - Spanwidth(first, end);
+        if (extra <= 0) continue;
+        order.clear();
+        for (int c = first; c < end; ++c) order.push_back(c);
+        auto width = [&](int c) { return columns_[std::size_t(c)].width; };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return width(a) < width(b); });
+        std::size_t low = 1;
+        int level = width(order[0]);
+        while (low < order.size() && width(order[low]) == level) ++low;
+        while (low < order.size() && long(width(order[low]) - level) * long(low) <= extra) {
+            extra -= (width(order[low]) - level) * int(low);
+            level = width(order[low]);
+            while (low < order.size() && width(order[low]) == level) ++low;
+        }
+        std::sort(order.begin(), order.begin() + long(low));
+        int step = (extra + int(low) - 1) / int(low);
+        for (std::size_t k = 0; k < low; ++k) {
+            int add = std::min(step, extra);
+            columns_[std::size_t(order[k])].width = level + add;
+            extra -= add;
+        }
+    }
+    // e: equal columns are as wide as the widest of them.
+    int equal = 0;
+    for (const Column& column : columns_)
+        if (column.equal) equal = std::max(equal, column.width);
+    for (Column& column : columns_)
+        if (column.equal) column.width = equal;
+    // x: the free width of the line goes to the expanding columns, the rest to the last.
+    int expanding = 0;
+    for (const Column& column : columns_) expanding += column.expand;
+    if (expanding == 0) return;
+    int frame = boxed_ ? 2 : (leftline_ > 0) + (rightline_ > 0);
+    int free = host_.Linelength() - frame - Spanwidth(0, int(columns_.size()));
+    if (free <= 0) return;
+    int share = free / expanding;
+    int seen = 0;
+    for (Column& column : columns_) {
+        if (!column.expand) continue;
+        column.width += ++seen == expanding ? free - share * (expanding - 1) : share;
+    }
+}
+
+// Column positions, the lines between them and the blanks that centre the table.
+void Renderer::Place() {
+    int x = leftline_ > 0 ? 1 : 0;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        Column& column = columns_[c];
+        column.start = x;
+        if (c > 0) {
+            const Column& before = columns_[c - 1];
+            int gap = before.spacing;
+            column.line = gap > 0 ? before.start + before.width + gap / 2 : -1;
+        } else {
+            column.line = leftline_ > 0 ? 0 : -1;
+        }
+        x += column.width + column.spacing;
+    }
+    const Column& last = columns_.back();
+    end_ = last.start + last.width;
+    right_ = rightline_ > 0 ? end_ + 1 : end_;
+    if (options_.center) {
+        int size =
+            (boxed_ ? 2 : (leftline_ > 0) + (rightline_ > 0)) + Spanwidth(0, int(columns_.size()));
+        int indent = std::max(0, host_.Pagewidth() - host_.Linelength());
+        if (size > host_.Linelength()) --size;
+        int start = indent + host_.Pagewidth() > size ? (indent + host_.Pagewidth() - size) / 2 : 0;
+        lead_ = start - indent;
+    }
+}
+
+// The weight of the vertical line at each output column in a row of cells (null: none).
+void Renderer::Rowlines(const Datarow* row, std::vector<uint8_t>& map) const {
+    map.assign(std::size_t(right_ + 2), 0);
+    if (row == nullptr) return;
+    const Formatrow& format = Format(*row);
+    const std::size_t ncols = columns_.size();
+    for (std::size_t b = 0; b <= ncols; ++b) {
+        int weight = b < format.cells.size() ? format.cells[b].vert
+                                             : (b == format.cells.size() ? format.rightvert : 0);
+        if (b < ncols && b > 0 && Cellformat(format, b).key == Key::Span) continue;
+        if (b == 0 || b == ncols) {
+            if (boxed_) weight = options_.doublebox ? 2 : 1;
+            if (!utf8_) weight = std::min(weight, 1);
+        } else if (options_.allbox) {
+            weight = std::max(weight, 1);
+        }
+        if (weight == 0) continue;
+        int at = b == ncols ? (rightline_ > 0 ? end_ + 1 : -1) : columns_[b].line;
+        if (at < 0) continue;
+        if (!utf8_ && weight == 2) {
+            map[std::size_t(at)] = 1;
+            if (b < ncols && at + 1 < columns_[b].start) map[std::size_t(at) + 1] = 1;
+        } else {
+            map[std::size_t(at)] = uint8_t(weight);
+        }
+    }
+}
+
+void Renderer::Emit(Tablepiece& line) {
+    host_.Line(line, line.bytes.empty() ? 0 : lead_);
+}
+
+// A horizontal rule between two rows of cells (either null at the table's top or bottom).
+// gapsfrom: the row below, whose cells spanned from above leave the rule open.
+void Renderer::Drawrule(int weight, const Datarow* above, const Datarow* below,
+                        const Datarow* gapsfrom) {
+    Rowlines(above, above_);
+    Rowlines(below, below_);
+    horizontal_.assign(std::size_t(right_ + 2), uint8_t(weight));
+    horizontal_[std::size_t(right_ + 1)] = 0;
+    if (gapsfrom != nullptr) {
+        const Formatrow& format = Format(*gapsfrom);
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            bool down = Cellformat(format, c).key == Key::Down ||
+                        (c < gapsfrom->cells.size() && gapsfrom->cells[c].kind == Cellkind::Down);
+            if (!down) continue;
+            int from = columns_[c].line >= 0 ? columns_[c].line + 1 : columns_[c].start;
+            int to = c + 1 < columns_.size() && columns_[c + 1].line >= 0
+                         ? columns_[c + 1].line
+                         : columns_[c].start + columns_[c].width;
+            if (c + 1 == columns_.size()) to = right_ + (rightline_ > 0 ? 0 : 1);
+            for (int p = from; p < to; ++p) horizontal_[std::size_t(p)] = 0;
+        }
+    }
+    Linewriter out;
+    for (int p = 0; p <= right_; ++p) {
+        std::size_t at = std::size_t(p);
+        int up = above_[at], down = below_[at];
+        if (up || down) {
+            int left = p > 0 ? horizontal_[at - 1] : 0;
+            int right = horizontal_[at] ? horizontal_[at + 1] : 0;
+            if (!horizontal_[at]) left = 0;
+            out.Putbox(p, up, down, left, right, utf8_);
+        } else if (horizontal_[at]) {
+            out.Putbox(p, 0, 0, weight, weight, utf8_);
+        }
+    }
+    Emit(out.Line());
+}
+
+void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column, int end,
+                        std::size_t line, const std::vector<uint8_t>& lines) {
+    const Formatcell& format = Cellformat(Format(row), column);
+    const Column& col = columns_[column];
+    const Datacell* cell = column < row.cells.size() ? &row.cells[column] : nullptr;
+    int width = Spanwidth(int(column), end);
+    auto rule = [&](int from, int to, int weight) {
+        for (int p = from; p <= to; ++p) out.Putbox(p, 0, 0, weight, weight, utf8_);
+    };
+    if (format.key == Key::Rule || format.key == Key::Doublerule) {
+        if (line != 0) return;
+        // A rule in the format reaches into the separations, up to the lines in them.
+        int from = col.line < 0 ? col.start : col.line + (lines[std::size_t(col.line)] ? 1 : 0);
+        if (column == 0) from = leftline_ > 0 ? 1 : 0;
+        int to = end_;
+        if (std::size_t(end) < columns_.size()) {
+            int next = columns_[std::size_t(end)].line;
+            to = next < 0 ? columns_[std::size_t(end)].start - 1
+                          : next - (lines[std::size_t(next)] ? 1 : 0);
+        }
+        rule(from, to, format.key == Key::Rule ? 1 : 2);
+        return;
+    }
+    if (cell == nullptr || format.key == Key::Down) return;
+    const Tablepiece* text = nullptr;
+    int textwidth = 0;
+    switch (cell->kind) {
+    case Cellkind::Rule:
+    case Cellkind::Doublerule:
+        if (line == 0) rule(col.start, col.start + width - 1, cell->kind == Cellkind::Rule ? 1 : 2);
+        return;
+    case Cellkind::Text:
+        if (line != 0) return;
+        text = &cell->text;
+        textwidth = text->width;
+        break;
+    case Cellkind::Block:
+        if (line >= cell->blocklines.size()) return;
+        text = &cell->blocklines[line];
+        for (const Tablepiece& piece : cell->blocklines)
+            textwidth = std::max(textwidth, piece.width);
+        break;
+    default: return;
+    }
+    if (text->bytes.empty()) return;
+    int room = std::max(0, width - textwidth);
+    int at = col.start;
+    switch (format.key) {
+    case Key::Right: at += room; break;
+    case Key::Centre: at += room / 2; break;
+    case Key::Alpha: at += 1; break;
+    case Key::Number:
+        if (cell->point >= 0 && end == int(column) + 1) {
+            int numbers = col.maxint + col.maxfrac;
+            at += std::max(0, width - numbers) / 2 + col.maxint - cell->point;
+        } else {
+            at += room / 2;
+        }
+        break;
+    default: break;
+    }
+    out.Put(at, text->bytes, text->width);
+}
+
+void Renderer::Drawrow(const Datarow& row) {
+    std::size_t height = 1;
+    for (const Datacell& cell : row.cells)
+        if (cell.kind == Cellkind::Block) height = std::max(height, cell.blocklines.size());
+    Rowlines(&row, above_);
+    const std::size_t ncols = columns_.size();
+    for (std::size_t line = 0; line < height; ++line) {
+        Linewriter out;
+        for (std::size_t c = 0; c < ncols;) {
+            int at = columns_[c].line;
+            if (at >= 0 && above_[std::size_t(at)]) {
+                out.Putbox(at, above_[std::size_t(at)], above_[std::size_t(at)], 0, 0, utf8_);
+                if (above_[std::size_t(at) + 1] && at + 1 < columns_[c].start)
+                    out.Putbox(at + 1, 1, 1, 0, 0, utf8_);
+            }
+            int end = Spanend(row, c);
+            Drawcell(out, row, c, end, line, above_);
+            c = std::size_t(end);
+        }
+        if (rightline_ > 0 && above_[std::size_t(end_) + 1]) {
+            int weight = above_[std::size_t(end_) + 1];
+            out.Putbox(end_ + 1, weight, weight, 0, 0, utf8_);
+        }
+        Emit(out.Line());
+    }
+}
+
+void Renderer::Run() {
+    if (table_.rows.empty()) return;
+    utf8_ = host_.Utf8();
+    boxed_ = options_.box || options_.allbox || options_.doublebox;
+    Setcolumns();
+    if (columns_.empty()) return;
+    if (boxed_) leftline_ = rightline_ = options_.doublebox ? 2 : 1;
+    Measure();
+    Fillblocks();
+    Expand();
+    Place();
+
+    host_.Gap();
+    const Datarow* first = nullptr;
+    const Datarow* last = nullptr;
+    for (const Datarow& row : table_.rows) {
+        if (row.kind != Rowkind::Cells) continue;
+        if (first == nullptr) first = &row;
+        last = &row;
+    }
+    int frame = options_.doublebox && utf8_ ? 2 : 1;
+    if (boxed_) {
+        Drawrule(frame, nullptr, first, nullptr);
+        if (options_.doublebox && !utf8_) Drawrule(1, nullptr, first, nullptr);
+    }
+    const std::size_t nrows = table_.rows.size();
+    std::vector<const Datarow*> nextcells(nrows + 1, nullptr); // the first row of cells from r
+    for (std::size_t r = nrows; r-- > 0;) {
+        const Datarow& row = table_.rows[r];
+        nextcells[r] = row.kind == Rowkind::Cells ? &row : nextcells[r + 1];
+    }
+    const Datarow* previous = nullptr; // the last row of cells drawn
+    for (std::size_t r = 0; r < nrows; ++r) {
+        const Datarow& row = table_.rows[r];
+        const Datarow* next = nextcells[r + 1];
+        if (row.kind != Rowkind::Cells) {
+            Drawrule(row.kind == Rowkind::Rule ? 1 : 2, previous, next, nullptr);
+            continue;
+        }
+        Drawrow(row);
+        previous = &row;
+        if (options_.allbox && r + 1 < nrows) Drawrule(1, &row, next, next);
+    }
+    if (boxed_) {
+        if (options_.doublebox && !utf8_) Drawrule(1, last, nullptr, nullptr);
+        Drawrule(frame, last, nullptr, nullptr);
+    }
+}
+
+} // namespace
+
+void Rendertable(Tabledata& table, Tablehost& host) {
+    Renderer(table, host).Run();
+}
+
+} // namespace norva
