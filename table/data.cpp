@@ -143,6 +143,7 @@ class Datareader {
 
   private:
     void Newsection(std::size_t& i);
+    void Measureformats();
     int Takeformat();
     void Readrow(std::size_t& i, std::string_view text);
     void Fillcell(Datacell& cell, std::string_view field, const Formatcell& format);
@@ -151,12 +152,18 @@ class Datareader {
     const std::vector<Tableline>& lines_;
     Tabledata& table_;
     Tablehost& host_;
-    std::size_t next_ = 0; // the format row the next data row takes
-    int lastcells_ = -1;   // the format row taken last, repeated past the section's end
+    std::size_t next_ = 0;  // the format row the next data row takes
+    std::size_t width_ = 0; // the most cells in a format row
+    int lastcells_ = -1;    // the format row taken last, repeated past the section's end
 };
+
+void Datareader::Measureformats() {
+    for (const Formatrow& row : table_.formats) width_ = std::max(width_, row.cells.size());
+}
 
 void Datareader::Read(std::size_t first, int section) {
     next_ = std::size_t(section);
+    Measureformats();
     for (std::size_t i = first; i < lines_.size(); ++i) {
         std::string_view text = lines_[i].text;
         if (Iscontrol(text)) {
@@ -198,13 +205,15 @@ void Datareader::Newsection(std::size_t& i) {
     if (table_.formats.size() > start) {
         next_ = start;
         lastcells_ = -1;
+        Measureformats();
     }
 }
 
 // The format row of the next data row. Rule rows of the format are drawn as they are met.
 int Datareader::Takeformat() {
     auto& formats = table_.formats;
-    while (next_ < formats.size() && formats[next_].Isrule()) {
+    while (next_ < formats.size() && formats[next_].Isrule() &&
+           formats[next_].cells.size() >= width_) {
         Datarow& row = table_.rows.emplace_back();
         row.kind = formats[next_].cells[0].key == Key::Rule ? Rowkind::Rule : Rowkind::Doublerule;
         row.lineno = formats[next_].lineno;

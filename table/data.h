@@ -18,6 +18,7 @@ struct Datacell {
     int point = -1;    // numeric cells: columns before the alignment point, -1 for none
     std::string block; // Block: the lines between T{ and T}, joined by '\n'
     std::vector<Tablepiece> blocklines; // Block: filled when the widths are known
+    int blockwidth = 0;                 // Block: the width blocklines were filled to
     int lineno = 0;
 };
 

@@ -89,13 +89,17 @@ class Renderer {
     void Setcolumns();
     void Measure();
     void Fillblocks();
+    void Refillblocks();
     void Widen(int first, int end, int need);
     void Expand();
     void Place();
     int Spanwidth(int first, int end) const;
     void Rowlines(const Datarow* row, std::vector<uint8_t>& map) const;
-    void Drawrule(int weight, const Datarow* above, const Datarow* below, const Datarow* gapsfrom);
-    void Drawrow(const Datarow& row);
+    void Drawrule(int weight, const Datarow* above, const Datarow* below, const Datarow* gapsfrom,
+                  bool outer = false);
+    void Keepframe(std::vector<uint8_t>& map) const;
+    void Drawrow(const Datarow& row, const Datarow* next);
+    void Drawline(Linewriter& out, int at, bool bottom) const;
     void Drawcell(Linewriter& out, const Datarow& row, std::size_t column, int end,
                   std::size_t line, const std::vector<uint8_t>& lines);
     void Emit(Tablepiece& line);
@@ -150,6 +154,12 @@ void Renderer::Setcolumns() {
         if (!format.cells.empty()) leftline_ = std::max(leftline_, format.cells[0].vert);
         if (format.cells.size() == ncols) rightline_ = std::max(rightline_, format.rightvert);
     }
+    // Columns right of the last one holding data are one column wide, without separations.
+    std::size_t used = 0;
+    for (const Datarow& row : table_.rows)
+        for (std::size_t c = row.cells.size(); c-- > used;)
+            if (row.cells[c].kind != Cellkind::Empty) used = c + 1;
+    for (std::size_t c = used; c < ncols; ++c) columns_[c].spacing = 0;
     for (Column& column : columns_) {
         if (column.spacing < 0) column.spacing = 3;
         column.width = std::max(column.minwidth, 1); // an empty column still takes one
@@ -191,10 +201,12 @@ void Renderer::Fillblocks() {
             if (cell.kind != Cellkind::Block) continue;
             const Formatcell& format = Cellformat(Format(row), c);
             int end = Spanend(row, c);
-            long share = long(host_.Pagewidth()) * (end - long(c)) / (ncols + 1);
+            // Rounded to the nearest column, a half down.
+            long share =
+                (2 * long(host_.Pagewidth()) * (end - long(c)) + ncols) / (2 * (ncols + 1));
             int target = format.minwidth > 0 ? format.minwidth : int(std::min(share, 100000L));
-            int width = std::max({target, Spanwidth(int(c), end), 1});
-            cell.blocklines = host_.Block(cell.block, width, format.font);
+            cell.blockwidth = std::max({target, Spanwidth(int(c), end), 1});
+            cell.blocklines = host_.Block(cell.block, cell.blockwidth, format.font);
             if (format.zero) continue;
             int widest = 0;
             for (const Tablepiece& line : cell.blocklines) widest = std::max(widest, line.width);
@@ -202,6 +214,22 @@ void Renderer::Fillblocks() {
                 Widen(int(c), end, widest);
             else
                 columns_[c].width = std::max(columns_[c].width, widest);
+        }
+    }
+}
+
+// Fills again the text blocks whose columns came out wider than the blocks were first
+// filled to: a block takes its column's whole width.
+void Renderer::Refillblocks() {
+    for (Datarow& row : table_.rows) {
+        if (row.kind != Rowkind::Cells) continue;
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            Datacell& cell = row.cells[c];
+            if (cell.kind != Cellkind::Block) continue;
+            int width = Spanwidth(int(c), Spanend(row, c));
+            if (width <= cell.blockwidth) continue;
+            cell.blockwidth = width;
+            cell.blocklines = host_.Block(cell.block, width, Cellformat(Format(row), c).font);
         }
     }
 }
@@ -323,6 +351,11 @@ void Renderer::Rowlines(const Datarow* row, std::vector<uint8_t>& map) const {
     }
 }
 
+void Renderer::Keepframe(std::vector<uint8_t>& map) const {
+    for (std::size_t p = 1; p < map.size(); ++p)
+        if (int(p) != end_ + 1) map[p] = 0;
+}
+
 void Renderer::Emit(Tablepiece& line) {
     host_.Line(line, line.bytes.empty() ? 0 : lead_);
 }
@@ -330,9 +363,13 @@ void Renderer::Emit(Tablepiece& line) {
 // A horizontal rule between two rows of cells (either null at the table's top or bottom).
 // gapsfrom: the row below, whose cells spanned from above leave the rule open.
 void Renderer::Drawrule(int weight, const Datarow* above, const Datarow* below,
-                        const Datarow* gapsfrom) {
+                        const Datarow* gapsfrom, bool outer) {
     Rowlines(above, above_);
     Rowlines(below, below_);
+    if (outer) { // the outer line of a double frame crosses no line but the frame's
+        Keepframe(above_);
+        Keepframe(below_);
+    }
     horizontal_.assign(std::size_t(right_ + 2), uint8_t(weight));
     horizontal_[std::size_t(right_ + 1)] = 0;
     if (gapsfrom != nullptr) {
@@ -371,21 +408,34 @@ void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column,
     const Column& col = columns_[column];
     const Datacell* cell = column < row.cells.size() ? &row.cells[column] : nullptr;
     int width = Spanwidth(int(column), end);
-    auto rule = [&](int from, int to, int weight) {
-        for (int p = from; p <= to; ++p) out.Putbox(p, 0, 0, weight, weight, utf8_);
+    // A rule: halfends tells which of its ends stop in the middle of a separation (bit 1 the
+    // left end, 2 the right one), where half a line is drawn.
+    auto rule = [&](int from, int to, int weight, int halfends) {
+        for (int p = from; p <= to; ++p) {
+            int left = p == from && (halfends & 1) ? 0 : weight;
+            int right = p == to && (halfends & 2) ? 0 : weight;
+            out.Putbox(p, 0, 0, left, right, utf8_);
+        }
     };
     if (format.key == Key::Rule || format.key == Key::Doublerule) {
         if (line != 0) return;
         // A rule in the format reaches into the separations, up to the lines in them.
-        int from = col.line < 0 ? col.start : col.line + (lines[std::size_t(col.line)] ? 1 : 0);
-        if (column == 0) from = leftline_ > 0 ? 1 : 0;
+        int halfends = 0;
+        int from = col.start;
+        if (column == 0) {
+            from = leftline_ > 0 ? 1 : 0;
+        } else if (col.line >= 0) {
+            from = col.line + (lines[std::size_t(col.line)] ? 1 : 0);
+            halfends |= lines[std::size_t(col.line)] ? 0 : 1;
+        }
         int to = end_;
         if (std::size_t(end) < columns_.size()) {
             int next = columns_[std::size_t(end)].line;
             to = next < 0 ? columns_[std::size_t(end)].start - 1
                           : next - (lines[std::size_t(next)] ? 1 : 0);
+            halfends |= next >= 0 && !lines[std::size_t(next)] ? 2 : 0;
         }
-        rule(from, to, format.key == Key::Rule ? 1 : 2);
+        rule(from, to, format.key == Key::Rule ? 1 : 2, halfends);
         return;
     }
     if (cell == nullptr || format.key == Key::Down) return;
@@ -394,7 +444,8 @@ void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column,
     switch (cell->kind) {
     case Cellkind::Rule:
     case Cellkind::Doublerule:
-        if (line == 0) rule(col.start, col.start + width - 1, cell->kind == Cellkind::Rule ? 1 : 2);
+        if (line == 0)
+            rule(col.start, col.start + width - 1, cell->kind == Cellkind::Rule ? 1 : 2, 0);
         return;
     case Cellkind::Text:
         if (line != 0) return;
@@ -429,31 +480,41 @@ void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column,
     out.Put(at, text->bytes, text->width);
 }
 
-void Renderer::Drawrow(const Datarow& row) {
+// A row of cells, on as many lines as its highest text block. A line that only the next row
+// has starts in this one, as half a line reaching down.
+void Renderer::Drawrow(const Datarow& row, const Datarow* next) {
     std::size_t height = 1;
     for (const Datacell& cell : row.cells)
         if (cell.kind == Cellkind::Block) height = std::max(height, cell.blocklines.size());
     Rowlines(&row, above_);
+    Rowlines(next, below_);
     const std::size_t ncols = columns_.size();
     for (std::size_t line = 0; line < height; ++line) {
         Linewriter out;
         for (std::size_t c = 0; c < ncols;) {
             int at = columns_[c].line;
-            if (at >= 0 && above_[std::size_t(at)]) {
-                out.Putbox(at, above_[std::size_t(at)], above_[std::size_t(at)], 0, 0, utf8_);
-                if (above_[std::size_t(at) + 1] && at + 1 < columns_[c].start)
-                    out.Putbox(at + 1, 1, 1, 0, 0, utf8_);
+            if (at >= 0) {
+                Drawline(out, at, line + 1 == height);
+                if (at + 1 < columns_[c].start) Drawline(out, at + 1, line + 1 == height);
             }
             int end = Spanend(row, c);
             Drawcell(out, row, c, end, line, above_);
             c = std::size_t(end);
         }
-        if (rightline_ > 0 && above_[std::size_t(end_) + 1]) {
-            int weight = above_[std::size_t(end_) + 1];
-            out.Putbox(end_ + 1, weight, weight, 0, 0, utf8_);
-        }
+        if (rightline_ > 0) Drawline(out, end_ + 1, line + 1 == height);
         Emit(out.Line());
     }
+}
+
+// The vertical line at output column at in a row of cells (above_) over the row below
+// (below_); bottom: on the row's last line.
+void Renderer::Drawline(Linewriter& out, int at, bool bottom) const {
+    int own = above_[std::size_t(at)];
+    int next = bottom ? below_[std::size_t(at)] : 0;
+    if (own)
+        out.Putbox(at, own, own, 0, 0, utf8_);
+    else if (next)
+        out.Putbox(at, 0, next, 0, 0, utf8_);
 }
 
 void Renderer::Run() {
@@ -466,6 +527,7 @@ void Renderer::Run() {
     Measure();
     Fillblocks();
     Expand();
+    Refillblocks();
     Place();
 
     host_.Gap();
@@ -478,8 +540,9 @@ void Renderer::Run() {
     }
     int frame = options_.doublebox && utf8_ ? 2 : 1;
     if (boxed_) {
-        Drawrule(frame, nullptr, first, nullptr);
-        if (options_.doublebox && !utf8_) Drawrule(1, nullptr, first, nullptr);
+        bool twice = options_.doublebox && !utf8_;
+        Drawrule(frame, nullptr, first, nullptr, twice);
+        if (twice) Drawrule(1, nullptr, first, nullptr);
     }
     const std::size_t nrows = table_.rows.size();
     std::vector<const Datarow*> nextcells(nrows + 1, nullptr); // the first row of cells from r
@@ -495,13 +558,15 @@ void Renderer::Run() {
             Drawrule(row.kind == Rowkind::Rule ? 1 : 2, previous, next, nullptr);
             continue;
         }
-        Drawrow(row);
+        bool follows = r + 1 < nrows && table_.rows[r + 1].kind == Rowkind::Cells;
+        Drawrow(row, follows ? next : nullptr);
         previous = &row;
         if (options_.allbox && r + 1 < nrows) Drawrule(1, &row, next, next);
     }
     if (boxed_) {
-        if (options_.doublebox && !utf8_) Drawrule(1, last, nullptr, nullptr);
-        Drawrule(frame, last, nullptr, nullptr);
+        bool twice = options_.doublebox && !utf8_;
+        if (twice) Drawrule(1, last, nullptr, nullptr);
+        Drawrule(frame, last, nullptr, nullptr, twice);
     }
 }
 

@@ -1,0 +1,169 @@
+// Horizontal and vertical rules and where they cross.
+#include "table_testing.h"
+
+namespace norva {
+namespace {
+
+// clang-format off
+const Tablecase Cases[] = {
+    {"rules", R"(l c r n.
+a⇥b⇥c⇥1
+_
+=
+\_⇥\=⇥q
+)",
+     R"(
+a   b   c   1
+--------------
+==============
+-   =   q
+)",
+     R"(
+a   b   c   1
+──────────────
+━━━━━━━━━━━━━━
+─   ━   q
+)"},
+    {"vertical lines", R"(| l l |.
+ab⇥c
+d⇥e
+)",
+     R"(
+|ab   c |
+|d    e |
+)",
+     R"(
+│ab   c │
+│d    e │
+)"},
+    {"lines crossing rules", R"(l | l | l.
+ab⇥c⇥x
+_
+d⇥\_⇥y
+\=⇥e⇥\_
+)",
+     R"(
+ab | c | x
+---+---+---
+d  | - | y
+== | e | -
+)",
+     R"(
+ab │ c │ x
+───┼───┼───
+d  │ ─ │ y
+━━ │ e │ ─
+)"},
+    {"double line", R"(l || l.
+ab⇥c
+_
+d⇥e
+=
+f⇥g
+)",
+     R"(
+ab ||c
+---++--
+d  ||e
+===++==
+f  ||g
+)",
+     R"(
+ab ┃ c
+───╂───
+d  ┃ e
+━━━╋━━━
+f  ┃ g
+)"},
+    {"lines in narrow separations", R"(l0 | l1 | l2 | l4 | l.
+ab⇥c⇥d⇥e⇥f
+_
+)",
+     R"(
+abc|d |e  | f
+---+--+---+---
+)",
+     R"(
+abc│d │e  │ f
+───┴──┴───┴───
+)"},
+    {"double lines in separations", R"(l0 || l1 || l2 || l4 || l.
+ab⇥c⇥d⇥e⇥f
+_
+)",
+     R"(
+abc|d |e  ||f
+---+--+---++--
+)",
+     R"(
+abc┃d ┃e  ┃ f
+───┸──┸───┸───
+)"},
+    {"lines that end", R"(l | l
+l l.
+_
+xxx⇥yyy
+_
+a⇥b
+_
+c⇥d
+)",
+     R"(
+----+-----
+xxx | yyy
+----+-----
+a     b
+----------
+c     d
+)",
+     R"(
+────┬─────
+xxx │ yyy
+────┴─────
+a     b
+──────────
+c     d
+)"},
+    {"lines differ by row", R"(box;
+l l | l
+l | l l.
+a⇥b⇥c
+d⇥e⇥f
+_
+g⇥h⇥i
+)",
+     R"(
++------+---+
+|a | b | c |
+|d | e   f |
++--+-------+
+|g | h   i |
++--+-------+
+)",
+     R"(
+┌──────┬───┐
+│a ╷ b │ c │
+│d │ e   f │
+├──┼───────┤
+│g │ h   i │
+└──┴───────┘
+)"},
+    {"data underscores", R"(l l l.
+aaa⇥_⇥ccc
+x⇥bbbbb⇥y
+)",
+     R"(
+aaa   -----   ccc
+x     bbbbb   y
+)",
+     R"(
+aaa   ─────   ccc
+x     bbbbb   y
+)"},
+};
+// clang-format on
+
+TEST(Tablerulestest, Cases) { Checktables(Cases); }
+
+} // namespace
+} // namespace norva
