@@ -558,8 +558,7 @@ void Renderer::Run() {
             Drawrule(row.kind == Rowkind::Rule ? 1 : 2, previous, next, nullptr);
             continue;
         }
-        bool follows = r + 1 < nrows && table_.rows[r + 1].kind == Rowkind::Cells;
-        Drawrow(row, follows ? next : nullptr);
+        Drawrow(row, next);
         previous = &row;
         if (options_.allbox && r + 1 < nrows) Drawrule(1, &row, next, next);
     }

@@ -160,6 +160,22 @@ x     bbbbb   y
 aaa   ─────   ccc
 x     bbbbb   y
 )"},
+    {"line from below a rule", R"(l l
+l | l.
+a⇥b
+_
+c⇥d
+)",
+     R"(
+a | b
+--+---
+c | d
+)",
+     R"(
+a ╷ b
+──┬───
+c │ d
+)"},
 };
 // clang-format on
 
