@@ -104,16 +104,6 @@ int Alignpoint(std::string_view text, char decimalpoint) {
     return digit >= 0 ? digit + 1 : -1;
 }
 
-// The line without its comment (\" or \# to the end).
-std::string_view Uncommented(std::string_view text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != '\\') continue;
-        if (text[i + 1] == '"' || text[i + 1] == '#') return text.substr(0, i);
-        ++i;
-    }
-    return text;
-}
-
 std::string_view Trimmed(std::string_view text) {
     std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -321,6 +311,16 @@ void Datareader::Fillcell(Datacell& cell, std::string_view field, const Formatce
 }
 
 } // namespace
+
+// The line without its comment (\" or \# to the end).
+std::string_view Uncommented(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '\\') continue;
+        if (text[i + 1] == '"' || text[i + 1] == '#') return text.substr(0, i);
+        ++i;
+    }
+    return text;
+}
 
 const Formatcell& Cellformat(const Formatrow& row, std::size_t column) {
     static const Formatcell plain;

@@ -42,6 +42,9 @@ struct Tabledata {
 void Readdata(const std::vector<Tableline>& lines, std::size_t first, int section, Tabledata& table,
               Tablehost& host);
 
+// The line without its comment (\" or \# to the end).
+std::string_view Uncommented(std::string_view text);
+
 // The format of column `column` in a row: a plain left column past the row's end.
 const Formatcell& Cellformat(const Formatrow& row, std::size_t column);
 

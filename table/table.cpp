@@ -21,22 +21,43 @@ void Plainformat(const std::vector<Tableline>& lines, std::size_t first, Tableda
     row.cells.resize(fields);
 }
 
+bool Iscomment(std::string_view text) {
+    if (!text.empty() && (text[0] == '.' || text[0] == '\'')) text.remove_prefix(1);
+    return text.substr(0, 2) == "\\\"" || text.substr(0, 2) == "\\#";
+}
+
+// The lines without those that hold only a comment, in kept when there are such lines.
+const std::vector<Tableline>& Withoutcomments(const std::vector<Tableline>& lines,
+                                              std::vector<Tableline>& kept) {
+    std::size_t first = 0;
+    while (first < lines.size() && !Iscomment(lines[first].text)) ++first;
+    if (first == lines.size()) return lines;
+    kept.assign(lines.begin(), lines.begin() + long(first));
+    for (std::size_t i = first; i < lines.size(); ++i)
+        if (!Iscomment(lines[i].text)) kept.push_back(lines[i]);
+    return kept;
+}
+
 } // namespace
 
-void Runtable(const std::vector<Tableline>& lines, Tablehost& host, bool endmissing) {
+void Runtable(const std::vector<Tableline>& source, Tablehost& host, bool endmissing) {
+    std::vector<Tableline> kept;
+    const std::vector<Tableline>& lines = Withoutcomments(source, kept);
     if (endmissing) {
-        int lineno = lines.empty() ? 0 : lines.front().lineno - 1;
+        int lineno = source.empty() ? 0 : source.front().lineno - 1;
         host.Warn(".TS without .TE: the table runs to the end of the input", lineno);
     }
     Tabledata table;
     std::size_t first = 0;
-    if (!lines.empty() && Readoptions(lines[0].text, lines[0].lineno, table.options, host))
+    if (!lines.empty() &&
+        Readoptions(Uncommented(lines[0].text), lines[0].lineno, table.options, host))
         first = 1;
     std::vector<Tablewarning> warnings;
     bool ended = false;
     std::size_t data = first;
     while (!ended && data < lines.size()) {
-        ended = Readformat(lines[data].text, lines[data].lineno, table.formats, warnings);
+        ended =
+            Readformat(Uncommented(lines[data].text), lines[data].lineno, table.formats, warnings);
         ++data;
     }
     if (ended && !table.formats.empty()) {

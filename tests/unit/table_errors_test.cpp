@@ -33,6 +33,8 @@ const Errorcase Errors[] = {
      "2: table format character unknown, skipped: k\n"},
     {"section without period", "l.\na\n.T&\nr\n", "\na\n",
      "4: table format after .T& does not end in a period\n"},
+    {"comments", "box; \\\" options\nl l. \\\" format\n.\\\" between\na⇥b\n",
+     "\n+------+\n|a   b |\n+------+\n", ""},
     {"only options", "box;\n", "", ""},
     {"empty", "", "", ""},
 };
