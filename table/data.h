@@ -19,6 +19,7 @@ struct Datacell {
     std::string block; // Block: the lines between T{ and T}, joined by '\n'
     std::vector<Tablepiece> blocklines; // Block: filled when the widths are known
     int blockwidth = 0;                 // Block: the width blocklines were filled to
+    int widest = 0;                     // Block: the width of its widest line
     int lineno = 0;
 };
 

@@ -90,6 +90,7 @@ class Renderer {
     void Measure();
     void Fillblocks();
     void Refillblocks();
+    void Fill(Datacell& cell, int width, char font);
     void Widen(int first, int end, int need);
     void Expand();
     void Place();
@@ -205,17 +206,21 @@ void Renderer::Fillblocks() {
             long share =
                 (2 * long(host_.Pagewidth()) * (end - long(c)) + ncols) / (2 * (ncols + 1));
             int target = format.minwidth > 0 ? format.minwidth : int(std::min(share, 100000L));
-            cell.blockwidth = std::max({target, Spanwidth(int(c), end), 1});
-            cell.blocklines = host_.Block(cell.block, cell.blockwidth, format.font);
+            Fill(cell, std::max({target, Spanwidth(int(c), end), 1}), format.font);
             if (format.zero) continue;
-            int widest = 0;
-            for (const Tablepiece& line : cell.blocklines) widest = std::max(widest, line.width);
             if (end > int(c) + 1)
-                Widen(int(c), end, widest);
+                Widen(int(c), end, cell.widest);
             else
-                columns_[c].width = std::max(columns_[c].width, widest);
+                columns_[c].width = std::max(columns_[c].width, cell.widest);
         }
     }
+}
+
+void Renderer::Fill(Datacell& cell, int width, char font) {
+    cell.blockwidth = width;
+    cell.blocklines = host_.Block(cell.block, width, font);
+    cell.widest = 0;
+    for (const Tablepiece& line : cell.blocklines) cell.widest = std::max(cell.widest, line.width);
 }
 
 // Fills again the text blocks whose columns came out wider than the blocks were first
@@ -227,9 +232,7 @@ void Renderer::Refillblocks() {
             Datacell& cell = row.cells[c];
             if (cell.kind != Cellkind::Block) continue;
             int width = Spanwidth(int(c), Spanend(row, c));
-            if (width <= cell.blockwidth) continue;
-            cell.blockwidth = width;
-            cell.blocklines = host_.Block(cell.block, width, Cellformat(Format(row), c).font);
+            if (width > cell.blockwidth) Fill(cell, width, Cellformat(Format(row), c).font);
         }
     }
 }
@@ -455,8 +458,7 @@ void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column,
     case Cellkind::Block:
         if (line >= cell->blocklines.size()) return;
         text = &cell->blocklines[line];
-        for (const Tablepiece& piece : cell->blocklines)
-            textwidth = std::max(textwidth, piece.width);
+        textwidth = cell->widest;
         break;
     default: return;
     }
