@@ -14,6 +14,9 @@
 namespace norva {
 namespace {
 
+// No table is drawn wider than this: positions stay in range whatever the input.
+constexpr long Maxwidth = 1L << 20;
+
 struct Column {
     int width = 0;
     int maxint = 0;  // numeric cells: widest part before the alignment point
@@ -129,12 +132,12 @@ int Renderer::Spanend(const Datarow& row, std::size_t column) const {
 }
 
 int Renderer::Spanwidth(int first, int end) const {
-    int width = 0;
+    long width = 0;
     for (int c = first; c < end; ++c) {
         width += columns_[std::size_t(c)].width;
         if (c + 1 < end) width += columns_[std::size_t(c)].spacing;
     }
-    return width;
+    return int(std::min(width, Maxwidth));
 }
 
 // The number of columns and what the format rows say about each.
@@ -300,21 +303,22 @@ void Renderer::Expand() {
 
 // Column positions, the lines between them and the blanks that centre the table.
 void Renderer::Place() {
-    int x = leftline_ > 0 ? 1 : 0;
+    long x = leftline_ > 0 ? 1 : 0;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         Column& column = columns_[c];
-        column.start = x;
+        column.start = int(std::min(x, Maxwidth));
         if (c > 0) {
             const Column& before = columns_[c - 1];
-            int gap = before.spacing;
-            column.line = gap > 0 ? before.start + before.width + gap / 2 : -1;
+            long gap = before.spacing;
+            long line = long(before.start) + before.width + gap / 2;
+            column.line = gap > 0 ? int(std::min(line, Maxwidth)) : -1;
         } else {
             column.line = leftline_ > 0 ? 0 : -1;
         }
-        x += column.width + column.spacing;
+        x += long(column.width) + column.spacing;
     }
     const Column& last = columns_.back();
-    end_ = last.start + last.width;
+    end_ = int(std::min(long(last.start) + last.width, Maxwidth));
     right_ = rightline_ > 0 ? end_ + 1 : end_;
     if (options_.center) {
         int size =

@@ -108,6 +108,7 @@ TEST(Tablerobustnesstest, Extremes) {
         "l l\n_ _\n=.\n" + Repeat("a⇥b\n_\n=\n\\_⇥\\=\n", 100),
         "expand;\n" + Repeat("lx", 500) + ".\n" + Repeat("a⇥", 500) + "\n",
         "center, doublebox;\nl e.\n",
+        "box;\n" + Repeat("lw(99999)999 |", 3000) + ".\n" + Repeat("a⇥", 3000) + "\n_\n",
     };
     for (const std::string& source : cases) {
         for (bool utf8 : {false, true}) {
