@@ -119,6 +119,16 @@ std::string_view Requestname(std::string_view line) {
     return line.substr(start, i - start);
 }
 
+// Whether a request met among the rows goes to the formatter: not those that would move
+// down the page, nor comments, nor .TH (the end of a table's header) and .TS.
+bool Passed(std::string_view name) {
+    static constexpr std::string_view kept[] = {"TH", "TS", "sp", "br", "bp", "ne"};
+    if (name.empty() || name[0] == '\\') return false;
+    for (std::string_view request : kept)
+        if (name == request) return false;
+    return true;
+}
+
 bool Iscontrol(std::string_view line) {
     return !line.empty() && (line[0] == '.' || line[0] == '\'') &&
            !(line.size() > 1 && Isdigit(line[1]));
@@ -133,7 +143,7 @@ class Datareader {
 
   private:
     void Newsection(std::size_t& i);
-    void Measureformats();
+    void Measureformats(std::size_t from);
     int Takeformat();
     void Readrow(std::size_t& i, std::string_view text);
     void Fillcell(Datacell& cell, std::string_view field, const Formatcell& format);
@@ -147,24 +157,22 @@ class Datareader {
     int lastcells_ = -1;    // the format row taken last, repeated past the section's end
 };
 
-void Datareader::Measureformats() {
-    for (const Formatrow& row : table_.formats) width_ = std::max(width_, row.cells.size());
+void Datareader::Measureformats(std::size_t from) {
+    for (std::size_t r = from; r < table_.formats.size(); ++r)
+        width_ = std::max(width_, table_.formats[r].cells.size());
 }
 
 void Datareader::Read(std::size_t first, int section) {
     next_ = std::size_t(section);
-    Measureformats();
+    Measureformats(0);
     for (std::size_t i = first; i < lines_.size(); ++i) {
         std::string_view text = lines_[i].text;
         if (Iscontrol(text)) {
             std::string_view name = Requestname(text);
-            if (name == "T&") {
+            if (name == "T&")
                 Newsection(i);
-            } else if (!name.empty() && name != "TH" && name != "sp" && name != "br" &&
-                       name != "bp" && name != "ne" && name.substr(0, 2) != "\\\"" &&
-                       name.substr(0, 2) != "\\#") {
+            else if (Passed(name))
                 host_.Request(text);
-            }
             continue;
         }
         std::string_view data = Uncommented(text);
@@ -180,22 +188,28 @@ void Datareader::Read(std::size_t first, int section) {
     }
 }
 
-// .T&: the format lines that follow replace the format from the next data row on.
+// .T&: the format lines that follow replace the format from the next data row on. Without
+// a period to end them they are data, under the format in force.
 void Datareader::Newsection(std::size_t& i) {
-    std::size_t start = table_.formats.size();
-    int lineno = lines_[i].lineno;
+    const std::size_t start = table_.formats.size();
+    const std::size_t at = i;
     bool ended = false;
     std::vector<Tablewarning> warnings;
     while (!ended && i + 1 < lines_.size()) {
         ++i;
-        ended = Readformat(lines_[i].text, lines_[i].lineno, table_.formats, warnings);
+        ended = Readformat(Uncommented(lines_[i].text), lines_[i].lineno, table_.formats, warnings);
+    }
+    if (!ended) {
+        host_.Warn("table format after .T& does not end in a period: ignored", lines_[at].lineno);
+        table_.formats.resize(start);
+        i = at;
+        return;
     }
     for (const Tablewarning& warning : warnings) host_.Warn(warning.message, warning.lineno);
-    if (!ended) host_.Warn("table format after .T& does not end in a period", lineno);
     if (table_.formats.size() > start) {
         next_ = start;
         lastcells_ = -1;
-        Measureformats();
+        Measureformats(start);
     }
 }
 
