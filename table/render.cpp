@@ -379,12 +379,16 @@ void Renderer::Drawrule(int weight, const Datarow* above, const Datarow* below,
     }
     horizontal_.assign(std::size_t(right_ + 2), uint8_t(weight));
     horizontal_[std::size_t(right_ + 1)] = 0;
+    // The frame keeps its crossing beside a cell spanned from above by \^ in the data (not by
+    // ^ in the format).
+    bool keepleft = false, keepright = false;
     if (gapsfrom != nullptr) {
         const Formatrow& format = Format(*gapsfrom);
         for (std::size_t c = 0; c < columns_.size(); ++c) {
-            bool down = Cellformat(format, c).key == Key::Down ||
-                        (c < gapsfrom->cells.size() && gapsfrom->cells[c].kind == Cellkind::Down);
-            if (!down) continue;
+            bool data = c < gapsfrom->cells.size() && gapsfrom->cells[c].kind == Cellkind::Down;
+            if (!data && Cellformat(format, c).key != Key::Down) continue;
+            keepleft |= data && c == 0;
+            keepright |= data && c + 1 == columns_.size();
             int from = columns_[c].line >= 0 ? columns_[c].line + 1 : columns_[c].start;
             int to = c + 1 < columns_.size() && columns_[c + 1].line >= 0
                          ? columns_[c + 1].line
@@ -401,6 +405,8 @@ void Renderer::Drawrule(int weight, const Datarow* above, const Datarow* below,
             int left = p > 0 ? horizontal_[at - 1] : 0;
             int right = horizontal_[at] ? horizontal_[at + 1] : 0;
             if (!horizontal_[at]) left = 0;
+            if (p == 0 && keepleft) right = weight;
+            if (p == right_ && rightline_ > 0 && keepright) left = weight;
             out.Putbox(p, up, down, left, right, utf8_);
         } else if (horizontal_[at]) {
             out.Putbox(p, 0, 0, weight, weight, utf8_);
