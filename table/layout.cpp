@@ -1,6 +1,7 @@
 // Format lines: keys, modifiers, column separations and vertical lines.
 #include "table/layout.h"
 
+#include <algorithm>
 #include <string>
 
 namespace norva {
@@ -88,7 +89,8 @@ int Readwidth(std::string_view text, std::size_t& i) {
         default: break;
         }
     }
-    return int((tenthcols + 5) / 10);
+    // Wider than any terminal's line already: larger widths would only cost time.
+    return int(std::min((tenthcols + 5) / 10, 250L));
 }
 
 // Reads the modifiers after a key at text[i]; stops at the next key, '|', ',' or '.'.
@@ -177,7 +179,7 @@ void Readmodifiers(std::string_view text, std::size_t& i, Formatcell& cell) {
             if (!Isdigit(c)) return;
             cell.spacing = 0;
             while (i < text.size() && Isdigit(text[i])) {
-                if (cell.spacing < 1000) cell.spacing = cell.spacing * 10 + (text[i] - '0');
+                if (cell.spacing < 10) cell.spacing = cell.spacing * 10 + (text[i] - '0');
                 ++i;
             }
             break;

@@ -17,6 +17,11 @@ namespace {
 // No table is drawn wider than this: positions stay in range whatever the input.
 constexpr long Maxwidth = 1L << 20;
 
+// The weight of the line at output column p of a map of vertical lines (empty: none).
+int At(const std::vector<uint8_t>& map, int p) {
+    return std::size_t(p) < map.size() ? map[std::size_t(p)] : 0;
+}
+
 struct Column {
     int width = 0;
     int maxint = 0;  // numeric cells: widest part before the alignment point
@@ -116,7 +121,8 @@ class Renderer {
     std::vector<std::pair<std::pair<int, int>, int>> spans_; // (first, end) and width needed
     bool utf8_ = false;
     bool boxed_ = false;
-    int leftline_ = 0; // weight of the line at the table's left edge
+    bool lined_ = false; // any vertical line at all
+    int leftline_ = 0;   // weight of the line at the table's left edge
     int rightline_ = 0;
     int end_ = 0;   // the column just past the last column's text
     int right_ = 0; // the last column that rules reach
@@ -155,6 +161,8 @@ void Renderer::Setcolumns() {
             column.equal |= cell.equal;
             column.expand |= cell.expand;
         }
+        for (const Formatcell& cell : format.cells) lined_ |= cell.vert > 0;
+        lined_ |= format.rightvert > 0;
         if (!format.cells.empty()) leftline_ = std::max(leftline_, format.cells[0].vert);
         if (format.cells.size() == ncols) rightline_ = std::max(rightline_, format.rightvert);
     }
@@ -332,8 +340,9 @@ void Renderer::Place() {
 
 // The weight of the vertical line at each output column in a row of cells (null: none).
 void Renderer::Rowlines(const Datarow* row, std::vector<uint8_t>& map) const {
+    map.clear();
+    if (row == nullptr || !lined_) return;
     map.assign(std::size_t(right_ + 2), 0);
-    if (row == nullptr) return;
     const Formatrow& format = Format(*row);
     const std::size_t ncols = columns_.size();
     for (std::size_t b = 0; b <= ncols; ++b) {
@@ -400,7 +409,7 @@ void Renderer::Drawrule(int weight, const Datarow* above, const Datarow* below,
     Linewriter out;
     for (int p = 0; p <= right_; ++p) {
         std::size_t at = std::size_t(p);
-        int up = above_[at], down = below_[at];
+        int up = At(above_, p), down = At(below_, p);
         if (up || down) {
             int left = p > 0 ? horizontal_[at - 1] : 0;
             int right = horizontal_[at] ? horizontal_[at + 1] : 0;
@@ -438,15 +447,14 @@ void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column,
         if (column == 0) {
             from = leftline_ > 0 ? 1 : 0;
         } else if (col.line >= 0) {
-            from = col.line + (lines[std::size_t(col.line)] ? 1 : 0);
-            halfends |= lines[std::size_t(col.line)] ? 0 : 1;
+            from = col.line + (At(lines, col.line) ? 1 : 0);
+            halfends |= At(lines, col.line) ? 0 : 1;
         }
         int to = end_;
         if (std::size_t(end) < columns_.size()) {
             int next = columns_[std::size_t(end)].line;
-            to = next < 0 ? columns_[std::size_t(end)].start - 1
-                          : next - (lines[std::size_t(next)] ? 1 : 0);
-            halfends |= next >= 0 && !lines[std::size_t(next)] ? 2 : 0;
+            to = next < 0 ? columns_[std::size_t(end)].start - 1 : next - (At(lines, next) ? 1 : 0);
+            halfends |= next >= 0 && !At(lines, next) ? 2 : 0;
         }
         rule(from, to, format.key == Key::Rule ? 1 : 2, halfends);
         return;
@@ -521,8 +529,8 @@ void Renderer::Drawrow(const Datarow& row, const Datarow* next) {
 // The vertical line at output column at in a row of cells (above_) over the row below
 // (below_); bottom: on the row's last line.
 void Renderer::Drawline(Linewriter& out, int at, bool bottom) const {
-    int own = above_[std::size_t(at)];
-    int next = bottom ? below_[std::size_t(at)] : 0;
+    int own = At(above_, at);
+    int next = bottom ? At(below_, at) : 0;
     if (own)
         out.Putbox(at, own, own, 0, 0, utf8_);
     else if (next)
@@ -536,6 +544,7 @@ void Renderer::Run() {
     Setcolumns();
     if (columns_.empty()) return;
     if (boxed_) leftline_ = rightline_ = options_.doublebox ? 2 : 1;
+    lined_ |= boxed_;
     Measure();
     Fillblocks();
     Expand();
