@@ -163,6 +163,7 @@ void Datareader::Measureformats(std::size_t from) {
 }
 
 void Datareader::Read(std::size_t first, int section) {
+    table_.rows.reserve(lines_.size() - std::min(first, lines_.size()));
     next_ = std::size_t(section);
     Measureformats(0);
     for (std::size_t i = first; i < lines_.size(); ++i) {
@@ -277,8 +278,11 @@ void Datareader::Readrow(std::size_t& i, std::string_view text) {
 // T} (more cells) in rest.
 std::size_t Datareader::Readblock(std::size_t i, Datacell& cell, std::string_view& rest) {
     cell.kind = Cellkind::Block;
+    cell.block = int(table_.blocks.size());
+    std::string& block = table_.blocks.emplace_back().text;
     rest = {};
     const int lineno = lines_[i].lineno;
+    const std::size_t first = i + 1;
     while (++i < lines_.size()) {
         std::string_view text = lines_[i].text;
         if (text.substr(0, 2) == "T}") {
@@ -289,8 +293,8 @@ std::size_t Datareader::Readblock(std::size_t i, Datacell& cell, std::string_vie
                 rest = {};
             return i;
         }
-        if (!cell.block.empty()) cell.block += '\n';
-        cell.block += text;
+        if (i > first) block += '\n';
+        block += text;
     }
     host_.Warn("table text block T{ is not closed by T}", lineno);
     return lines_.size() - 1;

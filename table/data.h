@@ -14,13 +14,17 @@ enum class Cellkind : unsigned char { Empty, Text, Block, Rule, Doublerule, Down
 
 struct Datacell {
     Cellkind kind = Cellkind::Empty;
-    Tablepiece text;   // Text: the formatted cell
-    int point = -1;    // numeric cells: columns before the alignment point, -1 for none
-    std::string block; // Block: the lines between T{ and T}, joined by '\n'
-    std::vector<Tablepiece> blocklines; // Block: filled when the widths are known
-    int blockwidth = 0;                 // Block: the width blocklines were filled to
-    int widest = 0;                     // Block: the width of its widest line
+    int point = -1; // numeric cells: columns before the alignment point, -1 for none
+    int block = -1; // Block: its index in Tabledata::blocks
     int lineno = 0;
+    Tablepiece text; // Text: the formatted cell
+};
+
+struct Textblock {
+    std::string text;              // the lines between T{ and T}, joined by '\n'
+    std::vector<Tablepiece> lines; // filled when the widths are known
+    int width = 0;                 // the width the lines were filled to
+    int widest = 0;                // the width of the widest line
 };
 
 enum class Rowkind : unsigned char { Cells, Rule, Doublerule };
@@ -36,6 +40,7 @@ struct Tabledata {
     Tableoptions options;
     std::vector<Formatrow> formats; // every section's rows, one after the other
     std::vector<Datarow> rows;
+    std::vector<Textblock> blocks;
 };
 
 // Reads the data lines lines[first...] under the format rows formats[section...] (the first

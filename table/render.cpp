@@ -78,6 +78,12 @@ class Linewriter {
         line_.width = ++width_;
     }
     Tablepiece& Line() { return line_; }
+    // Starts a new line, keeping the room the last one took.
+    Linewriter& Restart() {
+        line_.bytes.clear();
+        line_.width = width_ = 0;
+        return *this;
+    }
 
   private:
     Tablepiece line_;
@@ -98,7 +104,7 @@ class Renderer {
     void Measure();
     void Fillblocks();
     void Refillblocks();
-    void Fill(Datacell& cell, int width, char font);
+    void Fill(Textblock& block, int width, char font);
     void Widen(int first, int end, int need);
     void Expand();
     void Place();
@@ -128,6 +134,7 @@ class Renderer {
     int right_ = 0; // the last column that rules reach
     int lead_ = 0;  // blanks before every line (a centred table)
     std::vector<uint8_t> above_, below_, horizontal_;
+    Linewriter writer_;
 };
 
 int Renderer::Spanend(const Datarow& row, std::size_t column) const {
@@ -217,21 +224,22 @@ void Renderer::Fillblocks() {
             long share =
                 (2 * long(host_.Pagewidth()) * (end - long(c)) + ncols) / (2 * (ncols + 1));
             int target = format.minwidth > 0 ? format.minwidth : int(std::min(share, 100000L));
-            Fill(cell, std::max({target, Spanwidth(int(c), end), 1}), format.font);
+            Textblock& block = table_.blocks[std::size_t(cell.block)];
+            Fill(block, std::max({target, Spanwidth(int(c), end), 1}), format.font);
             if (format.zero) continue;
             if (end > int(c) + 1)
-                Widen(int(c), end, cell.widest);
+                Widen(int(c), end, block.widest);
             else
-                columns_[c].width = std::max(columns_[c].width, cell.widest);
+                columns_[c].width = std::max(columns_[c].width, block.widest);
         }
     }
 }
 
-void Renderer::Fill(Datacell& cell, int width, char font) {
-    cell.blockwidth = width;
-    cell.blocklines = host_.Block(cell.block, width, font);
-    cell.widest = 0;
-    for (const Tablepiece& line : cell.blocklines) cell.widest = std::max(cell.widest, line.width);
+void Renderer::Fill(Textblock& block, int width, char font) {
+    block.width = width;
+    block.lines = host_.Block(block.text, width, font);
+    block.widest = 0;
+    for (const Tablepiece& line : block.lines) block.widest = std::max(block.widest, line.width);
 }
 
 // Fills again the text blocks whose columns came out wider than the blocks were first
@@ -240,10 +248,11 @@ void Renderer::Refillblocks() {
     for (Datarow& row : table_.rows) {
         if (row.kind != Rowkind::Cells) continue;
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
-            Datacell& cell = row.cells[c];
+            const Datacell& cell = row.cells[c];
             if (cell.kind != Cellkind::Block) continue;
+            Textblock& block = table_.blocks[std::size_t(cell.block)];
             int width = Spanwidth(int(c), Spanend(row, c));
-            if (width > cell.blockwidth) Fill(cell, width, Cellformat(Format(row), c).font);
+            if (width > block.width) Fill(block, width, Cellformat(Format(row), c).font);
         }
     }
 }
@@ -406,7 +415,7 @@ void Renderer::Drawrule(int weight, const Datarow* above, const Datarow* below,
             for (int p = from; p < to; ++p) horizontal_[std::size_t(p)] = 0;
         }
     }
-    Linewriter out;
+    Linewriter& out = writer_.Restart();
     for (int p = 0; p <= right_; ++p) {
         std::size_t at = std::size_t(p);
         int up = At(above_, p), down = At(below_, p);
@@ -473,11 +482,13 @@ void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column,
         text = &cell->text;
         textwidth = text->width;
         break;
-    case Cellkind::Block:
-        if (line >= cell->blocklines.size()) return;
-        text = &cell->blocklines[line];
-        textwidth = cell->widest;
+    case Cellkind::Block: {
+        const Textblock& block = table_.blocks[std::size_t(cell->block)];
+        if (line >= block.lines.size()) return;
+        text = &block.lines[line];
+        textwidth = block.widest;
         break;
+    }
     default: return;
     }
     if (text->bytes.empty()) return;
@@ -505,12 +516,13 @@ void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column,
 void Renderer::Drawrow(const Datarow& row, const Datarow* next) {
     std::size_t height = 1;
     for (const Datacell& cell : row.cells)
-        if (cell.kind == Cellkind::Block) height = std::max(height, cell.blocklines.size());
+        if (cell.kind == Cellkind::Block)
+            height = std::max(height, table_.blocks[std::size_t(cell.block)].lines.size());
     Rowlines(&row, above_);
     Rowlines(next, below_);
     const std::size_t ncols = columns_.size();
     for (std::size_t line = 0; line < height; ++line) {
-        Linewriter out;
+        Linewriter& out = writer_.Restart();
         for (std::size_t c = 0; c < ncols;) {
             int at = columns_[c].line;
             if (at >= 0) {
