@@ -15,10 +15,14 @@ struct Tablepiece { // formatted text: device bytes and display width
 class Tablehost { // what the table stage needs from the formatter
   public:
     virtual ~Tablehost() = default;
-    // One line of cell text in a font ('R', 'B', 'I', another font name's first byte, or 0
-    // for the current font).
+    // One line of cell text. font is the format's for this cell alone ('R', 'B' or 'I', from
+    // the b, i and f modifiers) or 0 for the current font; font escapes in the text carry on
+    // to the cells after it, as in running text. Cells come in reading order, with the
+    // requests met between rows, so that a .ft between rows changes the rows after it.
     virtual Tablepiece Cell(std::string_view text, char font) = 0;
-    // A T{ ... T} text block (its lines, joined by '\n') filled to width columns.
+    // A T{ ... T} text block (its lines, joined by '\n') filled to width columns. Blocks are
+    // filled once all rows are read (the widths depend on them), again if their column
+    // came out wider.
     virtual std::vector<Tablepiece> Block(std::string_view text, int width, char font) = 0;
     // The blank line before a table; none more when a paragraph's blank line is pending.
     virtual void Gap() = 0;
@@ -33,8 +37,10 @@ class Tablehost { // what the table stage needs from the formatter
     // A positioned warning about input line `lineno` of the current file.
     virtual void Warn(std::string_view message, int lineno) = 0;
     virtual int Linelength() const = 0; // columns available at the current indent
-    virtual int Pagewidth() const = 0;  // the whole line length, from the page's left margin
-    virtual bool Utf8() const = 0;      // draw rules with box-drawing characters
+    // The whole line length, from the page's left margin: text blocks without a width take
+    // their share of it, wherever the table is indented.
+    virtual int Pagewidth() const = 0;
+    virtual bool Utf8() const = 0; // draw rules with box-drawing characters
 };
 
 struct Tableline {
