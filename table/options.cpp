@@ -12,6 +12,10 @@ bool Isblank(char c) {
     return c == ' ' || c == '\t' || c == ',';
 }
 
+bool Isletter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
@@ -63,8 +67,13 @@ bool Readoptions(std::string_view line, int lineno, Tableoptions& options, Table
             ++i;
             continue;
         }
+        if (!Isletter(line[i]) && line[i] != '(') {
+            host.Warn(std::string("table option character unknown, skipped: ") + line[i], lineno);
+            ++i;
+            continue;
+        }
         std::size_t start = i;
-        while (i < line.size() && !Isblank(line[i]) && line[i] != '(' && line[i] != ';') ++i;
+        while (i < line.size() && Isletter(line[i])) ++i;
         std::string_view name = line.substr(start, i - start);
         std::string_view arg;
         std::size_t look = i;

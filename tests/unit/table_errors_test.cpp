@@ -29,6 +29,8 @@ const Errorcase Errors[] = {
      "3: table text block T{ is not closed by T}\n"},
     {"unknown option", "foo, box;\nl.\na\n", "\n+--+\n|a |\n+--+\n",
      "2: table option unknown, skipped: foo\n"},
+    {"option with a stray character", "7tab(@);\nl l.\na@b\n", "\na   b\n",
+     "2: table option character unknown, skipped: 7\n"},
     {"unknown format character", "l k l.\na⇥b\n", "\na   b\n",
      "2: table format character unknown, skipped: k\n"},
     {"section without period", "l.\na\n.T&\nr\n", "\na\nr\n",
