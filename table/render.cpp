@@ -106,6 +106,7 @@ class Renderer {
     void Refillblocks();
     void Fill(Textblock& block, int width, char font);
     void Widen(int first, int end, int need);
+    void Spreadspans();
     void Expand();
     void Place();
     int Spanwidth(int first, int end) const;
@@ -268,9 +269,9 @@ void Renderer::Widen(int first, int end, int need) {
         spans_[at->second].second = std::max(spans_[at->second].second, need);
 }
 
-void Renderer::Expand() {
-    // Spanned cells: raise the narrowest columns to the next narrowest until the cell fits,
-    // then share what is left out evenly among them, the leftmost first.
+// Spanned cells: the narrowest columns are raised to the next narrowest until the cell
+// fits, then what is left is shared out evenly among them, the leftmost first.
+void Renderer::Spreadspans() {
     std::vector<int> order;
     for (const auto& [range, need] : spans_) {
         auto [first, end] = range;
@@ -297,13 +298,17 @@ void Renderer::Expand() {
             extra -= add;
         }
     }
-    // e: equal columns are as wide as the widest of them.
+}
+
+// e: equal columns are as wide as the widest of them; x: the free width of the line goes
+// to the expanding columns in equal shares, what does not divide to the last.
+void Renderer::Expand() {
+    Spreadspans();
     int equal = 0;
     for (const Column& column : columns_)
         if (column.equal) equal = std::max(equal, column.width);
     for (Column& column : columns_)
         if (column.equal) column.width = equal;
-    // x: the free width of the line goes to the expanding columns, the rest to the last.
     int expanding = 0;
     for (const Column& column : columns_) expanding += column.expand;
     if (expanding == 0) return;
