@@ -263,6 +263,9 @@ void Datareader::Readrow(std::size_t& i, std::string_view text) {
         cell.lineno = lines_[i].lineno;
         if (last && Trimmed(field) == "T{") {
             i = Readblock(i, cell, rest);
+            Key key = Cellformat(formatrow, column).key;
+            if (key == Key::Down || key == Key::Rule || key == Key::Doublerule)
+                cell.kind = Cellkind::Empty; // the format draws this cell: the block is dropped
             if (rest.empty()) break;
             text = rest;
         } else {

@@ -111,11 +111,12 @@ class Renderer {
     void Place();
     int Spanwidth(int first, int end) const;
     void Rowlines(const Datarow* row, std::vector<uint8_t>& map) const;
+    enum class Ruleplace : unsigned char { Inside, Frame, Outerframe };
     void Drawrule(int weight, const Datarow* above, const Datarow* below, const Datarow* gapsfrom,
-                  bool outer = false);
+                  Ruleplace place = Ruleplace::Inside);
     void Keepframe(std::vector<uint8_t>& map) const;
     void Drawrow(const Datarow& row, const Datarow* next);
-    void Drawline(Linewriter& out, int at, bool bottom) const;
+    void Drawline(Linewriter& out, int at, bool bottom, int left, int right) const;
     void Drawcell(Linewriter& out, const Datarow& row, std::size_t column, int end,
                   std::size_t line, const std::vector<uint8_t>& lines);
     void Emit(Tablepiece& line);
@@ -164,7 +165,7 @@ void Renderer::Setcolumns() {
         for (std::size_t c = 0; c < format.cells.size(); ++c) {
             const Formatcell& cell = format.cells[c];
             Column& column = columns_[c];
-            column.minwidth = std::max(column.minwidth, cell.minwidth);
+            if (cell.key != Key::Span) column.minwidth = std::max(column.minwidth, cell.minwidth);
             column.spacing = std::max(column.spacing, cell.spacing);
             column.equal |= cell.equal;
             column.expand |= cell.expand;
@@ -393,10 +394,17 @@ void Renderer::Emit(Tablepiece& line) {
 // A horizontal rule between two rows of cells (either null at the table's top or bottom).
 // gapsfrom: the row below, whose cells spanned from above leave the rule open.
 void Renderer::Drawrule(int weight, const Datarow* above, const Datarow* below,
-                        const Datarow* gapsfrom, bool outer) {
+                        const Datarow* gapsfrom, Ruleplace place) {
     Rowlines(above, above_);
     Rowlines(below, below_);
-    if (outer) { // the outer line of a double frame crosses no line but the frame's
+    if (place == Ruleplace::Inside && boxed_) { // the frame runs on through rules inside it
+        int frame = options_.doublebox && utf8_ ? 2 : 1;
+        for (std::vector<uint8_t>* map : {&above_, &below_}) {
+            map->resize(std::size_t(right_ + 2), 0);
+            (*map)[0] = (*map)[std::size_t(end_ + 1)] = uint8_t(frame);
+        }
+    }
+    if (place == Ruleplace::Outerframe) { // crosses no line but the frame's
         Keepframe(above_);
         Keepframe(below_);
     }
@@ -526,32 +534,43 @@ void Renderer::Drawrow(const Datarow& row, const Datarow* next) {
     Rowlines(&row, above_);
     Rowlines(next, below_);
     const std::size_t ncols = columns_.size();
+    const Formatrow& format = Format(row);
+    // A rule in the format meets the lines beside it on the row's first line.
+    auto ruleweight = [&](std::size_t c, std::size_t line) {
+        Key key = Cellformat(format, c).key;
+        return line != 0 ? 0 : key == Key::Rule ? 1 : key == Key::Doublerule ? 2 : 0;
+    };
     for (std::size_t line = 0; line < height; ++line) {
         Linewriter& out = writer_.Restart();
+        const bool bottom = line + 1 == height;
+        int leftrule = 0; // the rule ending left of the next line
         for (std::size_t c = 0; c < ncols;) {
             int at = columns_[c].line;
             if (at >= 0) {
-                Drawline(out, at, line + 1 == height);
-                if (at + 1 < columns_[c].start) Drawline(out, at + 1, line + 1 == height);
+                bool second = at + 1 < columns_[c].start && At(above_, at + 1);
+                Drawline(out, at, bottom, leftrule, second ? 0 : ruleweight(c, line));
+                if (second) Drawline(out, at + 1, bottom, 0, ruleweight(c, line));
             }
             int end = Spanend(row, c);
             Drawcell(out, row, c, end, line, above_);
+            leftrule = ruleweight(c, line);
             c = std::size_t(end);
         }
-        if (rightline_ > 0) Drawline(out, end_ + 1, line + 1 == height);
+        if (rightline_ > 0) Drawline(out, end_ + 1, bottom, leftrule, 0);
         Emit(out.Line());
     }
 }
 
 // The vertical line at output column at in a row of cells (above_) over the row below
-// (below_); bottom: on the row's last line.
-void Renderer::Drawline(Linewriter& out, int at, bool bottom) const {
+// (below_); bottom: on the row's last line. left and right: the weights of rules in the
+// format that end at the line.
+void Renderer::Drawline(Linewriter& out, int at, bool bottom, int left, int right) const {
     int own = At(above_, at);
     int next = bottom ? At(below_, at) : 0;
     if (own)
-        out.Putbox(at, own, own, 0, 0, utf8_);
+        out.Putbox(at, own, std::max(own, next), left, right, utf8_);
     else if (next)
-        out.Putbox(at, 0, next, 0, 0, utf8_);
+        out.Putbox(at, 0, next, left, right, utf8_);
 }
 
 void Renderer::Run() {
@@ -579,8 +598,8 @@ void Renderer::Run() {
     int frame = options_.doublebox && utf8_ ? 2 : 1;
     if (boxed_) {
         bool twice = options_.doublebox && !utf8_;
-        Drawrule(frame, nullptr, first, nullptr, twice);
-        if (twice) Drawrule(1, nullptr, first, nullptr);
+        Drawrule(frame, nullptr, first, nullptr, twice ? Ruleplace::Outerframe : Ruleplace::Frame);
+        if (twice) Drawrule(1, nullptr, first, nullptr, Ruleplace::Frame);
     }
     const std::size_t nrows = table_.rows.size();
     std::vector<const Datarow*> nextcells(nrows + 1, nullptr); // the first row of cells from r
@@ -593,17 +612,24 @@ void Renderer::Run() {
         const Datarow& row = table_.rows[r];
         const Datarow* next = nextcells[r + 1];
         if (row.kind != Rowkind::Cells) {
-            Drawrule(row.kind == Rowkind::Rule ? 1 : 2, previous, next, nullptr);
+            // A rule row has the lines of the row of cells after it (before it at the end):
+            // a rule below it crosses them.
+            const Datarow* above = nullptr;
+            if (r > 0) {
+                const Datarow& before = table_.rows[r - 1];
+                above = before.kind == Rowkind::Cells ? &before : next ? next : previous;
+            }
+            Drawrule(row.kind == Rowkind::Rule ? 1 : 2, above, next, nullptr);
             continue;
         }
         Drawrow(row, next);
         previous = &row;
-        if (options_.allbox && r + 1 < nrows) Drawrule(1, &row, next, next);
+        if (options_.allbox && next != nullptr) Drawrule(1, &row, next, next);
     }
     if (boxed_) {
         bool twice = options_.doublebox && !utf8_;
-        if (twice) Drawrule(1, last, nullptr, nullptr);
-        Drawrule(frame, last, nullptr, nullptr, twice);
+        if (twice) Drawrule(1, last, nullptr, nullptr, Ruleplace::Frame);
+        Drawrule(frame, last, nullptr, nullptr, twice ? Ruleplace::Outerframe : Ruleplace::Frame);
     }
 }
 

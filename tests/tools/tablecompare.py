@@ -35,8 +35,11 @@ def tables_of(text):
 
 def reference(table, utf8):
     page = '.TH T 1\n.SH N\nx\n.TS\n' + '\n'.join(table) + '\n.TE\ny\n'
-    out = subprocess.run(['mandoc', '-Tutf8' if utf8 else '-Tascii'], input=page.encode(),
-                         capture_output=True).stdout
+    try:
+        out = subprocess.run(['mandoc', '-Tutf8' if utf8 else '-Tascii'], input=page.encode(),
+                             capture_output=True, timeout=20).stdout
+    except subprocess.TimeoutExpired:
+        return ['(mandoc did not finish)']
     plain = subprocess.run(['col', '-bx'], input=out, capture_output=True).stdout
     lines = plain.decode('utf-8', 'replace').split('\n')
     try:

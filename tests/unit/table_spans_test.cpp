@@ -225,6 +225,45 @@ T};bar
 │          │        │
 └──────────┴────────┘
 )"},
+    {"width on a span ignored", R"(c sw(8)
+l l.
+ab
+c⇥d
+_
+)",
+     R"(
+ ab
+c   d
+------
+)",
+     R"(
+ ab
+c   d
+──────
+)"},
+    {"blocks under spans from above", R"(box tab(:);
+|c
+^.
+x
+T{
+some words in a block of text here
+T}
+a
+)",
+     R"(
++--+
+|x |
+|  |
+|  |
++--+
+)",
+     R"(
+┌──┐
+│x │
+│  │
+│  │
+└──┘
+)"},
 };
 // clang-format on
 
