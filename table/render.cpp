@@ -180,7 +180,8 @@ void Renderer::Setcolumns() {
     for (const Datarow& row : table_.rows)
         for (std::size_t c = row.cells.size(); c-- > used;)
             if (row.cells[c].kind != Cellkind::Empty) used = c + 1;
-    for (std::size_t c = used; c < ncols; ++c) columns_[c].spacing = 0;
+    // Nor do they expand.
+    for (std::size_t c = used; c < ncols; ++c) columns_[c].spacing = 0, columns_[c].expand = false;
     for (Column& column : columns_) {
         if (column.spacing < 0) column.spacing = 3;
         column.width = std::max(column.minwidth, 1); // an empty column still takes one
@@ -547,7 +548,11 @@ void Renderer::Drawrow(const Datarow& row, const Datarow* next) {
         for (std::size_t c = 0; c < ncols;) {
             int at = columns_[c].line;
             if (at >= 0) {
-                bool second = at + 1 < columns_[c].start && At(above_, at + 1);
+                // The second column of a double line in the C locale: the row's own, or
+                // half of the next row's where this row has no line.
+                bool second =
+                    at + 1 < columns_[c].start &&
+                    (At(above_, at + 1) || (bottom && !At(above_, at) && At(below_, at + 1)));
                 Drawline(out, at, bottom, leftrule, second ? 0 : ruleweight(c, line));
                 if (second) Drawline(out, at + 1, bottom, 0, ruleweight(c, line));
             }

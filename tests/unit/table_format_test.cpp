@@ -289,6 +289,24 @@ b
 
 ──────
 )"},
+    {"expand column without data", R"(|a cx |.
+\_
+ccc⇥
+3.14
+dddd
+)",
+     R"(
+|----     |
+| ccc     |
+| 3.14    |
+| dddd    |
+)",
+     R"(
+│────     │
+│ ccc     │
+│ 3.14    │
+│ dddd    │
+)"},
 };
 // clang-format on
 

@@ -253,6 +253,19 @@ longer text⇥22⇥word⇥\=
 ├──┨ 22 │ word │ ━ │
 └──┸────┴──────┴───┘
 )"},
+    {"double line from below", R"(l l
+l || l.
+a⇥b
+c⇥d
+)",
+     R"(
+a ||b
+c ||d
+)",
+     R"(
+a ╻ b
+c ┃ d
+)"},
 };
 // clang-format on
 
