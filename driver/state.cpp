@@ -3,6 +3,7 @@
 #include "device/glyphs.h"
 #include "output/divert.h"
 #include "requests/requests.h"
+#include "table/host.h"
 #include "text/characters.h"
 
 #include <cmath>
@@ -140,6 +141,7 @@ void Resetstate() {
     Resetdiversions();
     Resetenvironments();
     Resetuserchars();
+    Resettables();
     Mdocreset();
     Progname = "norva";
     Errstream = nullptr;

@@ -328,7 +328,9 @@ bool Spacingpass(const Call& c, bool first) {
 // are, after the line being collected.
 void Writeraw(const Call& c, bool indented) {
     if (Pline == 1 && !Diverting()) Pagetop();
-    if (indented) Putblanks(Effindent());
+    // An indented line starts narg columns right of the indent (left of it when negative, but
+    // never left of the page offset).
+    if (indented) Putblanks(std::max<int>(Pageoff, Effindent() + c.narg));
     if (c.sarg != nullptr) Putstr(c.sarg, static_cast<int>(std::strlen(c.sarg)));
     Putchr('\n');
     Tempind = 0;
@@ -528,6 +530,10 @@ void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_
         if (Breakstep(c) == Next::Done) return;
     }
     Commandstep(c);
+}
+
+bool Blankpending() {
+    return Outlen == 0 && Outwid == Linelen - 1;
 }
 
 void Flushoutput() {

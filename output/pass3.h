@@ -16,6 +16,9 @@ extern bool (*Pass3tap)(int16_t len, const char* word, int16_t wlen, const char*
 extern void (*Pass3sink)(int16_t len, const char* word, int16_t wlen, const char* sarg,
                          int16_t narg);
 
+// Whether an empty line waits to be written (a space after the last line set).
+bool Blankpending();
+
 // The stream the writers write to: standard output, or a test's capture stream. The writers
 // gather their bytes; Flushoutput hands what is gathered to the stream.
 extern std::FILE* Outstream;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace norva {
 
@@ -56,6 +57,9 @@ int16_t Doul(const char* line, int16_t brk); // ul, cu: the next lines in italic
 
 // Environments (.ev).
 int16_t Doev(const char* line, int16_t brk);
+// The formatter's own use: switches to the environment name as .ev does, and back.
+void Pushenvironment(const std::string& name);
+void Popenvironment();
 void Resetenvironments();
 
 // Titles and translation.
