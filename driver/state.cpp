@@ -2,6 +2,7 @@
 
 #include "device/glyphs.h"
 #include "output/divert.h"
+#include "output/pass3.h"
 #include "requests/requests.h"
 
 #include <cmath>
@@ -134,6 +135,7 @@ void Resetstate() {
     Utf8locale = false;
     Resetglyphs();
     Resetdiversions();
+    Resetfootnotes();
     Resetenvironments();
     Progname = "norva";
     Errstream = nullptr;

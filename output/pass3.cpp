@@ -293,11 +293,11 @@ bool Spacingpass(const Call& c, bool first) {
     return true;
 }
 
-// A line set elsewhere (a table's, a diversion's): its bytes at the current indent, or as they
-// are, after the line being collected.
+// A line set elsewhere, after the line being collected: a table's at the current indent, a
+// diversion's with its own indent and page offset, moved right by the current indent.
 void Writeraw(const Call& c, bool indented) {
     if (Pline == 1 && !Diverting()) Pagetop();
-    if (indented) Putblanks(Effindent());
+    Putblanks(indented ? Effindent() : Indent + Tempind);
     if (c.sarg != nullptr) Putstr(c.sarg, static_cast<int>(std::strlen(c.sarg)));
     Putchr('\n');
     Tempind = 0;

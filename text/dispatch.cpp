@@ -37,6 +37,7 @@ constexpr Request Reqtab[] = {
     {"^f", Doinitf},
     {"^g", Doglyph, Ext},
     {"^l", Doinitl},
+    {"^n", Dofootnote, Ext},
     {"^o", Dooutput, Ext},
     {"^r", Doinitr},
     {"^x", Donothing},
