@@ -59,6 +59,7 @@ void Resetenvironments();
 
 // Titles and translation.
 int16_t Dotl(const char* line, int16_t brk);
+int16_t Dosplittitle(const char* line, int16_t brk); // ^t: a three-part title into strings
 int16_t Dotr(const char* line, int16_t brk);
 
 } // namespace norva

@@ -40,6 +40,7 @@ constexpr Request Reqtab[] = {
     {"^n", Dofootnote, Ext},
     {"^o", Dooutput, Ext},
     {"^r", Doinitr},
+    {"^t", Dosplittitle, Ext},
     {"^x", Donothing},
     {"ab", Doab, Ext},
     {"ad", Doad},
