@@ -2,6 +2,7 @@
 
 #include "device/glyphs.h"
 #include "output/divert.h"
+#include "output/pass3.h"
 #include "requests/requests.h"
 #include "table/host.h"
 #include "text/characters.h"
@@ -139,6 +140,7 @@ void Resetstate() {
     Utf8locale = false;
     Resetglyphs();
     Resetdiversions();
+    Resetfootnotes();
     Resetenvironments();
     Resetuserchars();
     Resettables();

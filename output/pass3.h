@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace norva {
 
@@ -27,6 +29,13 @@ void Flushoutput();
 // The end of the run. With continuous rendering the footer area of the one long page is written
 // here, after the last line (and its top before it when nothing was written).
 void Finishpages();
+
+// The lines of the diversion name go to the footnote area at the foot of the page, as many as
+// fit with the next line of text, the rest to the pages after it; separator is the line set
+// above the first footnote of each page.
+void Addfootnote(const std::string& name, std::string_view separator);
+// Forgets every footnote.
+void Resetfootnotes();
 
 void Putstr(const char* bytes, int n);
 void Putchr(char c);

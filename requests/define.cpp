@@ -9,6 +9,7 @@
 #include "device/fonts.h"
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/interpolate.h"
 #include "input/macros.h"
 #include "input/registers.h"
 #include "input/strings.h"
@@ -133,7 +134,10 @@ int16_t Dods(const char* line, int16_t) {
     std::string name;
     if (!Argname(line, name)) return 0;
     const char* value = Field(3, line, 0);
-    const std::string decoded = Decode(value != nullptr ? value : "");
+    // The extended language reads the value in copy mode: strings and registers interpolated.
+    const std::string decoded = Extended
+                                    ? Decode(Interpolate(value != nullptr ? value : "").c_str())
+                                    : Decode(value != nullptr ? value : "");
     // The extended language drops only a leading double quote, which lets a value start with
     // blanks; the specified one an enclosing pair.
     if (Extended) Setstr(name.c_str(), decoded[0] == '"' ? decoded.substr(1) : decoded);

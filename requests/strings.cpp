@@ -82,7 +82,7 @@ int16_t Doas(const char* line, int16_t) {
     const std::string name(Readword(p));
     if (name.empty()) return 0;
     std::string value = Lookstr(name.c_str(), nullptr, 0);
-    value += Unescaped(Stringvalue(p));
+    value += Unescaped(Interpolate(Stringvalue(p)));
     Setstr(name.c_str(), value);
     return 0;
 }
