@@ -104,8 +104,8 @@ bool Control(const Request& r) {
     if (name == "while") {
         const char* condition = Skipblanks(r.rest);
         const char* body = condition;
-        Condition(body);
-        Beginloop(condition, body);
+        const bool first = Condition(body); // the first round's answer: asked once
+        Beginloop(condition, body, first);
         return true;
     }
     if (name == "TS") return Begintable(), true;

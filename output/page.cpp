@@ -91,13 +91,19 @@ void Putfootnotes() {
 void Hfline(const char* left, const char* centre, const char* right) {
     int w = Putpart(left, Pageno, 0, nullptr) + Putpart(centre, Pageno, 0, nullptr) +
             Putpart(right, Pageno, 0, nullptr) + 2;
-    int g1 = (Linelen - w - Pageoff) / 2 + 1;
-    int g2 = Linelen - Pageoff - w - g1 + 2;
-    Putblanks(Pageoff);
+    // The extended language spreads them over the title length, as .tl does.
+    const int length = Extended ? Ttllen : Linelen;
+    int g1 = (length - w - Pageoff) / 2 + 1;
+    int g2 = length - Pageoff - w - g1 + 2;
+    // The extended language writes no blanks that nothing follows.
+    const bool hascentre = !Extended || Putpart(centre, Pageno, 0, nullptr) > 0;
+    const bool hasright = !Extended || Putpart(right, Pageno, 0, nullptr) > 0;
+    const bool hasleft = !Extended || Putpart(left, Pageno, 0, nullptr) > 0;
+    if (hasleft || hascentre || hasright) Putblanks(Pageoff);
     Putpart(left, Pageno, 1, nullptr);
-    Putblanks(g1);
+    if (hascentre || hasright) Putblanks(g1);
     Putpart(centre, Pageno, 1, nullptr);
-    Putblanks(g2);
+    if (hasright) Putblanks(g2);
     Putpart(right, Pageno, 1, nullptr);
     Newline();
 }

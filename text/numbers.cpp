@@ -244,6 +244,11 @@ void Setregister(const char* line, const Arglist& args, int count) {
         Report(Warning, Positioned, " bad number register", nullptr);
         return;
     }
+    std::string interpolated;
+    if (Extended && std::strchr(name, '\\') != nullptr) {
+        interpolated = Argumentname(std::string_view(name, std::strcspn(name, " \t")));
+        name = interpolated.c_str();
+    }
     int reg = Looknum(name, 0, 0);
     if (reg < 0) reg = Looknum(name, 0, 1);
     int value = 0;
