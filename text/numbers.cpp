@@ -40,10 +40,6 @@ bool Isblank(char c) {
     return c == ' ' || c == '\t';
 }
 
-const char* Skipblanks(const char* p) {
-    while (Isblank(*p)) ++p;
-    return p;
-}
 
 // Operators of the extended language that take two characters, and their one-byte codes.
 constexpr char Lessequal = 'l';
@@ -349,7 +345,9 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             acc = stack[depth].acc;
             op = stack[depth].op;
             factor = Scaleu; // the bracketed value is in basic units already
-        } else if (*p == '(') {
+        } else if ((Extended && depth > 0 ? *Skipblanks(p) : *p) == '(') {
+            // The extended language allows blanks inside parentheses.
+            if (Extended) p = Skipblanks(p);
             if (depth == Maxnest) {
                 Report(Warning, Positioned, " expression stack overflow", nullptr);
                 return false;
@@ -361,6 +359,7 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             onoperator = false;
             continue;
         } else {
+            if (Extended && depth > 0) p = Skipblanks(p);
             operand = Readoperand(p);
         }
         const int16_t indicator = Lookscale(*p, 0, 0);
@@ -371,6 +370,7 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             operand *= factor;
         }
         if (!Apply(op, acc, operand)) return false;
+        if (Extended && depth > 0) p = Skipblanks(p);
         oplen = Readop(p, pending);
     }
     value = acc;
