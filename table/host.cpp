@@ -84,7 +84,8 @@ class Formatterhost : public Tablehost {
     void Warn(std::string_view message, int lineno) override {
         const int now = Lineno;
         Lineno = lineno;
-        const std::string text = " " + std::string(message);
+        std::string text(1, ' ');
+        text += message;
         Report(Warning, Positioned, text.c_str(), nullptr);
         Lineno = now;
     }

@@ -52,8 +52,22 @@ constexpr char Maximum = 'M';
 // & (and), : (or) and <? >? (the smaller and the larger value).
 int Readop(const char* p, char& op) {
     op = *p;
-    if (op != '\0' && std::strchr("+*%)-/", op) != nullptr) return 1;
-    if (!Extended || op == '\0' || std::strchr("<>=&:", op) == nullptr) return 0;
+    switch (op) {
+    case '+':
+    case '*':
+    case '%':
+    case ')':
+    case '-':
+    case '/': return 1;
+    case '<':
+    case '>':
+    case '=':
+    case '&':
+    case ':':
+        if (Extended) break;
+        return 0;
+    default: return 0;
+    }
     const char next = p[1];
     if (op == '<' && next == '=') return op = Lessequal, 2;
     if (op == '>' && next == '=') return op = Greaterequal, 2;
