@@ -273,6 +273,8 @@ const Glyph* Lookglyph(std::string_view name) {
 
 const Glyph* Resolveglyph(std::string_view name) {
     if (const Glyph* glyph = Lookglyph(name)) return glyph;
+    // Only the "u" and "char" names stand for code points: any other name is no glyph.
+    if (!name.starts_with('u') && !name.starts_with(Charprefix)) return nullptr;
     Store& store = Glyphs();
     if (auto at = store.computed.find(name); at != store.computed.end()) return &at->second;
     const char32_t single = Singlecode(name);

@@ -1,6 +1,7 @@
 #include "input/reader.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -98,10 +99,22 @@ class Reader {
         return true;
     }
 
+    // Whether any byte is from 0x80 on, eight bytes at a time.
+    bool Hashigh() const {
+        const char* p = line_.data();
+        std::size_t n = line_.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080u) != 0) return true;
+        }
+        for (; n > 0; ++p, --n)
+            if (static_cast<unsigned char>(*p) >= 0x80) return true;
+        return false;
+    }
+
     void Recode() {
-        bool high = false;
-        for (char c : line_) high |= static_cast<unsigned char>(c) >= 0x80;
-        if (!high || encoding_ == Encoding::Utf8) return;
+        if (encoding_ == Encoding::Utf8 || !Hashigh()) return;
         if (encoding_ == Encoding::Guess && Validutf8()) return;
         std::string utf8;
         for (char c : line_) Appendutf8(utf8, static_cast<unsigned char>(c));

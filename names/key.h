@@ -48,7 +48,11 @@ std::string_view Keyview(const char* name);
 
 // -1, 0 or 1 as a orders before, with or after b.
 inline int Keycompare(std::string_view a, const Key& b) {
-    const int order = a.compare(b.View());
+    const std::string_view other = b.View();
+    // Most names of a search differ in their first byte: that answer needs no call.
+    if (!a.empty() && !other.empty() && a[0] != other[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(other[0]) ? -1 : 1;
+    const int order = a.compare(other);
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
