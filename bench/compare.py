@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times `norva -man` next to the peer `mandoc -Tascii -man` on the same manual-page input.
 
-    bench/compare.py [--norva BINARY] [--runs N] [--pages N] [--profile] [--keep DIR]
+    bench/compare.py [--norva BINARY] [--runs N] [--pages N] [--profile] [--keep DIR] [--utf8]
 
 Inputs: a large real page (bash.1 from /usr/share/man, decompressed; else the largest installed
 page of section 1), a document made of the bodies of many installed section-1 pages (the first
@@ -18,6 +18,7 @@ the CPU times and above all the instruction counts are the steadier measures. Wi
 callgrind_annotate's list of the most expensive functions of norva on the concatenated document
 follows.
 
+With --utf8, norva runs in the C.UTF-8 locale and the peer with -Tutf8 (the same targets).
 norva reads the repository's lib/ (BENCH_LIB names another library directory, to measure a
 package being changed). Without --norva, norva is built in Release mode in $BUILD_DIR (default build-bench). The peer is
 installed with apt-get when it is missing; it is used only as a program to time.
@@ -187,6 +188,8 @@ def main():
     ap.add_argument("--pages", type=int, default=int(os.environ.get("PAGES", 300)))
     ap.add_argument("--profile", action="store_true", help="print callgrind_annotate's hot spots")
     ap.add_argument("--keep", help="directory that keeps the inputs and callgrind files")
+    ap.add_argument("--utf8", action="store_true",
+                    help="norva in a UTF-8 locale against the peer's -Tutf8")
     args = ap.parse_args()
 
     norva = os.path.abspath(args.norva) if args.norva else build_norva()
@@ -195,14 +198,16 @@ def main():
     os.makedirs(workdir, exist_ok=True)
 
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb",
-           "NORVALIB": os.environ.get("BENCH_LIB", os.path.join(REPO, "lib")), "LC_ALL": "C"}
+           "NORVALIB": os.environ.get("BENCH_LIB", os.path.join(REPO, "lib")),
+           "LC_ALL": "C.UTF-8" if args.utf8 else "C"}
+    device = "-Tutf8" if args.utf8 else "-Tascii"
     inputs = [big_page(workdir)] + list(concatenated(workdir, args.pages))
     mdoc = mdoc_pages(workdir)
     if mdoc:
         inputs.append(mdoc)
     package = lambda p: "-mdoc" if p.endswith(".mdoc") else "-man"
     commands = {"norva": lambda p: [norva, package(p), p],
-                "mandoc": lambda p: [peer, "-Tascii", package(p), p]}
+                "mandoc": lambda p: [peer, device, package(p), p]}
 
     for path, label in inputs:
         print(f"input {label}: {os.path.getsize(path)} bytes, "
@@ -211,7 +216,8 @@ def main():
     for path, label in inputs:
         counts = {prog: output_lines(commands[prog](path), env) for prog in commands}
         print(f"  {label:<20}" + "".join(f"{prog} {n:>8}  " for prog, n in counts.items()))
-    print(f"norva: {norva}\npeer: {peer} -Tascii -man (-mdoc)\nruns: {args.runs} each, interleaved\n")
+    print(f"norva: {norva} (LC_ALL={env['LC_ALL']})\npeer: {peer} {device} -man (-mdoc)\n"
+          f"runs: {args.runs} each, interleaved\n")
 
     walls = {(prog, p): [] for p, _ in inputs for prog in commands}
     cpus = {(prog, p): [] for p, _ in inputs for prog in commands}

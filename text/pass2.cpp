@@ -97,6 +97,32 @@ Step Hyphen(Scan& s) {
 }
 
 // One character of the line; leaves s.p at the next one.
+// Whether c goes into a word as it is: no blank, tab, hyphen, escape or UTF-8 byte.
+bool Isplain(char c) {
+    return c != '\0' && c != ' ' && c != '\t' && c != '-' && c != '\\' &&
+           (!Extended || static_cast<unsigned char>(c) < 0x80);
+}
+
+// A run of plain characters: at once when the word takes roman text, else one by one.
+Step Appendrun(Scan& s) {
+    const char* end = s.p + 1;
+    while (Isplain(*end)) ++end;
+    const int n = static_cast<int>(end - s.p);
+    if (n > 1 && Romanfits(n)) {
+        Addword(s.p, n);
+        Wwid = int16_t(Wwid + n);
+        for (; s.p < end; ++s.p) Sentencemark(s, *s.p);
+        return Step::Go;
+    }
+    for (; s.p < end; ++s.p) {
+        if (Appendchar(s, *s.p) == Step::Stop) {
+            ++s.p;
+            return Step::Stop;
+        }
+    }
+    return Step::Go;
+}
+
 Step Character(Scan& s, char c) {
     switch (c) {
     case ' ':
@@ -114,8 +140,7 @@ Step Character(Scan& s, char c) {
     case '\\': ++s.p; return Escape(s);
     default:
         if (Extended && static_cast<unsigned char>(c) >= 0x80) return Inputcharacter(s);
-        ++s.p;
-        return Appendchar(s, c);
+        return Appendrun(s);
     }
 }
 

@@ -82,9 +82,13 @@ int16_t Addbyte(unsigned char b, char t) {
 
 } // namespace
 
+bool Romanfits(int n) {
+    return Font != 'B' && Font != 'I' && Wfont == 'R' && n >= 0 && Wlen + n <= Wbufsize - 1;
+}
+
 int16_t Addword(const char* bytes, int n) {
     // Roman text in a word that is roman so far, with room for it: the bytes go straight in.
-    if (Font != 'B' && Font != 'I' && Wfont == 'R' && n >= 0 && Wlen + n <= Wbufsize - 1) {
+    if (Romanfits(n)) {
         for (int i = 0; i < n; ++i)
             Wbuf[Wlen++] = char(Xltab[static_cast<unsigned char>(bytes[i])]);
         return 0;
