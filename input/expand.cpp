@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,32 @@ struct Expansion {
 
 // The innermost expansion of the extended language, which macro calls join.
 Expansion* Activeex = nullptr;
+
+// An expansion for one macro call of the extended language, taken from those that earlier
+// calls have given back, so that a call does not allocate its work buffers again.
+class Pooledexpansion {
+  public:
+    Pooledexpansion() {
+        if (Free.empty()) {
+            held_ = std::make_unique<Expansion>();
+        } else {
+            held_ = std::move(Free.back());
+            Free.pop_back();
+            Linebuf buf = std::move(held_->buf);
+            *held_ = Expansion{std::move(buf)};
+            held_->buf.cur = 0;
+            held_->buf.line = nullptr;
+        }
+    }
+    ~Pooledexpansion() { Free.push_back(std::move(held_)); }
+    Pooledexpansion(const Pooledexpansion&) = delete;
+    Pooledexpansion& operator=(const Pooledexpansion&) = delete;
+    Expansion& operator*() { return *held_; }
+
+  private:
+    static inline std::vector<std::unique_ptr<Expansion>> Free;
+    std::unique_ptr<Expansion> held_;
+};
 
 // Body lines that one input line may take in the extended language, loops included.
 long Spent = 0;
@@ -419,7 +446,8 @@ void Runmacro(int row, std::string_view name, const char* rest) {
     }
     // The position lines of the specified language tell pass 2 nothing it uses: the extended
     // language leaves them out.
-    Expansion ex;
+    Pooledexpansion pooled;
+    Expansion& ex = *pooled;
     ex.basedepth = Macdepth;
     Expansion* outer = Activeex;
     Activeex = &ex;
