@@ -1,5 +1,6 @@
 #include "output/page.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -35,10 +36,19 @@ void Newline() {
 
 // The left, centre and right part with the page number, spread over the whole line length.
 void Hfline(const char* left, const char* centre, const char* right) {
-    int w = Putpart(left, Pageno, 0, nullptr) + Putpart(centre, Pageno, 0, nullptr) +
-            Putpart(right, Pageno, 0, nullptr) + 2;
+    const int wl = Putpart(left, Pageno, 0, nullptr);
+    const int wc = Putpart(centre, Pageno, 0, nullptr);
+    const int wr = Putpart(right, Pageno, 0, nullptr);
+    int w = wl + wc + wr + 2;
     int g1 = (Linelen - w - Pageoff) / 2 + 1;
     int g2 = Linelen - Pageoff - w - g1 + 2;
+    if (Extended) {
+        // The centre part centred on the line, as a title line sets it, with at least one
+        // blank on either side.
+        const int width = Linelen - Pageoff;
+        g1 = std::max(1, (width - wc + 1) / 2 - wl);
+        g2 = std::max(1, width - wr - (wl + g1 + wc));
+    }
     Putblanks(Pageoff);
     Putpart(left, Pageno, 1, nullptr);
     Putblanks(g1);
