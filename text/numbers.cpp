@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -223,8 +224,11 @@ void Setparm(Parmrow& row, const Arglist& args, int count, double defscale, int1
     Pass3(brk, row.word, row.wordlen, sarg, value);
 }
 
-// Lines of a vertical distance, a part of a line counting as a whole one.
+// Lines of a vertical distance: a part of a line counts as a whole one; in the extended
+// language the distance goes to the nearest line (half a line to the one above), as a
+// terminal formatter sets it, and a negative one is none.
 int16_t Tolines(double value) {
+    if (Extended) return value > 0 ? Toint16(std::ceil(value / Scalev - 0.5)) : int16_t{0};
     return Toint16(value / Scalev + 0.99);
 }
 
@@ -234,8 +238,10 @@ void Need(const Arglist& args, int count) {
 }
 
 void Space(const Arglist& args, int count, int16_t brk) {
-    const int16_t lines = count == 0 ? 1 : Tolines(args[0].value);
+    const int16_t lines = count == 0 ? 1 : Tolines(Extended ? args[0].signedvalue : args[0].value);
     for (int16_t i = 0; i < lines; ++i) Pass3(brk, "space", 5, nullptr, 0);
+    // No space still breaks the line in the extended language.
+    if (lines <= 0 && Extended) Pass3(brk, "flush", 5, nullptr, 0);
 }
 
 void Setregister(const char* line, const Arglist& args, int count) {
