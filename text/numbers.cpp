@@ -15,6 +15,8 @@
 #include "names/builtin.h"
 #include "names/read.h"
 #include "output/pass3.h"
+#include "text/motions.h"
+#include "text/width.h"
 
 namespace norva {
 
@@ -114,6 +116,12 @@ double Readescape(const char*& p) {
         p = *last != '\0' ? last + 1 : last;
         int reg = Looknum(name.data(), 0, 0);
         return reg >= 0 ? Regtab[reg].value : 0;
+    }
+    if (letter == 'w' && Extended) {
+        // The width of the text as it would be set, its escapes included.
+        std::string text;
+        p = Delimitedarg(p + 1, text);
+        return Textwidth(text) * Scalen;
     }
     if (letter == 'w') {
         const char delim = p[2];
@@ -245,11 +253,14 @@ void Space(const Arglist& args, int count, int16_t brk) {
 }
 
 void Setregister(const char* line, const Arglist& args, int count) {
-    const char* name = Field(2, line, 0);
-    if (name == nullptr) {
+    const char* field = Field(2, line, 0);
+    if (field == nullptr) {
         Report(Warning, Positioned, " bad number register", nullptr);
         return;
     }
+    // The extended language's names may be built from strings and registers: .nr a\n[b] 1.
+    const std::string built = Extended && std::strchr(field, '\\') ? Interpolate(field) : "";
+    const char* name = built.empty() ? field : built.c_str();
     int reg = Looknum(name, 0, 0);
     if (reg < 0) reg = Looknum(name, 0, 1);
     int value = 0;
