@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "device/chars.h"
 #include "driver/patterns.h"
@@ -32,6 +33,14 @@ void Command(int16_t len, const char* word, int16_t narg) {
 
 // ---------------------------------------------------------------------------------------------
 // The end of a text line.
+
+// Whether a line of the extended language ends a sentence: a period, question or exclamation
+// mark, then any closing quotes, parentheses, brackets or asterisks.
+bool Endssentence(std::string_view line) {
+    std::size_t end = line.size();
+    while (end > 0 && std::strchr("])'\"*", line[end - 1]) != nullptr) --end;
+    return end > 0 && std::strchr(".!?", line[end - 1]) != nullptr;
+}
 
 void Endtext(bool sentence) {
     if (sentence) Command(-1, "gap", 2);
@@ -209,7 +218,8 @@ Step Appendchar(Scan& s, char c) {
 }
 
 void Sentencemark(Scan& s, char c) {
-    if (c == '.' || c == '!' || c == '?' || c == ':') {
+    // A colon ends a sentence in the specified language only, as in the peers' documents.
+    if (c == '.' || c == '!' || c == '?' || (c == ':' && !Extended)) {
         s.mark = '.';
     } else if (s.mark == '.') {
         const char one[2] = {c, 0};
@@ -250,7 +260,7 @@ void Fastpath(const char* line) {
         word[n] = '\0';
         Pass3(n, word.data(), n, nullptr, 0);
     }
-    Endtext(Matchpat(Psentence, line) != 0);
+    Endtext(Extended ? Endssentence(line) : Matchpat(Psentence, line) != 0);
 }
 
 void Scanpath(const char* line) {
