@@ -11,6 +11,7 @@
 #include "driver/patterns.h"
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/interpolate.h"
 #include "input/lex.h"
 #include "input/macros.h"
 #include "input/route.h"
@@ -408,6 +409,13 @@ void Expand(const char* line) {
 }
 
 void Runmacro(int row, const std::string& name, const char* rest) {
+    // Strings and registers in the arguments are read before the arguments are split, as the
+    // peers read them: a string that holds blanks gives several arguments.
+    std::string interpolated;
+    if (std::strstr(rest, "\\*") != nullptr || std::strstr(rest, "\\n") != nullptr) {
+        interpolated = Interpolate(rest);
+        rest = interpolated.c_str();
+    }
     std::vector<std::string> args;
     Splitargs(rest, args);
     if (Activeex != nullptr && Activeex->direct) {
