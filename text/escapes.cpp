@@ -321,7 +321,8 @@ Step Extendedescape(Scan& s) {
     case 'O':
     case '$': return Skipname(s, e);
     case 't':
-    case 'a': return Tabescape(s, e);
+    case 'a':
+    case '\t': return Tabescape(s, e); // a backslash before a tab leaves the tab
     case ':': return Breakpoint(s, e);
     case '?': return Transparent(s, e);
     case ' ':
