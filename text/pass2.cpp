@@ -12,6 +12,7 @@
 #include "driver/patterns.h"
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/lex.h"
 #include "input/route.h"
 #include "input/strings.h"
 #include "output/pass3.h"
@@ -89,11 +90,23 @@ void Startword(Scan& s) {
     if (s.spaces >= 2) Command(-1, "gap", s.spaces);
 }
 
+bool Isletter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The extended language breaks after a hyphen only between two letters, as the peers do: not
+// in "1-2", "4-series" or "--option". Font changes after the hyphen are looked through.
+bool Betweenletters(const Scan& s) {
+    const char* next = s.p;
+    while (next[0] == '\\' && next[1] == 'f') next = Skipescape(next);
+    return Wlen > 0 && Isletter(Wbuf[Wlen - 1]) && Isletter(*next);
+}
+
 // A "-" inside a word is a point where the line may break; at the start of a word, or after a
 // word that is just "-", it is an ordinary character.
 Step Hyphen(Scan& s) {
     bool onlydash = Wwid == 1 && Wlen > 0 && Wbuf[Wlen - 1] == '-';
-    if (Wwid <= 0 || onlydash) return Appendchar(s, '-');
+    if (Wwid <= 0 || onlydash || (Extended && !Betweenletters(s))) return Appendchar(s, '-');
     int16_t row = Lookhyph(nullptr, 0, 0);
     if (row < 0) {
         const char font[2] = {Font, 0};
