@@ -289,6 +289,11 @@ void Advance() {
     Pagebottom();
 }
 
+// Whether the tag of a tagged paragraph is being set: its input trap is still to come.
+bool Tagpending() {
+    return Traplist && std::strstr(Traplist.get(), "tP") != nullptr;
+}
+
 // One output line of the break; false when the line cannot take its break hyphen.
 bool Spacingpass(const Call& c, bool first) {
     if (Pline == 1 && !Diverting()) Pagetop();
@@ -316,7 +321,9 @@ bool Spacingpass(const Call& c, bool first) {
     Writeline(c);
     if (!Diverting()) ++Pline;
     Unopen();
-    Tempind = 0;
+    // In the extended language a tag that wraps before its trap (tP) is carried out keeps its
+    // indent on every line, as the peers set a long tag.
+    if (!(Extended && c.cmd != Cmd::Toindent && Tagpending())) Tempind = 0;
     Nospace = 0;
     if (Diverting()) return true;
     if (first && c.cmd == Cmd::Need && c.len == -2) Pagefill();
