@@ -348,6 +348,8 @@ enum class Next { Command, Done };
 // The break: writes the collected line Vspace times over. Done when the call ends here.
 Next Breakstep(const Call& c) {
     if (c.cmd == Cmd::Need && c.len == -2 && Needfits(c.narg)) return Next::Command;
+    // The blanks after a tag (a sentence's end) take no room before the indent.
+    if (c.cmd == Cmd::Toindent && Extended) Stripblanks();
     if (c.cmd == Cmd::Toindent && c.len == -2 && Tempind + Outwid < 0) {
         int n = -(Tempind + Outwid);
         if (Outlen + n > Maxline()) {
