@@ -176,6 +176,10 @@ int Wordlen(const Call& c) {
     return c.word != nullptr && c.wlen > 0 ? c.wlen : 0;
 }
 
+// The line holds nothing but the blanks that began its input line: in the extended language
+// they are the line's own indentation, which adjusting leaves alone.
+bool Blanksonly = false;
+
 // Opens a new line with the word; false when its bytes cannot be held at all.
 bool Openline(const Call& c) {
     int n = Wordlen(c);
@@ -187,6 +191,7 @@ bool Openline(const Call& c) {
     Append(c.word, n);
     Outwid = c.len;
     Ngaps = 0;
+    Blanksonly = n == 0;
     return true;
 }
 
@@ -395,7 +400,7 @@ void Placeword(const Call& c) {
         }
         if (Seplen > 0 && Sepstr) {
             if (Plainsep()) {
-                Gaps[Ngaps++] = Outlen;
+                if (!(Extended && Blanksonly)) Gaps[Ngaps++] = Outlen;
                 Appendblanks(1);
             } else {
                 Append(Sepstr.get(), seplen);
@@ -403,6 +408,7 @@ void Placeword(const Call& c) {
         }
         if (c.len > 0) Append(c.word, wlen);
     }
+    if (c.len > 0) Blanksonly = false;
     Outwid = static_cast<int16_t>(Outwid + Seplen + c.len);
     Wordtail();
 }
