@@ -272,10 +272,7 @@ Step Extendedescape(Scan& s) {
     switch (*e) {
     case '"':
     case '#': s.p = e + std::strlen(e); return Step::Go;
-    case '%':
-        s.p = e + 1;
-        Hyphenpoint();
-        return Step::Go;
+    case '%': s.p = e + 1; return Step::Go; // no break point: the peers break no word there
     case '*': return Stringescape(s, e);
     case 'c':
         Joinnext = 1;
