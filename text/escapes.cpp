@@ -272,7 +272,12 @@ Step Extendedescape(Scan& s) {
     switch (*e) {
     case '"':
     case '#': s.p = e + std::strlen(e); return Step::Go;
-    case '%': s.p = e + 1; return Step::Go; // no break point: the peers break no word there
+    case '%':
+        // No break point, as the peers set manual pages; at the start of a word, none at its
+        // hyphens either.
+        if (Wlen == 0) s.unbroken = true;
+        s.p = e + 1;
+        return Step::Go;
     case '*': return Stringescape(s, e);
     case 'c':
         Joinnext = 1;

@@ -87,6 +87,7 @@ void Startword(Scan& s) {
     }
     Joinnext = 0;
     s.inword = true;
+    s.unbroken = false;
     if (s.spaces >= 2) Command(-1, "gap", s.spaces);
 }
 
@@ -106,7 +107,8 @@ bool Betweenletters(const Scan& s) {
 // word that is just "-", it is an ordinary character.
 Step Hyphen(Scan& s) {
     bool onlydash = Wwid == 1 && Wlen > 0 && Wbuf[Wlen - 1] == '-';
-    if (Wwid <= 0 || onlydash || (Extended && !Betweenletters(s))) return Appendchar(s, '-');
+    if (Wwid <= 0 || onlydash || (Extended && (s.unbroken || !Betweenletters(s))))
+        return Appendchar(s, '-');
     int16_t row = Lookhyph(nullptr, 0, 0);
     if (row < 0) {
         const char font[2] = {Font, 0};
