@@ -23,6 +23,7 @@ std::vector<bool> Ieresults; // results of .ie still waiting for their .el
 std::string Loopcondition;   // the loop being collected
 std::vector<std::string> Loopbody;
 int Loopdepth = 0;     // open blocks of the loop being collected; 0 when none
+bool Loopfirst = true;  // the first round's answer of the loop being collected
 int Running = 0;       // loops running, innermost last
 bool Stopbody = false; // .break or .continue: the body stops
 bool Breaking = false; // .break: the loop stops too
@@ -30,6 +31,7 @@ bool Breaking = false; // .break: the loop stops too
 struct Loop {
     std::string condition;
     std::vector<std::string> body;
+    bool first = true; // the answer of the first round
 };
 
 int Net(const char* text) {
@@ -46,7 +48,7 @@ void Runloop(const Loop& loop) {
             break;
         }
         const char* p = loop.condition.c_str();
-        if (!Condition(p)) break;
+        if (!(n == 0 ? loop.first : Condition(p))) break;
         bool spent = false;
         for (const std::string& line : loop.body) {
             if (!Spendline()) {
@@ -90,15 +92,16 @@ bool Popie() {
     return result;
 }
 
-void Beginloop(const char* condition, const char* body) {
+void Beginloop(const char* condition, const char* body, bool first) {
     std::string cond(condition, static_cast<std::size_t>(body - condition));
     const int net = Net(body);
     if (net <= 0) {
         if (body[0] == '\\' && body[1] == '{') body = Skipblanks(body + 2);
-        Runloop(Loop{std::move(cond), {std::string(body)}});
+        Runloop(Loop{std::move(cond), {std::string(body)}, first});
         return;
     }
     Loopcondition = std::move(cond);
+    Loopfirst = first;
     // The block's first line follows its \{.
     if (body[0] == '\\' && body[1] == '{') body = Skipblanks(body + 2);
     Loopbody.assign(1, body);
@@ -114,7 +117,7 @@ void Collectline(const char* line) {
     Loopdepth += Net(line);
     if (Loopdepth > 0) return;
     Loopdepth = 0;
-    Loop loop{std::move(Loopcondition), std::move(Loopbody)};
+    Loop loop{std::move(Loopcondition), std::move(Loopbody), Loopfirst};
     Loopbody.clear();
     Runloop(loop);
 }

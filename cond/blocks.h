@@ -20,7 +20,8 @@ bool Popie();
 
 // .while condition body: a one-line body runs at once; a body that opens a block is collected
 // first, up to the line that closes it.
-void Beginloop(const char* condition, const char* body);
+// first is the condition's answer for the first round, already asked.
+void Beginloop(const char* condition, const char* body, bool first);
 // True while the lines of a loop body are being collected.
 bool Collecting();
 void Collectline(const char* line);

@@ -2,7 +2,9 @@
 
 #include "device/glyphs.h"
 #include "output/divert.h"
+#include "output/pass3.h"
 #include "requests/requests.h"
+#include "table/host.h"
 #include "text/characters.h"
 
 #include <cmath>
@@ -138,8 +140,10 @@ void Resetstate() {
     Utf8locale = false;
     Resetglyphs();
     Resetdiversions();
+    Resetfootnotes();
     Resetenvironments();
     Resetuserchars();
+    Resettables();
     Mdocreset();
     Progname = "norva";
     Errstream = nullptr;

@@ -14,6 +14,7 @@
 #include "input/route.h"
 #include "input/strings.h"
 #include "names/read.h"
+#include "table/host.h"
 #include "mdoc/route.h"
 #include "text/pass2.h"
 
@@ -239,7 +240,10 @@ void Pass1(const char* line) {
             Newinputline();
             Route(call.c_str());
         }
-        if (Extended) Mdocend();
+        if (Extended) {
+            Endtables();
+            Mdocend();
+        }
         Pass2(nullptr);
         return;
     }

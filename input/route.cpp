@@ -15,6 +15,7 @@
 #include "input/strings.h"
 #include "mdoc/route.h"
 #include "names/read.h"
+#include "table/host.h"
 #include "text/pass2.h"
 
 namespace norva {
@@ -88,7 +89,7 @@ int Count(const char* rest) {
 bool Control(const Request& r) {
     const std::string_view name = r.name;
     // Every name below begins with one of these letters.
-    if (std::string_view("abcdeimnrsw").find(name[0]) == std::string_view::npos) return false;
+    if (std::string_view("Tabcdeimnrsw").find(name[0]) == std::string_view::npos) return false;
     if (name == "if" || name == "ie") {
         const char* p = r.rest;
         const bool taken = Condition(p);
@@ -103,10 +104,11 @@ bool Control(const Request& r) {
     if (name == "while") {
         const char* condition = Skipblanks(r.rest);
         const char* body = condition;
-        Condition(body);
-        Beginloop(condition, body);
+        const bool first = Condition(body); // the first round's answer: asked once
+        Beginloop(condition, body, first);
         return true;
     }
+    if (name == "TS") return Begintable(), true;
     if (name == "break") return Breakloop(), true;
     if (name == "continue") return Continueloop(), true;
     if (name == "return") return Returnfrommacro(), true;
@@ -178,6 +180,10 @@ void Route(const char* line) {
     }
     if (Collecting()) {
         Collectline(line);
+        return;
+    }
+    if (Gatheringtable()) {
+        Gathertableline(line);
         return;
     }
     if (Iscontrol(line[0])) {

@@ -105,7 +105,7 @@ class Host final : public Mdochost {
     }
 
     void Warn(std::string_view message) override {
-        buffer = " ";
+        buffer.assign(1, ' ');
         buffer += message;
         Report(Warning, Positioned, buffer.c_str(), nullptr);
     }

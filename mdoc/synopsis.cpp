@@ -134,7 +134,7 @@ void Include(Context& c, bool synopsis) {
     std::string_view file = c.args[c.pos++].text;
     if (synopsis) {
         c.out.Word("#include", 'B');
-        c.scratch2 = "<";
+        c.scratch2.assign(1, '<');
         Appendword(c.scratch2, file);
         c.scratch2 += '>';
         c.out.Word(c.scratch2, 'B');

@@ -109,7 +109,7 @@ void Libraryname(Context& c) {
         c.out.Word(c.scratch2, 'R');
     } else {
         c.Phrase(title, 'R');
-        c.scratch2 = "(";
+        c.scratch2.assign(1, '(');
         Appendword(c.scratch2, name);
         c.scratch2 += ',';
         c.out.Word(c.scratch2, 'R');

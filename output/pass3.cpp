@@ -336,11 +336,17 @@ bool Spacingpass(const Call& c, bool first) {
     return true;
 }
 
-// A line set elsewhere (a table's, a diversion's): its bytes at the current indent, or as they
-// are, after the line being collected.
+// A line set elsewhere, after the line being collected: a table's at the current indent, a
+// diversion's with its own indent and page offset, moved right by the current indent.
 void Writeraw(const Call& c, bool indented) {
     if (Pline == 1 && !Diverting()) Pagetop();
-    if (indented) Putblanks(Effindent());
+    // An indented line starts narg columns right of the indent (left of it when negative, but
+    // never left of the page offset); a diverted line keeps its own indent, set at the current
+    // one.
+    if (indented)
+        Putblanks(std::max<int>(Pageoff, Effindent() + c.narg));
+    else
+        Putblanks(Indent + Tempind);
     if (c.sarg != nullptr) Putstr(c.sarg, static_cast<int>(std::strlen(c.sarg)));
     Putchr('\n');
     Tempind = 0;
@@ -546,6 +552,10 @@ void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_
         if (Breakstep(c) == Next::Done) return;
     }
     Commandstep(c);
+}
+
+bool Blankpending() {
+    return Outlen == 0 && Outwid == Linelen - 1;
 }
 
 void Flushoutput() {

@@ -58,8 +58,8 @@ long Number(std::string_view word) {
 
 int16_t Doals(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string alias(Readword(p));
-    const std::string target(Readword(p));
+    const std::string alias = Argumentname(Readword(p));
+    const std::string target = Argumentname(Readword(p));
     if (alias.empty() || target.empty() || alias == target) return 0;
     if (Lookmacro(target.c_str(), 0) >= 0) {
         const int row = Lookmacro(alias.c_str(), 1);
@@ -79,17 +79,17 @@ int16_t Doals(const char* line, int16_t) {
 
 int16_t Doas(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string name(Readword(p));
+    const std::string name = Argumentname(Readword(p));
     if (name.empty()) return 0;
     std::string value = Lookstr(name.c_str(), nullptr, 0);
-    value += Unescaped(Stringvalue(p));
+    value += Unescaped(Interpolate(Stringvalue(p)));
     Setstr(name.c_str(), value);
     return 0;
 }
 
 int16_t Dolength(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string name(Readword(p));
+    const std::string name = Argumentname(Readword(p));
     if (name.empty()) return 0;
     const std::string value = Interpolate(Unescaped(Stringvalue(p)));
     Looknum(name.c_str(), static_cast<int>(value.size()), 1);
@@ -98,7 +98,7 @@ int16_t Dolength(const char* line, int16_t) {
 
 int16_t Dochop(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string name(Readword(p));
+    const std::string name = Argumentname(Readword(p));
     if (!Isstring(name)) return 0;
     std::string value = Lookstr(name.c_str(), nullptr, 0);
     if (!value.empty()) value.pop_back();
@@ -108,7 +108,7 @@ int16_t Dochop(const char* line, int16_t) {
 
 int16_t Dosubstring(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string name(Readword(p));
+    const std::string name = Argumentname(Readword(p));
     if (!Isstring(name)) return 0;
     std::string value = Lookstr(name.c_str(), nullptr, 0);
     const long size = static_cast<long>(value.size());
@@ -130,7 +130,7 @@ int16_t Dosubstring(const char* line, int16_t) {
 
 int16_t Doaf(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string name(Readword(p));
+    const std::string name = Argumentname(Readword(p));
     const std::string format(Readword(p));
     if (name.empty() || format.empty()) return 0;
     int row = Looknum(name.c_str(), 0, 0);

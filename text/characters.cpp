@@ -120,7 +120,7 @@ int Inputtext(const char* p, std::string& bytes, int& width) {
     const Decoded d = Decode(Sequence(p), 0);
     const int length = d.length > 0 ? d.length : 1;
     if (d.code == Nobreakspace) {
-        bytes = " ";
+        bytes.assign(1, ' ');
         width = 1;
         return length;
     }

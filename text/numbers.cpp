@@ -43,10 +43,6 @@ bool Isblank(char c) {
     return c == ' ' || c == '\t';
 }
 
-const char* Skipblanks(const char* p) {
-    while (Isblank(*p)) ++p;
-    return p;
-}
 
 // Operators of the extended language that take two characters, and their one-byte codes.
 constexpr char Lessequal = 'l';
@@ -59,8 +55,22 @@ constexpr char Maximum = 'M';
 // & (and), : (or) and <? >? (the smaller and the larger value).
 int Readop(const char* p, char& op) {
     op = *p;
-    if (op != '\0' && std::strchr("+*%)-/", op) != nullptr) return 1;
-    if (!Extended || op == '\0' || std::strchr("<>=&:", op) == nullptr) return 0;
+    switch (op) {
+    case '+':
+    case '*':
+    case '%':
+    case ')':
+    case '-':
+    case '/': return 1;
+    case '<':
+    case '>':
+    case '=':
+    case '&':
+    case ':':
+        if (Extended) break;
+        return 0;
+    default: return 0;
+    }
     const char next = p[1];
     if (op == '<' && next == '=') return op = Lessequal, 2;
     if (op == '>' && next == '=') return op = Greaterequal, 2;
@@ -253,14 +263,16 @@ void Space(const Arglist& args, int count, int16_t brk) {
 }
 
 void Setregister(const char* line, const Arglist& args, int count) {
-    const char* field = Field(2, line, 0);
-    if (field == nullptr) {
+    const char* name = Field(2, line, 0);
+    if (name == nullptr) {
         Report(Warning, Positioned, " bad number register", nullptr);
         return;
     }
-    // The extended language's names may be built from strings and registers: .nr a\n[b] 1.
-    const std::string built = Extended && std::strchr(field, '\\') ? Interpolate(field) : "";
-    const char* name = built.empty() ? field : built.c_str();
+    std::string interpolated;
+    if (Extended && std::strchr(name, '\\') != nullptr) {
+        interpolated = Argumentname(std::string_view(name, std::strcspn(name, " \t")));
+        name = interpolated.c_str();
+    }
     int reg = Looknum(name, 0, 0);
     if (reg < 0) reg = Looknum(name, 0, 1);
     int value = 0;
@@ -361,7 +373,9 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             acc = stack[depth].acc;
             op = stack[depth].op;
             factor = Scaleu; // the bracketed value is in basic units already
-        } else if (*p == '(') {
+        } else if ((Extended && depth > 0 ? *Skipblanks(p) : *p) == '(') {
+            // The extended language allows blanks inside parentheses.
+            if (Extended) p = Skipblanks(p);
             if (depth == Maxnest) {
                 Report(Warning, Positioned, " expression stack overflow", nullptr);
                 return false;
@@ -373,6 +387,7 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             onoperator = false;
             continue;
         } else {
+            if (Extended && depth > 0) p = Skipblanks(p);
             operand = Readoperand(p);
         }
         const int16_t indicator = Lookscale(*p, 0, 0);
@@ -383,6 +398,7 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             operand *= factor;
         }
         if (!Apply(op, acc, operand)) return false;
+        if (Extended && depth > 0) p = Skipblanks(p);
         oplen = Readop(p, pending);
     }
     value = acc;
