@@ -43,7 +43,6 @@ bool Isblank(char c) {
     return c == ' ' || c == '\t';
 }
 
-
 // Operators of the extended language that take two characters, and their one-byte codes.
 constexpr char Lessequal = 'l';
 constexpr char Greaterequal = 'g';
