@@ -302,7 +302,8 @@ bool Nextline(Expansion& ex) {
 // (each in double quotes), \$# (their number); \\ is left as it is.
 void Substituteext(Expansion& ex) {
     Workbuf& out = ex.buf.Other();
-    std::string line;
+    static std::string line; // kept between lines: its room is reused
+    line.clear();
     for (const char* p = ex.buf.line; *p != '\0';) {
         if (p[0] != '\\') {
             const char* next = std::strchr(p, '\\');
@@ -372,7 +373,7 @@ void Process(Expansion& ex) {
 }
 
 // Starts the body of the macro at row with the given arguments: the extended language's call.
-void Callext(Expansion& ex, int row, const std::string& name, std::vector<std::string>& args) {
+void Callext(Expansion& ex, int row, std::string_view name, const std::vector<std::string>& args) {
     const int limit = Guard(Maxmacdepth, Maxextdepth);
     if (Macdepth == limit - 1) {
         char text[Linesize];
@@ -388,7 +389,7 @@ void Callext(Expansion& ex, int row, const std::string& name, std::vector<std::s
     frame.cond = ex.cond;
     frame.args.swap(Macargs);
     Macargs.clear();
-    Macargs.push_back(Newstr(name.c_str()));
+    Macargs.push_back(Newstr(name.data(), name.size()));
     for (const std::string& arg : args) Macargs.push_back(Newstr(arg.c_str()));
     ex.argc = static_cast<int>(Macargs.size());
     Macargcount = ex.argc - 1;
@@ -408,7 +409,7 @@ void Expand(const char* line) {
     Sendposition('#');
 }
 
-void Runmacro(int row, const std::string& name, const char* rest) {
+void Runmacro(int row, std::string_view name, const char* rest) {
     // Strings and registers in the arguments are read before the arguments are split, as the
     // peers read them: a string that holds blanks gives several arguments.
     std::string interpolated;
@@ -416,7 +417,9 @@ void Runmacro(int row, const std::string& name, const char* rest) {
         interpolated = Interpolate(rest);
         rest = interpolated.c_str();
     }
-    std::vector<std::string> args;
+    // Callext copies the arguments into the macro's frame before any line of the body runs, so
+    // one list serves every call, nested or not, and keeps its room.
+    static std::vector<std::string> args;
     Splitargs(rest, args);
     if (Activeex != nullptr && Activeex->direct) {
         Callext(*Activeex, row, name, args);

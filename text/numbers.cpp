@@ -113,7 +113,7 @@ double Readescape(const char*& p) {
     }
     if (letter == 'n' && Extended) {
         const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
-        std::string name;
+        static std::string name; // its room is reused from one register to the next
         p = Readname(sign ? p + 2 : p + 1, name);
         int value = 0;
         Registervalue(name, sign, value);
