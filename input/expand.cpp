@@ -12,6 +12,7 @@
 #include "driver/patterns.h"
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/interpolate.h"
 #include "input/lex.h"
 #include "input/macros.h"
 #include "input/route.h"
@@ -436,6 +437,13 @@ void Expand(const char* line) {
 }
 
 void Runmacro(int row, std::string_view name, const char* rest) {
+    // Strings and registers in the arguments are read before the arguments are split, as the
+    // peers read them: a string that holds blanks gives several arguments.
+    std::string interpolated;
+    if (std::strstr(rest, "\\*") != nullptr || std::strstr(rest, "\\n") != nullptr) {
+        interpolated = Interpolate(rest);
+        rest = interpolated.c_str();
+    }
     // Callext copies the arguments into the macro's frame before any line of the body runs, so
     // one list serves every call, nested or not, and keeps its room.
     static std::vector<std::string> args;

@@ -89,16 +89,25 @@ void Putfootnotes() {
 
 // The left, centre and right part with the page number, spread over the whole line length.
 void Hfline(const char* left, const char* centre, const char* right) {
-    int w = Putpart(left, Pageno, 0, nullptr) + Putpart(centre, Pageno, 0, nullptr) +
-            Putpart(right, Pageno, 0, nullptr) + 2;
+    const int wl = Putpart(left, Pageno, 0, nullptr);
+    const int wc = Putpart(centre, Pageno, 0, nullptr);
+    const int wr = Putpart(right, Pageno, 0, nullptr);
     // The extended language spreads them over the title length, as .tl does.
     const int length = Extended ? Ttllen : Linelen;
+    const int w = wl + wc + wr + 2;
     int g1 = (length - w - Pageoff) / 2 + 1;
     int g2 = length - Pageoff - w - g1 + 2;
+    if (Extended) {
+        // The centre part centred on the line, as a title line sets it, with at least one
+        // blank on either side.
+        const int width = length - Pageoff;
+        g1 = std::max(1, (width - wc + 1) / 2 - wl);
+        g2 = std::max(1, width - wr - (wl + g1 + wc));
+    }
     // The extended language writes no blanks that nothing follows.
-    const bool hascentre = !Extended || Putpart(centre, Pageno, 0, nullptr) > 0;
-    const bool hasright = !Extended || Putpart(right, Pageno, 0, nullptr) > 0;
-    const bool hasleft = !Extended || Putpart(left, Pageno, 0, nullptr) > 0;
+    const bool hascentre = !Extended || wc > 0;
+    const bool hasright = !Extended || wr > 0;
+    const bool hasleft = !Extended || wl > 0;
     if (hasleft || hascentre || hasright) Putblanks(Pageoff);
     Putpart(left, Pageno, 1, nullptr);
     if (hascentre || hasright) Putblanks(g1);

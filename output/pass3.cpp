@@ -176,6 +176,10 @@ int Wordlen(const Call& c) {
     return c.word != nullptr && c.wlen > 0 ? c.wlen : 0;
 }
 
+// The line holds nothing but the blanks that began its input line: in the extended language
+// they are the line's own indentation, which adjusting leaves alone.
+bool Blanksonly = false;
+
 // Opens a new line with the word; false when its bytes cannot be held at all.
 bool Openline(const Call& c) {
     int n = Wordlen(c);
@@ -187,6 +191,7 @@ bool Openline(const Call& c) {
     Append(c.word, n);
     Outwid = c.len;
     Ngaps = 0;
+    Blanksonly = n == 0;
     return true;
 }
 
@@ -289,6 +294,11 @@ void Advance() {
     Pagebottom();
 }
 
+// Whether the tag of a tagged paragraph is being set: its input trap is still to come.
+bool Tagpending() {
+    return Traplist && std::strstr(Traplist.get(), "tP") != nullptr;
+}
+
 // One output line of the break; false when the line cannot take its break hyphen.
 bool Spacingpass(const Call& c, bool first) {
     if (Pline == 1 && !Diverting()) Pagetop();
@@ -316,7 +326,9 @@ bool Spacingpass(const Call& c, bool first) {
     Writeline(c);
     if (!Diverting()) ++Pline;
     Unopen();
-    Tempind = 0;
+    // In the extended language a tag that wraps before its trap (tP) is carried out keeps its
+    // indent on every line, as the peers set a long tag.
+    if (!(Extended && c.cmd != Cmd::Toindent && Tagpending())) Tempind = 0;
     Nospace = 0;
     if (Diverting()) return true;
     if (first && c.cmd == Cmd::Need && c.len == -2) Pagefill();
@@ -347,6 +359,8 @@ enum class Next { Command, Done };
 // The break: writes the collected line Vspace times over. Done when the call ends here.
 Next Breakstep(const Call& c) {
     if (c.cmd == Cmd::Need && c.len == -2 && Needfits(c.narg)) return Next::Command;
+    // The blanks after a tag (a sentence's end) take no room before the indent.
+    if (c.cmd == Cmd::Toindent && Extended) Stripblanks();
     if (c.cmd == Cmd::Toindent && c.len == -2 && Tempind + Outwid < 0) {
         int n = -(Tempind + Outwid);
         if (Outlen + n > Maxline()) {
@@ -375,7 +389,10 @@ void Placeword(const Call& c) {
         if (Openline(c)) Wordtail();
         return;
     }
-    if (Outwid + Seplen + c.len + c.narg > Linelen - Effindent()) {
+    // A line of no-fill text in the extended language runs past the line length, unbroken
+    // (a blank line waiting to be written holds no bytes, and still breaks).
+    const bool unbroken = Extended && Fill == 0 && Outlen > 0;
+    if (!unbroken && Outwid + Seplen + c.len + c.narg > Linelen - Effindent()) {
         if (Breakstep(c) == Next::Done) return;
         if (Openline(c)) Wordtail();
         return;
@@ -389,7 +406,7 @@ void Placeword(const Call& c) {
         }
         if (Seplen > 0 && Sepstr) {
             if (Plainsep()) {
-                Gaps[Ngaps++] = Outlen;
+                if (!(Extended && Blanksonly)) Gaps[Ngaps++] = Outlen;
                 Appendblanks(1);
             } else {
                 Append(Sepstr.get(), seplen);
@@ -397,6 +414,7 @@ void Placeword(const Call& c) {
         }
         if (c.len > 0) Append(c.word, wlen);
     }
+    if (c.len > 0) Blanksonly = false;
     Outwid = static_cast<int16_t>(Outwid + Seplen + c.len);
     Wordtail();
 }

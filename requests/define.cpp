@@ -157,8 +157,10 @@ int16_t Dods(const char* line, int16_t) {
 
 int16_t Doft(const char* line, int16_t) {
     if (Extended) {
-        const char* name = Field(2, line, 1);
-        Selectfont(name != nullptr ? name : "P");
+        // The name may come from a string or a register: .ft \*[HF].
+        const char* field = Field(2, line, 1);
+        const std::string name = field == nullptr ? "P" : Interpolate(field);
+        Selectfont(name.c_str());
         return 0;
     }
     const char* args = Arguments(line);

@@ -11,6 +11,7 @@
 #include "input/strings.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "text/characters.h"
 #include "text/piece.h"
 
 namespace norva {
@@ -126,6 +127,14 @@ void Translatechar(unsigned char from, const Tritem& to) {
 
 // A named character prints as a character, or as another named character does.
 void Translatenamed(const Tritem& from, const Tritem& to) {
+    if (Extended) {
+        // The extended language's named characters come from the glyph table: the translated
+        // one becomes a character defined as the other, as .char defines one.
+        const std::string name(from.name.data());
+        Defineuserchar(name,
+                       to.named ? "\\[" + std::string(to.name.data()) + "]" : std::string(1, to.c));
+        return;
+    }
     const int row = Lookchar(from.name.data(), 0, nullptr, 0);
     if (row < 0) {
         Report(Warning, Positioned, " unknown named character: ", from.name.data());

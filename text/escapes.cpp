@@ -273,8 +273,10 @@ Step Extendedescape(Scan& s) {
     case '"':
     case '#': s.p = e + std::strlen(e); return Step::Go;
     case '%':
+        // No break point, as the peers set manual pages; at the start of a word, none at its
+        // hyphens either.
+        if (Wlen == 0) s.unbroken = true;
         s.p = e + 1;
-        Hyphenpoint();
         return Step::Go;
     case '*': return Stringescape(s, e);
     case 'c':
@@ -321,7 +323,8 @@ Step Extendedescape(Scan& s) {
     case 'O':
     case '$': return Skipname(s, e);
     case 't':
-    case 'a': return Tabescape(s, e);
+    case 'a':
+    case '\t': return Tabescape(s, e); // a backslash before a tab leaves the tab
     case ':': return Breakpoint(s, e);
     case '?': return Transparent(s, e);
     case ' ':

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,8 @@
 #include "names/builtin.h"
 #include "names/read.h"
 #include "output/pass3.h"
+#include "text/motions.h"
+#include "text/width.h"
 
 namespace norva {
 
@@ -122,6 +125,12 @@ double Readescape(const char*& p) {
         p = *last != '\0' ? last + 1 : last;
         int reg = Looknum(name.data(), 0, 0);
         return reg >= 0 ? Regtab[reg].value : 0;
+    }
+    if (letter == 'w' && Extended) {
+        // The width of the text as it would be set, its escapes included.
+        std::string text;
+        p = Delimitedarg(p + 1, text);
+        return Textwidth(text) * Scalen;
     }
     if (letter == 'w') {
         const char delim = p[2];
@@ -232,8 +241,11 @@ void Setparm(Parmrow& row, const Arglist& args, int count, double defscale, int1
     Pass3(brk, row.word, row.wordlen, sarg, value);
 }
 
-// Lines of a vertical distance, a part of a line counting as a whole one.
+// Lines of a vertical distance: a part of a line counts as a whole one; in the extended
+// language the distance goes to the nearest line (half a line to the one above), as a
+// terminal formatter sets it, and a negative one is none.
 int16_t Tolines(double value) {
+    if (Extended) return value > 0 ? Toint16(std::ceil(value / Scalev - 0.5)) : int16_t{0};
     return Toint16(value / Scalev + 0.99);
 }
 
@@ -243,8 +255,10 @@ void Need(const Arglist& args, int count) {
 }
 
 void Space(const Arglist& args, int count, int16_t brk) {
-    const int16_t lines = count == 0 ? 1 : Tolines(args[0].value);
+    const int16_t lines = count == 0 ? 1 : Tolines(Extended ? args[0].signedvalue : args[0].value);
     for (int16_t i = 0; i < lines; ++i) Pass3(brk, "space", 5, nullptr, 0);
+    // No space still breaks the line in the extended language.
+    if (lines <= 0 && Extended) Pass3(brk, "flush", 5, nullptr, 0);
 }
 
 void Setregister(const char* line, const Arglist& args, int count) {

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "device/chars.h"
 #include "driver/patterns.h"
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/lex.h"
 #include "input/route.h"
 #include "input/strings.h"
 #include "output/pass3.h"
@@ -32,6 +34,14 @@ void Command(int16_t len, const char* word, int16_t narg) {
 
 // ---------------------------------------------------------------------------------------------
 // The end of a text line.
+
+// Whether a line of the extended language ends a sentence: a period, question or exclamation
+// mark, then any closing quotes, parentheses, brackets or asterisks.
+bool Extendedsentenceend(std::string_view line) {
+    std::size_t end = line.size();
+    while (end > 0 && std::strchr("])'\"*", line[end - 1]) != nullptr) --end;
+    return end > 0 && std::strchr(".!?", line[end - 1]) != nullptr;
+}
 
 void Endtext(bool sentence) {
     if (sentence) Command(-1, "gap", 2);
@@ -77,14 +87,28 @@ void Startword(Scan& s) {
     }
     Joinnext = 0;
     s.inword = true;
+    s.unbroken = false;
     if (s.spaces >= 2) Command(-1, "gap", s.spaces);
+}
+
+bool Isletter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The extended language breaks after a hyphen only between two letters, as the peers do: not
+// in "1-2", "4-series" or "--option". Font changes after the hyphen are looked through.
+bool Betweenletters(const Scan& s) {
+    const char* next = s.p;
+    while (next[0] == '\\' && next[1] == 'f') next = Skipescape(next);
+    return Wlen > 0 && Isletter(Wbuf[Wlen - 1]) && Isletter(*next);
 }
 
 // A "-" inside a word is a point where the line may break; at the start of a word, or after a
 // word that is just "-", it is an ordinary character.
 Step Hyphen(Scan& s) {
     bool onlydash = Wwid == 1 && Wlen > 0 && Wbuf[Wlen - 1] == '-';
-    if (Wwid <= 0 || onlydash) return Appendchar(s, '-');
+    if (Wwid <= 0 || onlydash || (Extended && (s.unbroken || !Betweenletters(s))))
+        return Appendchar(s, '-');
     int16_t row = Lookhyph(nullptr, 0, 0);
     if (row < 0) {
         const char font[2] = {Font, 0};
@@ -234,7 +258,8 @@ Step Appendchar(Scan& s, char c) {
 }
 
 void Sentencemark(Scan& s, char c) {
-    if (c == '.' || c == '!' || c == '?' || c == ':') {
+    // A colon ends a sentence in the specified language only, as in the peers' documents.
+    if (c == '.' || c == '!' || c == '?' || (c == ':' && !Extended)) {
         s.mark = '.';
     } else if (s.mark == '.') {
         if (!Isclosing(c)) s.mark = 0;
@@ -276,7 +301,7 @@ void Fastpath(const char* line) {
         word[n] = '\0';
         Pass3(n, word.data(), n, nullptr, 0);
     }
-    Endtext(Endssentence(line));
+    Endtext(Extended ? Extendedsentenceend(line) : Endssentence(line));
 }
 
 void Scanpath(const char* line) {

@@ -21,6 +21,7 @@ struct Scan {
     int16_t spaces = 0;      // blanks since the last word ended
     bool inword = false;     // a word is started and not yet ended
     char mark = 0;           // '.' after a sentence-ending character
+    bool unbroken = false;   // the word began with \%: no break at its hyphens
     int interpolations = 0;
     int area = 0;                      // which of the two rescan areas holds the text being scanned
     std::array<std::string, 2> rescan; // the text after the interpolations, two by turns
