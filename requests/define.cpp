@@ -219,8 +219,10 @@ int16_t Doit(const char* line, int16_t) {
         Report(Warning, Positioned, " too many input traps: ", trap);
         return 0;
     }
-    std::array<char, Trapbufsize> list;
-    std::snprintf(list.data(), list.size(), "%s,%s", old, trap);
+    std::array<char, Trapbufsize> list; // "old,trap", built without a formatted print
+    std::memcpy(list.data(), old, oldlen);
+    list[oldlen] = ',';
+    std::memcpy(list.data() + oldlen + 1, trap, traplen + 1);
     Traplist = Newstr(list.data());
     return 0;
 }
