@@ -18,6 +18,7 @@
 #include "driver/report.h"
 #include "driver/state.h"
 #include "input/pass1.h"
+#include "input/reader.h"
 #include "input/strings.h"
 #include "output/pass3.h"
 #include "text/numbers.h"
@@ -243,73 +244,15 @@ void Maketables() {
     for (int i = 1; i < 256; ++i) Xltab[i] = static_cast<unsigned char>(i);
 }
 
-// The extended language's input line: any length; a carriage return before the line end and
-// NUL bytes dropped; a line that ends in an escaped line end joined with the next one.
-class Longreader {
-  public:
-    ~Longreader() { std::free(chunk_); }
-
-    bool Read(std::FILE* stream) {
-        line_.clear();
-        for (;;) {
-            const ssize_t n = ::getline(&chunk_, &capacity_, stream);
-            if (n < 0) break;
-            std::size_t len = static_cast<std::size_t>(n);
-            if (len > 0 && chunk_[len - 1] == '\n') --len;
-            if (len > 0 && chunk_[len - 1] == '\r') --len;
-            Append(len);
-            if (!Continues()) return true;
-            line_.pop_back(); // the backslash: the next line goes on here
-            ++Lineno;
-        }
-        if (!begun_) return false;
-        begun_ = false;
-        return true;
-    }
-    // Whether a line was read; the next Read starts afresh.
-    const std::string& Line() const { return line_; }
-    void Reset() { begun_ = false; }
-
-  private:
-    void Append(std::size_t len) {
-        begun_ = true;
-        if (std::memchr(chunk_, '\0', len) == nullptr) {
-            line_.append(chunk_, len);
-            return;
-        }
-        for (std::size_t i = 0; i < len; ++i)
-            if (chunk_[i] != '\0') line_ += chunk_[i];
-    }
-    // An odd number of backslashes at the end, and no comment escape before them.
-    bool Continues() const {
-        const std::size_t n = line_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (line_[i] != '\\') continue;
-            if (i + 1 == n) return true;
-            if (line_[i + 1] == '"' || line_[i + 1] == '#') return false;
-            ++i;
-        }
-        return false;
-    }
-
-    char* chunk_ = nullptr;
-    std::size_t capacity_ = 0;
-    std::string line_;
-    bool begun_ = false;
-};
-
-Longreader Extendedreader;
-
 // Reads the next line into Inbuf without its line end: at most 255 characters, so that a longer
 // line arrives in parts. A line of exactly 255 characters arrives whole, not followed by an
 // empty part. The extended language reads lines of any length.
 bool Readline(std::FILE* stream) {
     if (Extended) {
-        if (!Extendedreader.Read(stream)) return false;
-        const std::string& line = Extendedreader.Line();
-        Inbuf.Reserve(line.size());
-        std::memcpy(Inbuf.data(), line.c_str(), line.size() + 1);
-        Extendedreader.Reset();
+        const std::string* line = Readlongline(stream);
+        if (line == nullptr) return false;
+        Inbuf.Reserve(line->size());
+        std::memcpy(Inbuf.data(), line->c_str(), line->size() + 1);
         return true;
     }
     if (std::fgets(Inbuf.data(), Linesize, stream) == nullptr) return false;

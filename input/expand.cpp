@@ -303,7 +303,14 @@ void Substituteext(Expansion& ex) {
     Workbuf& out = ex.buf.Other();
     std::string line;
     for (const char* p = ex.buf.line; *p != '\0';) {
-        if (p[0] != '\\' || (p[1] != '$' && p[1] != '\\')) {
+        if (p[0] != '\\') {
+            const char* next = std::strchr(p, '\\');
+            if (next == nullptr) next = p + std::strlen(p);
+            line.append(p, static_cast<std::size_t>(next - p));
+            p = next;
+            continue;
+        }
+        if (p[1] != '$' && p[1] != '\\') {
             line += *p++;
             continue;
         }
@@ -407,7 +414,8 @@ void Runmacro(int row, const std::string& name, const char* rest) {
         Callext(*Activeex, row, name, args);
         return;
     }
-    Sendposition('=');
+    // The position lines of the specified language tell pass 2 nothing it uses: the extended
+    // language leaves them out.
     Expansion ex;
     ex.basedepth = Macdepth;
     Expansion* outer = Activeex;
@@ -416,7 +424,6 @@ void Runmacro(int row, const std::string& name, const char* rest) {
     while (Nextline(ex)) Process(ex);
     Activeex = outer;
     Macargcount = outer != nullptr && outer->argc > 0 ? outer->argc - 1 : 0;
-    Sendposition('#');
 }
 
 void Returnfrommacro() {

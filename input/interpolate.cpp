@@ -25,13 +25,13 @@ void Append(std::string& out, std::string_view text, int depth) {
         }
         const char letter = p[1];
         if (letter == '*' && depth < Maxdepth) {
-            p = Readescname(p + 1, name);
+            p = Readname(p + 1, name);
             Append(out, Lookstr(name.c_str(), nullptr, 0), depth + 1);
             continue;
         }
         if (letter == 'n') {
             const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
-            p = Readescname(p + (sign ? 2 : 1), name);
+            p = Readname(p + (sign ? 2 : 1), name);
             int value = 0;
             Registervalue(name, sign, value);
             out += std::to_string(value);
@@ -44,6 +44,12 @@ void Append(std::string& out, std::string_view text, int depth) {
 }
 
 } // namespace
+
+const char* Readname(const char* p, std::string& name) {
+    const char* after = Readescname(p, name);
+    if (name.find('\\') != std::string::npos) name = Interpolate(name);
+    return after;
+}
 
 std::string Interpolate(std::string_view text) {
     std::string out;

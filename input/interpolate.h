@@ -11,4 +11,8 @@ namespace norva {
 // other escapes stay.
 std::string Interpolate(std::string_view text);
 
+// The name after an escape letter at p, as Readescname reads it, with the escapes inside a
+// bracketed name interpolated (\n[a\n[b]]); returns the position after the name.
+const char* Readname(const char* p, std::string& name);
+
 } // namespace norva

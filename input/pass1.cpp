@@ -172,7 +172,6 @@ void Defineline(const char* line) {
     }
     Ignoring = false;
     Defmac = -1;
-    Sendposition();
 }
 
 bool Definerequest(std::string_view request, const char* rest) {

@@ -86,6 +86,8 @@ int Count(const char* rest) {
 // any other name.
 bool Control(const Request& r) {
     const std::string_view name = r.name;
+    // Every name below begins with one of these letters.
+    if (std::string_view("abcdeimnrsw").find(name[0]) == std::string_view::npos) return false;
     if (name == "if" || name == "ie") {
         const char* p = r.rest;
         const bool taken = Condition(p);
@@ -135,7 +137,7 @@ const char* Uncommented(const char* line, std::string& buffer) {
                     buffer.pop_back();
             return buffer.c_str();
         }
-        p = Skipescape(p);
+        p += p[1] != '\0' ? 2 : 1;
     }
     return nullptr;
 }

@@ -121,6 +121,9 @@ std::string Formatted(int value, const char* format) {
 } // namespace
 
 bool Builtinregister(std::string_view name, int& value) {
+    // Most names a page reads are its own: the read-only ones begin with one of these.
+    if (name.empty() || std::string_view(".$%dmny").find(name[0]) == std::string_view::npos)
+        return false;
     std::size_t low = 0, high = std::size(Builtins);
     while (low < high) {
         const std::size_t mid = (low + high) / 2;

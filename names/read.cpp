@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/state.h"
+#include "input/lex.h"
 
 namespace norva {
 
@@ -28,13 +29,11 @@ const char* Readescname(const char* p, std::string& name) {
         return q;
     }
     if (*q == '[' && Extended) {
-        const char* end = std::strchr(q + 1, ']');
-        if (end == nullptr) {
-            name.assign(q + 1);
-            return q + 1 + name.size();
-        }
+        // The name ends at the first ] that no escape inside it takes.
+        const char* end = q + 1;
+        while (*end != '\0' && *end != ']') end = *end == '\\' ? Skipescape(end) : end + 1;
         name.assign(q + 1, static_cast<std::size_t>(end - q - 1));
-        return end + 1;
+        return *end == ']' ? end + 1 : end;
     }
     name += *q;
     return q + 1;

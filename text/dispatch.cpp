@@ -1,6 +1,7 @@
 #include "text/dispatch.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "device/glyphs.h"
@@ -191,8 +192,25 @@ constexpr bool Sorted() {
 }
 static_assert(Sorted(), "the request table must be in ascending order of names");
 
+// The rows whose names begin with each byte: the search halves only those.
+struct Firstbyte {
+    std::array<std::uint16_t, 257> start{};
+    constexpr Firstbyte() {
+        std::size_t row = 0;
+        for (int c = 0; c < 256; ++c) {
+            start[c] = static_cast<std::uint16_t>(row);
+            while (row < std::size(Reqtab) && static_cast<unsigned char>(Reqtab[row].name[0]) == c)
+                ++row;
+        }
+        start[256] = static_cast<std::uint16_t>(row);
+    }
+};
+constexpr Firstbyte Byfirst;
+
 const Request* Find(std::string_view name) {
-    std::size_t low = 0, high = std::size(Reqtab);
+    if (name.empty()) return nullptr;
+    const auto first = static_cast<unsigned char>(name[0]);
+    std::size_t low = Byfirst.start[first], high = Byfirst.start[first + 1];
     while (low < high) {
         const std::size_t middle = (low + high) / 2;
         const int order = name.compare(Reqtab[middle].name);

@@ -9,6 +9,7 @@
 #include "device/fonts.h"
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/interpolate.h"
 #include "input/lex.h"
 #include "input/registers.h"
 #include "input/strings.h"
@@ -66,7 +67,7 @@ void Hyphenpoint() {
 // The name after the escape letter at e and where the scan goes on: the two-character forms,
 // and in the extended language [name] too.
 const char* Escname(const char* e, std::string& name) {
-    if (Extended) return Readescname(e, name);
+    if (Extended) return Readname(e, name);
     Name two;
     const char* rest = After(Getescname(e, two));
     name = two.data();
@@ -146,7 +147,7 @@ void Markescape(Scan& s, const char* e) {
 Step Extendednumber(Scan& s, const char* e) {
     const char sign = e[1] == '+' || e[1] == '-' ? e[1] : '\0';
     std::string name;
-    const char* rest = Readescname(sign ? e + 1 : e, name);
+    const char* rest = Readname(sign ? e + 1 : e, name);
     s.p = rest;
     const std::string text = Registertext(name, sign);
     if (!Fits(text.size(), rest)) return Step::Go;

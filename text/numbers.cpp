@@ -8,6 +8,7 @@
 
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/interpolate.h"
 #include "input/registers.h"
 #include "input/strings.h"
 #include "names/builtin.h"
@@ -101,7 +102,7 @@ double Readescape(const char*& p) {
     if (letter == 'n' && Extended) {
         const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
         std::string name;
-        p = Readescname(sign ? p + 2 : p + 1, name);
+        p = Readname(sign ? p + 2 : p + 1, name);
         int value = 0;
         Registervalue(name, sign, value);
         return value;

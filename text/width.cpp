@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/state.h"
+#include "input/interpolate.h"
 #include "input/lex.h"
 #include "input/strings.h"
 #include "names/builtin.h"
@@ -44,11 +45,11 @@ int Escapewidth(const char* p, const char* end, int depth) {
     case '[': Readescname(p, name); return Charwidth(name);
     case '*':
         if (depth >= Maxdepth) return 0;
-        Readescname(p + 1, name);
+        Readname(p + 1, name);
         return Width(Lookstr(name.c_str(), nullptr, 0), depth + 1);
     case 'n': {
         const char* q = p[2] == '+' || p[2] == '-' ? p + 2 : p + 1;
-        Readescname(q, name);
+        Readname(q, name);
         return static_cast<int>(Registertext(name, '\0').size());
     }
     case 'h': return Motion(p, end);
