@@ -21,6 +21,7 @@ constexpr int Maxiterations = 100000;
 int Skipdepth = 0;           // open blocks of a false condition
 std::vector<bool> Ieresults; // results of .ie still waiting for their .el
 std::string Loopcondition;   // the loop being collected
+bool Loopfirst = false;      // the result of its condition as the .while line was read
 std::vector<std::string> Loopbody;
 int Loopdepth = 0;     // open blocks of the loop being collected; 0 when none
 int Running = 0;       // loops running, innermost last
@@ -30,6 +31,7 @@ bool Breaking = false; // .break: the loop stops too
 struct Loop {
     std::string condition;
     std::vector<std::string> body;
+    bool first; // the condition's first result, taken as the .while line was read
 };
 
 int Net(const char* text) {
@@ -45,8 +47,10 @@ void Runloop(const Loop& loop) {
             Report(Warning, Positioned, " while loop runs away", nullptr);
             break;
         }
+        // The first test is the one made as the line was read: a condition that steps a
+        // register (\n+i) steps it once per test.
         const char* p = loop.condition.c_str();
-        if (!Condition(p)) break;
+        if (!(n == 0 ? loop.first : Condition(p))) break;
         bool spent = false;
         for (const std::string& line : loop.body) {
             if (!Spendline()) {
@@ -90,15 +94,16 @@ bool Popie() {
     return result;
 }
 
-void Beginloop(const char* condition, const char* body) {
+void Beginloop(const char* condition, const char* body, bool first) {
     std::string cond(condition, static_cast<std::size_t>(body - condition));
     const int net = Net(body);
     if (net <= 0) {
         if (body[0] == '\\' && body[1] == '{') body = Skipblanks(body + 2);
-        Runloop(Loop{std::move(cond), {std::string(body)}});
+        Runloop(Loop{std::move(cond), {std::string(body)}, first});
         return;
     }
     Loopcondition = std::move(cond);
+    Loopfirst = first;
     // The block's first line follows its \{.
     if (body[0] == '\\' && body[1] == '{') body = Skipblanks(body + 2);
     Loopbody.assign(1, body);
@@ -114,7 +119,7 @@ void Collectline(const char* line) {
     Loopdepth += Net(line);
     if (Loopdepth > 0) return;
     Loopdepth = 0;
-    Loop loop{std::move(Loopcondition), std::move(Loopbody)};
+    Loop loop{std::move(Loopcondition), std::move(Loopbody), Loopfirst};
     Loopbody.clear();
     Runloop(loop);
 }

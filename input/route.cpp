@@ -102,8 +102,8 @@ bool Control(const Request& r) {
     if (name == "while") {
         const char* condition = Skipblanks(r.rest);
         const char* body = condition;
-        Condition(body);
-        Beginloop(condition, body);
+        const bool first = Condition(body);
+        Beginloop(condition, body, first);
         return true;
     }
     if (name == "break") return Breakloop(), true;
