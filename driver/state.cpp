@@ -63,6 +63,7 @@ char Font;
 char Lastfont;
 int16_t Fill;
 int16_t Cecount;
+int16_t Rjcount;
 int Ulcount;
 Strptr Traplist;
 std::string Trapmacro;
@@ -187,6 +188,7 @@ void Resetstate() {
     Lastfont = 0;
     Fill = 0;
     Cecount = 0;
+    Rjcount = 0;
     Ulcount = 0;
     Traplist.reset();
     Trapmacro.clear();

@@ -38,6 +38,9 @@ void Endtext(bool sentence) {
     if (Cecount > 0) {
         Command(-2, "center", 0);
         Cecount = int16_t(Cecount - 1);
+    } else if (Rjcount > 0) {
+        Command(-2, "right", 0);
+        Rjcount = int16_t(Rjcount - 1);
     } else if (Fill == 0) {
         Command(-2, "flush", 0);
     }
