@@ -343,7 +343,10 @@ void Placeword(const Call& c) {
         if (Openline(c)) Wordtail();
         return;
     }
-    if (Outwid + Seplen + c.len + c.narg > Linelen - Effindent()) {
+    // The extended language never breaks a line of no-fill mode, as the peers do: one that is
+    // too long runs on past the line length.
+    const bool fits = Outwid + Seplen + c.len + c.narg <= Linelen - Effindent();
+    if (!fits && !(Extended && Fill == 0)) {
         if (Breakstep(c) == Next::Done) return;
         if (Openline(c)) Wordtail();
         return;
