@@ -7,9 +7,11 @@ Inputs: a large real page (bash.1 from /usr/share/man, decompressed; else the la
 page of section 1), a document made of the bodies of many installed section-1 pages (the first
 page's .TH is kept, the others are dropped, .so lines are dropped; pages that define macros,
 strings or registers are left out, since four copies of them would fill the fixed tables), and
-that document four times over. Each run formats every input with both programs, interleaved and
-in alternating order; the medians of the wall-clock times (and of the user+system CPU times) and
-their ratios are printed. Then instruction counts of norva from callgrind and the peak resident
+that document four times over; then the installed pages of the semantic manual language
+tmux.1, ssh_config.5, ssh.1 and a few of section 3 joined into one document, which both
+programs read with -mdoc (target: norva at most 1/2 of mandoc's time). Each run formats
+every input with both programs, interleaved and in alternating order; the medians of the
+wall-clock times (and of the user+system CPU times) and their ratios are printed. Then instruction counts of norva from callgrind and the peak resident
 memory of both programs from /usr/bin/time -v. On a busy machine the wall-clock figures wander;
 the CPU times and above all the instruction counts are the steadier measures. With --profile,
 callgrind_annotate's list of the most expensive functions of norva on the concatenated document
@@ -35,6 +37,9 @@ REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MANROOT = "/usr/share/man"
 
 TARGET_TIME_RATIO = 1 / 3
+TARGET_MDOC_RATIO = 1 / 2
+MDOC_PAGES = ["man1/tmux.1.gz", "man5/ssh_config.5.gz", "man1/ssh.1.gz", "man3/crypt.3.gz",
+              "man3/libmagic.3.gz", "man3/rpc_soc.3t.gz"]
 TARGET_GROWTH = 4.2
 TARGET_RSS_KIB = 4 * 1024
 
@@ -124,6 +129,18 @@ def concatenated(workdir, npages):
     return (one, f"{used} pages"), (four, f"{used} pages x4")
 
 
+def mdoc_pages(workdir):
+    """The installed pages of MDOC_PAGES joined into one document (None when none is there)."""
+    parts = [read_page(os.path.join(MANROOT, p)) for p in MDOC_PAGES
+             if os.path.exists(os.path.join(MANROOT, p))]
+    if not parts:
+        return None
+    out = os.path.join(workdir, "pages.mdoc")
+    with open(out, "wb") as f:
+        f.write(b"".join(p if p.endswith(b"\n") else p + b"\n" for p in parts))
+    return out, f"{len(parts)} mdoc pages"
+
+
 def timed(cmd, env):
     """Wall-clock and user+system CPU seconds of one run, output discarded."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
@@ -175,8 +192,12 @@ def main():
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb",
            "NORVALIB": os.path.join(REPO, "lib"), "LC_ALL": "C"}
     inputs = [big_page(workdir)] + list(concatenated(workdir, args.pages))
-    commands = {"norva": lambda p: [norva, "-man", p],
-                "mandoc": lambda p: [peer, "-Tascii", "-man", p]}
+    mdoc = mdoc_pages(workdir)
+    if mdoc:
+        inputs.append(mdoc)
+    package = lambda p: "-mdoc" if p.endswith(".mdoc") else "-man"
+    commands = {"norva": lambda p: [norva, package(p), p],
+                "mandoc": lambda p: [peer, "-Tascii", package(p), p]}
 
     for path, label in inputs:
         print(f"input {label}: {os.path.getsize(path)} bytes, "
@@ -185,7 +206,7 @@ def main():
     for path, label in inputs:
         counts = {prog: output_lines(commands[prog](path), env) for prog in commands}
         print(f"  {label:<20}" + "".join(f"{prog} {n:>8}  " for prog, n in counts.items()))
-    print(f"norva: {norva}\npeer: {peer} -Tascii -man\nruns: {args.runs} each, interleaved\n")
+    print(f"norva: {norva}\npeer: {peer} -Tascii -man (-mdoc)\nruns: {args.runs} each, interleaved\n")
 
     walls = {(prog, p): [] for p, _ in inputs for prog in commands}
     cpus = {(prog, p): [] for p, _ in inputs for prog in commands}
@@ -214,6 +235,11 @@ def main():
         good = ratio <= TARGET_TIME_RATIO
         ok_all &= good
         print(f"  target norva <= 1/3 of mandoc on {label}: {ratio:.3f} {verdict(good)}")
+    if mdoc:
+        ratio = med(walls[("norva", mdoc[0])]) / med(walls[("mandoc", mdoc[0])])
+        good = ratio <= TARGET_MDOC_RATIO
+        ok_all &= good
+        print(f"  target norva <= 1/2 of mandoc on {mdoc[1]}: {ratio:.3f} {verdict(good)}")
     one, four = inputs[1][0], inputs[2][0]
     for prog in commands:
         growth = med(walls[(prog, four)]) / med(walls[(prog, one)])

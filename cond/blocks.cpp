@@ -21,9 +21,9 @@ constexpr int Maxiterations = 100000;
 int Skipdepth = 0;           // open blocks of a false condition
 std::vector<bool> Ieresults; // results of .ie still waiting for their .el
 std::string Loopcondition;   // the loop being collected
-bool Loopfirst = false;      // the result of its condition as the .while line was read
 std::vector<std::string> Loopbody;
 int Loopdepth = 0;     // open blocks of the loop being collected; 0 when none
+bool Loopfirst = true;  // the first round's answer of the loop being collected
 int Running = 0;       // loops running, innermost last
 bool Stopbody = false; // .break or .continue: the body stops
 bool Breaking = false; // .break: the loop stops too
@@ -31,7 +31,7 @@ bool Breaking = false; // .break: the loop stops too
 struct Loop {
     std::string condition;
     std::vector<std::string> body;
-    bool first; // the condition's first result, taken as the .while line was read
+    bool first = true; // the answer of the first round
 };
 
 int Net(const char* text) {
@@ -47,8 +47,6 @@ void Runloop(const Loop& loop) {
             Report(Warning, Positioned, " while loop runs away", nullptr);
             break;
         }
-        // The first test is the one made as the line was read: a condition that steps a
-        // register (\n+i) steps it once per test.
         const char* p = loop.condition.c_str();
         if (!(n == 0 ? loop.first : Condition(p))) break;
         bool spent = false;

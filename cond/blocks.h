@@ -18,9 +18,9 @@ void Pushie(bool result);
 // The result of the .ie that this .el belongs to; true (the .el is skipped) when there is none.
 bool Popie();
 
-// .while condition body, with the result of the condition as the line was read (its first
-// test): a one-line body runs at once; a body that opens a block is collected first, up to the
-// line that closes it.
+// .while condition body: a one-line body runs at once; a body that opens a block is collected
+// first, up to the line that closes it.
+// first is the condition's answer for the first round, already asked.
 void Beginloop(const char* condition, const char* body, bool first);
 // True while the lines of a loop body are being collected.
 bool Collecting();

@@ -7,6 +7,7 @@
 #include "driver/report.h"
 #include "driver/state.h"
 #include "input/strings.h"
+#include "mdoc/route.h"
 #include "output/pass3.h"
 #include "text/numbers.h"
 
@@ -87,6 +88,8 @@ int16_t Doinitb(const char* line, int16_t) {
         Pass3(-1, "continuous", 10, nullptr, n);
     } else if (word[0] == 'N' && word[1] == 'H') {
         Nhcnt.fill(0);
+    } else if (word[0] == 'm' && word[1] == 'd' && Extended) {
+        Mdocswitch(n);
     } else {
         Report(Warning, Positioned, " unknown initialization", nullptr);
     }

@@ -203,22 +203,6 @@ bool Utf8environment() {
     return false;
 }
 
-// The local date, or the date of SOURCE_DATE_EPOCH when that is set (for reproducible output).
-std::string Datestring() {
-    static constexpr std::array<const char*, 12> Months = {
-        "January", "February", "March",     "April",   "May",      "June",
-        "July",    "August",   "September", "October", "November", "December"};
-    std::time_t now = std::time(nullptr);
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch)
-        now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
-    std::tm parts{};
-    if (localtime_r(&now, &parts) == nullptr) return "";
-    char text[64];
-    std::snprintf(text, sizeof text, "%s %d, %d", Months[parts.tm_mon], parts.tm_mday,
-                  parts.tm_year + 1900);
-    return text;
-}
-
 void Copyscales() {
     constexpr std::array<char, 3> Indicators = {'n', 'u', 'v'};
     std::array<double*, 3> copies = {&Scalen, &Scaleu, &Scalev};
@@ -269,7 +253,7 @@ bool Readline(std::FILE* stream) {
 void Readlines(bool source) {
     for (;;) {
         while (!Skiprest && Readline(Ifile.get())) {
-            ++Lineno;
+            Countline();
             Pass1(Inbuf.data());
         }
         Skiprest = false;
@@ -290,7 +274,7 @@ void Readsettings(const std::vector<std::string>& settings) {
     Curfile = Newstr("<-r>");
     Lineno = 0;
     for (const std::string& setting : settings) {
-        ++Lineno;
+        Countline();
         std::memcpy(Inbuf.data(), setting.c_str(), setting.size() + 1); // shorter: Registerline
         Pass1(Inbuf.data());
     }
@@ -317,6 +301,22 @@ void Readfiles(const Filelist& files) {
 }
 
 } // namespace
+
+// The local date, or the date of SOURCE_DATE_EPOCH when that is set (for reproducible output).
+std::string Datestring() {
+    static constexpr std::array<const char*, 12> Months = {
+        "January", "February", "March",     "April",   "May",      "June",
+        "July",    "August",   "September", "October", "November", "December"};
+    std::time_t now = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch)
+        now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+    std::tm parts{};
+    if (localtime_r(&now, &parts) == nullptr) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %d, %d", Months[parts.tm_mon], parts.tm_mday,
+                  parts.tm_year + 1900);
+    return text;
+}
 
 int Run(int argc, char** argv) {
     Resetstate();

@@ -2,9 +2,14 @@
 
 #include "device/glyphs.h"
 #include "output/divert.h"
+#include "output/pass3.h"
 #include "requests/requests.h"
+#include "table/host.h"
+#include "text/characters.h"
 
 #include <cmath>
+
+#include "mdoc/route.h"
 
 namespace norva {
 
@@ -33,11 +38,11 @@ std::string Endmacro;
 bool Skiprest;
 Fileptr Ifile;
 Strptr Curfile;
-int16_t Lineno;
+int Lineno;
 int16_t Sodepth;
 std::array<Fileptr, Maxsodepth> Sofile;
 std::array<Strptr, Maxsodepth> Soname;
-std::array<int16_t, Maxsodepth> Soline;
+std::array<int, Maxsodepth> Soline;
 std::vector<Pagerange> Pglist;
 std::vector<Strrow> Strtab;
 int Strcount;
@@ -81,6 +86,7 @@ double Scalen;
 double Scaleu;
 double Scalev;
 std::array<int16_t, Maxtabs> Tabs;
+std::array<char, Maxtabs> Tabtypes;
 int16_t Ntabs;
 std::vector<char> Outbuf;
 int16_t Outlen;
@@ -135,7 +141,11 @@ void Resetstate() {
     Utf8locale = false;
     Resetglyphs();
     Resetdiversions();
+    Resetfootnotes();
     Resetenvironments();
+    Resetuserchars();
+    Resettables();
+    Mdocreset();
     Progname = "norva";
     Errstream = nullptr;
     Status = 0;
@@ -206,6 +216,7 @@ void Resetstate() {
     Scaleu = 0;
     Scalev = 0;
     Tabs.fill(0);
+    Tabtypes.fill('L');
     Ntabs = 0;
     Outbuf.assign(Outbufsize, 0);
     Outlen = 0;

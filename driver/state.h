@@ -124,11 +124,17 @@ extern bool Skiprest;        // .nx: the read loop takes the rest of the current
 
 extern Fileptr Ifile;
 extern Strptr Curfile;
-extern int16_t Lineno;
+// The line number: 16 bits in the specified language (Countline wraps it), 32 in the extended.
+extern int Lineno;
+// Counts one more input line.
+inline void Countline() {
+    ++Lineno;
+    if (!Extended && Lineno > 32767) Lineno = -32768;
+}
 extern int16_t Sodepth;
 extern std::array<Fileptr, Maxsodepth> Sofile;
 extern std::array<Strptr, Maxsodepth> Soname;
-extern std::array<int16_t, Maxsodepth> Soline;
+extern std::array<int, Maxsodepth> Soline;
 
 // Pages chosen with -o; an empty list selects every page.
 struct Pagerange {
@@ -228,6 +234,7 @@ extern double Scalen;
 extern double Scaleu;
 extern double Scalev;
 extern std::array<int16_t, Maxtabs> Tabs;
+extern std::array<char, Maxtabs> Tabtypes; // L, R or C: how the text after each stop aligns
 extern int16_t Ntabs;
 
 // Scale indicators: the value of each in basic units of 1/240 inch; a 0 indicator ends the table.

@@ -64,6 +64,11 @@ void Append(std::string& out, std::string_view text, int depth, Budget& budget) 
 
 } // namespace
 
+std::string Argumentname(std::string_view word) {
+    if (word.find('\\') == std::string_view::npos) return std::string(word);
+    return Interpolate(word);
+}
+
 const char* Readname(const char* p, std::string& name) {
     const char* after = Readescname(p, name);
     if (name.find('\\') != std::string::npos) name = Interpolate(name);

@@ -11,6 +11,10 @@ namespace norva {
 // other escapes stay.
 std::string Interpolate(std::string_view text);
 
+// A name given as a request argument, with the strings and registers it holds interpolated
+// (.nr H\n(Hl +1 names the register H1 when Hl is 1).
+std::string Argumentname(std::string_view word);
+
 // The name after an escape letter at p, as Readescname reads it, with the escapes inside a
 // bracketed name interpolated (\n[a\n[b]]); returns the position after the name.
 const char* Readname(const char* p, std::string& name);

@@ -1,20 +1,26 @@
 #include "input/lex.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 namespace norva {
 
 namespace {
 
-// Escapes whose argument is enclosed in a delimiter of the writer's choice: \h'1i'.
-bool Isdelimited(char c) {
-    return c != '\0' && std::strchr("ABCDHLNRSXZbhlLovwxN", c) != nullptr;
-}
+// The letters of a kind of escape, as a table of the 256 byte values.
+struct Letters {
+    std::array<bool, 256> in{};
+    constexpr explicit Letters(std::string_view letters) {
+        for (char c : letters) in[static_cast<unsigned char>(c)] = true;
+    }
+    constexpr bool operator()(char c) const { return in[static_cast<unsigned char>(c)]; }
+};
 
+// Escapes whose argument is enclosed in a delimiter of the writer's choice: \h'1i'.
+constexpr Letters Isdelimited("ABCDHLNRSXZbhlLovwxN");
 // Escapes followed by a name: x, (xy or [name].
-bool Isnamed(char c) {
-    return c != '\0' && std::strchr("*$fFgkmMnVY", c) != nullptr;
-}
+constexpr Letters Isnamed("*$fFgkmMnVY");
 
 const char* Skipname(const char* p) {
     if (*p == '\0') return p;

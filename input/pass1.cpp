@@ -14,6 +14,8 @@
 #include "input/route.h"
 #include "input/strings.h"
 #include "names/read.h"
+#include "table/host.h"
+#include "mdoc/route.h"
 #include "text/pass2.h"
 
 namespace norva {
@@ -250,6 +252,10 @@ void Pass1(const char* line) {
             Endmacro.clear();
             Newinputline();
             Route(call.c_str());
+        }
+        if (Extended) {
+            Endtables();
+            Mdocend();
         }
         Pass2(nullptr);
         return;

@@ -37,7 +37,7 @@ class Reader {
             Append(len);
             if (!Continues()) break;
             line_.pop_back(); // the backslash: the next line goes on here
-            ++Lineno;
+            Countline();
         }
         if (!begun) return nullptr;
         if (++lines_ <= 2) Declaration();
@@ -58,6 +58,7 @@ class Reader {
     // An odd number of backslashes at the end, and no comment escape before them.
     bool Continues() const {
         const std::size_t n = line_.size();
+        if (n == 0 || line_[n - 1] != '\\') return false;
         for (std::size_t i = 0; i < n; ++i) {
             if (line_[i] != '\\') continue;
             if (i + 1 == n) return true;

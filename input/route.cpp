@@ -13,7 +13,9 @@
 #include "input/macros.h"
 #include "input/pass1.h"
 #include "input/strings.h"
+#include "mdoc/route.h"
 #include "names/read.h"
+#include "table/host.h"
 #include "text/pass2.h"
 
 namespace norva {
@@ -87,7 +89,7 @@ int Count(const char* rest) {
 bool Control(const Request& r) {
     const std::string_view name = r.name;
     // Every name below begins with one of these letters.
-    if (std::string_view("abcdeimnrsw").find(name[0]) == std::string_view::npos) return false;
+    if (std::string_view("Tabcdeimnrsw").find(name[0]) == std::string_view::npos) return false;
     if (name == "if" || name == "ie") {
         const char* p = r.rest;
         const bool taken = Condition(p);
@@ -102,10 +104,11 @@ bool Control(const Request& r) {
     if (name == "while") {
         const char* condition = Skipblanks(r.rest);
         const char* body = condition;
-        const bool first = Condition(body);
+        const bool first = Condition(body); // the first round's answer: asked once
         Beginloop(condition, body, first);
         return true;
     }
+    if (name == "TS") return Begintable(), true;
     if (name == "break") return Breakloop(), true;
     if (name == "continue") return Continueloop(), true;
     if (name == "return") return Returnfrommacro(), true;
@@ -117,6 +120,7 @@ void Requestline(const char* line) {
     const Request request = Parse(line);
     if (request.name.empty()) return; // ".", ".\}", ".\" comment"
     if (Control(request)) return;
+    if (Mdocroute(line)) return; // a macro of the mdoc stage, when it is on
     const std::string name(request.name);
     const int macro = Lookmacro(name.c_str(), 0);
     if (macro >= 0) {
@@ -178,11 +182,16 @@ void Route(const char* line) {
         Collectline(line);
         return;
     }
+    if (Gatheringtable()) {
+        Gathertableline(line);
+        return;
+    }
     if (Iscontrol(line[0])) {
         Requestline(line);
         return;
     }
     if (Onlybraces(line)) return;
+    if (Mdocroute(line)) return;
     Pass2(line);
 }
 

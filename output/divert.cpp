@@ -19,6 +19,7 @@ struct Open {
     std::string line; // the line being written
 };
 std::vector<Open> Stack;
+std::vector<Diversion> Private; // the formatter's own diversions, innermost last
 
 } // namespace
 
@@ -33,7 +34,7 @@ void Begindiversion(const std::string& name, bool append) {
 }
 
 void Enddiversion() {
-    if (Stack.empty()) return;
+    if (Stack.empty() || Stack.back().diversion == nullptr) return;
     Open open = std::move(Stack.back());
     Stack.pop_back();
     if (!open.line.empty()) Divertbyte('\n');
@@ -44,6 +45,20 @@ void Enddiversion() {
     const int row = Lookmacro(open.name.c_str(), 1);
     const std::string body = ".^o " + open.name;
     Addmline(row, body.c_str());
+}
+
+void Beginprivate() {
+    Private.emplace_back();
+    Stack.push_back({std::string(), nullptr, {}});
+}
+
+Diversion Takediversion() {
+    if (Stack.empty() || Stack.back().diversion != nullptr || Private.empty()) return {};
+    if (!Stack.back().line.empty()) Divertbyte('\n');
+    Stack.pop_back();
+    Diversion taken = std::move(Private.back());
+    Private.pop_back();
+    return taken;
 }
 
 const Diversion* Finddiversion(const std::string& name) {
@@ -63,15 +78,17 @@ void Divertbyte(char c) {
         open.line += c;
         return;
     }
+    Diversion& to = open.diversion != nullptr ? *open.diversion : Private.back();
     const int width = Devicewidth(open.line.data(), open.line.size());
-    open.diversion->lines.push_back({std::move(open.line), width});
-    open.diversion->widest = std::max(open.diversion->widest, width);
+    to.lines.push_back({std::move(open.line), width});
+    to.widest = std::max(to.widest, width);
     open.line.clear();
 }
 
 void Resetdiversions() {
     Diversions.clear();
     Stack.clear();
+    Private.clear();
 }
 
 } // namespace norva

@@ -23,6 +23,11 @@ bool Diverting();
 void Begindiversion(const std::string& name, bool append);
 // .di or .da without a name: the innermost diversion ends; dn and dl get its height and width.
 void Enddiversion();
+// A diversion of the formatter's own (a table's text block): output goes to it until
+// Takediversion gives its lines back; it defines no macro and sets no register.
+void Beginprivate();
+Diversion Takediversion();
+
 // The diversion of that name, or null.
 const Diversion* Finddiversion(const std::string& name);
 

@@ -1,15 +1,20 @@
 #include "output/page.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "driver/pages.h"
 #include "driver/patterns.h"
 #include "driver/state.h"
 #include "input/strings.h"
+#include "output/divert.h"
 #include "output/pass3.h"
 #include "text/utf8.h"
 
@@ -33,17 +38,72 @@ void Newline() {
     ++Pline;
 }
 
+// The footnote area: lines set at the foot of the page, above the footer area, the text area
+// ending that much higher. Lines that do not fit wait for the next page.
+struct Footnotes {
+    std::vector<std::string> placed; // the lines of this page, its separator first
+    std::deque<std::string> carried; // the lines for the pages after it
+    std::string separator;           // the line above the first footnote of a page
+};
+Footnotes Notes;
+
+// The first line below the text area: the footnote area, or the footer area without one. The
+// one long page of continuous rendering sets its footnotes at the end and keeps its text area.
+int Textend() {
+    if (Continuous != 0) return Footstart();
+    return Footstart() - static_cast<int>(Notes.placed.size());
+}
+
+// Moves up to n lines of the carried ones to this page, the separator before the first.
+void Place(std::size_t n) {
+    if (n == 0) return;
+    if (Notes.placed.empty() && !Notes.separator.empty()) Notes.placed.push_back(Notes.separator);
+    for (std::size_t i = 0; i < n && !Notes.carried.empty(); ++i) {
+        Notes.placed.push_back(std::move(Notes.carried.front()));
+        Notes.carried.pop_front();
+    }
+}
+
+// The room for footnote lines on this page when the next text line is written at line from:
+// that line stays in the text area, and a first footnote brings its separator.
+std::size_t Footroom(int from) {
+    const bool first = Notes.placed.empty() && !Notes.separator.empty();
+    const int room = Textend() - from - 1 - (first ? 1 : 0);
+    return room > 0 ? static_cast<std::size_t>(room) : 0;
+}
+
+// At the top of a page the carried lines come first; at least one, so that a footnote longer
+// than any page still ends. Footnotes added before the top was written have taken this page.
+void Placecarried() {
+    if (Notes.carried.empty() || !Notes.placed.empty()) return;
+    Place(std::max<std::size_t>(1, Footroom(Texttop())));
+}
+
+void Putfootnotes() {
+    for (const std::string& line : Notes.placed) {
+        Putstr(line.data(), static_cast<int>(line.size()));
+        Newline();
+    }
+    Notes.placed.clear();
+}
+
 // The left, centre and right part with the page number, spread over the whole line length.
 void Hfline(const char* left, const char* centre, const char* right) {
     int w = Putpart(left, Pageno, 0, nullptr) + Putpart(centre, Pageno, 0, nullptr) +
             Putpart(right, Pageno, 0, nullptr) + 2;
-    int g1 = (Linelen - w - Pageoff) / 2 + 1;
-    int g2 = Linelen - Pageoff - w - g1 + 2;
-    Putblanks(Pageoff);
+    // The extended language spreads them over the title length, as .tl does.
+    const int length = Extended ? Ttllen : Linelen;
+    int g1 = (length - w - Pageoff) / 2 + 1;
+    int g2 = length - Pageoff - w - g1 + 2;
+    // The extended language writes no blanks that nothing follows.
+    const bool hascentre = !Extended || Putpart(centre, Pageno, 0, nullptr) > 0;
+    const bool hasright = !Extended || Putpart(right, Pageno, 0, nullptr) > 0;
+    const bool hasleft = !Extended || Putpart(left, Pageno, 0, nullptr) > 0;
+    if (hasleft || hascentre || hasright) Putblanks(Pageoff);
     Putpart(left, Pageno, 1, nullptr);
-    Putblanks(g1);
+    if (hascentre || hasright) Putblanks(g1);
     Putpart(centre, Pageno, 1, nullptr);
-    Putblanks(g2);
+    if (hasright) Putblanks(g2);
     Putpart(right, Pageno, 1, nullptr);
     Newline();
 }
@@ -152,6 +212,7 @@ void Pagetop() {
         Newline();
     }
     while (Pline <= Headmarg) Newline();
+    Placecarried();
 }
 
 // The footer area from its first line: the footer line between blank lines, up to the last line
@@ -171,23 +232,54 @@ void Pagebottom() {
         Pline = Texttop();
         return;
     }
-    if (Pline >= Footstart()) Footarea();
+    if (Pline < Textend()) return;
+    Putfootnotes();
+    Footarea();
 }
 
 void Finishpages() {
-    if (Continuous == 0) return;
+    if (Continuous == 0) {
+        // Footnotes carried past the last line of text get pages of their own.
+        while (!Notes.carried.empty()) {
+            if (Pline == 1) Pagetop();
+            Pagefill();
+            Pagebottom();
+        }
+        return;
+    }
     if (Pline == 1) Pagetop();
+    Place(Notes.carried.size());
+    Putfootnotes();
     Pline = static_cast<int16_t>(Footstart());
     Footarea();
 }
 
+void Addfootnote(const std::string& name, std::string_view separator) {
+    const Diversion* diversion = Finddiversion(name);
+    if (diversion == nullptr || diversion->lines.empty()) return;
+    Notes.separator = separator;
+    // Behind lines already carried, a footnote waits too: the order stays that of the text.
+    const bool waiting = !Notes.carried.empty();
+    for (const Divertedline& line : diversion->lines) Notes.carried.push_back(line.bytes);
+    if (waiting) return;
+    if (Continuous != 0) {
+        Place(Notes.carried.size());
+        return;
+    }
+    Place(Footroom(std::max<int>(Pline, Texttop())));
+}
+
+void Resetfootnotes() {
+    Notes = Footnotes{};
+}
+
 bool Needfits(int16_t n) {
-    return Pline + n < Footstart();
+    return Pline + n < Textend();
 }
 
 void Pagefill() {
     if (Continuous != 0) return;
-    while (Pline < Footstart()) Newline();
+    while (Pline < Textend()) Newline();
 }
 
 void Puttitle(const char* title) {

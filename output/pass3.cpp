@@ -199,7 +199,37 @@ int Sepbytes() {
     return sep[1] == '\0' ? 1 : static_cast<int>(std::strlen(sep));
 }
 
+// The text after a right or centred tab stop, which moves once it is complete.
+struct Tabfield {
+    bool open = false;
+    char type = 'L';
+    int stop = 0;
+    int16_t startlen = 0;
+    int16_t startwid = 0;
+};
+Tabfield Field;
+
+// Moves the text after a right or centred stop so that it ends at the stop or is centred on it.
+void Closefield() {
+    if (!Field.open) return;
+    Field.open = false;
+    if (Outwid < Field.startwid || Outlen < Field.startlen) return;
+    const int width = Outwid - Field.startwid;
+    const int target = Field.type == 'R' ? Field.stop - width : Field.stop - width / 2;
+    const int pad = target - Field.startwid;
+    if (pad <= 0 || Outlen + pad > Maxline()) return;
+    Reserve(pad);
+    char* at = Outbuf.data() + Field.startlen;
+    std::memmove(at + pad, at, static_cast<std::size_t>(Outlen - Field.startlen));
+    std::memset(at, ' ', static_cast<std::size_t>(pad));
+    Outlen = static_cast<int16_t>(Outlen + pad);
+    Outwid = static_cast<int16_t>(Outwid + pad);
+    for (int g = 0; g < Ngaps; ++g)
+        if (Gaps[g] >= Field.startlen) Gaps[g] = static_cast<int16_t>(Gaps[g] + pad);
+}
+
 void Unopen() {
+    Field.open = false;
     Outwid = -1;
     Outlen = 0;
     Ngaps = 0;
@@ -286,6 +316,7 @@ bool Spacingpass(const Call& c, bool first) {
         Append(Hystr.get(), n);
         Outwid = static_cast<int16_t>(Outwid + Hylen);
     }
+    Closefield();
     Stripblanks();
     Writeline(c);
     if (!Diverting()) ++Pline;
@@ -298,11 +329,17 @@ bool Spacingpass(const Call& c, bool first) {
     return true;
 }
 
-// A line set elsewhere (a table's, a diversion's): its bytes at the current indent, or as they
-// are, after the line being collected.
+// A line set elsewhere, after the line being collected: a table's at the current indent, a
+// diversion's with its own indent and page offset, moved right by the current indent.
 void Writeraw(const Call& c, bool indented) {
     if (Pline == 1 && !Diverting()) Pagetop();
-    if (indented) Putblanks(Effindent());
+    // An indented line starts narg columns right of the indent (left of it when negative, but
+    // never left of the page offset); a diverted line keeps its own indent, set at the current
+    // one.
+    if (indented)
+        Putblanks(std::max<int>(Pageoff, Effindent() + c.narg));
+    else
+        Putblanks(Indent + Tempind);
     if (c.sarg != nullptr) Putstr(c.sarg, static_cast<int>(std::strlen(c.sarg)));
     Putchr('\n');
     Tempind = 0;
@@ -384,11 +421,18 @@ void Gap(const Call& c) {
 }
 
 void Tabto(const Call& c) {
+    Closefield();
     if (Outwid < 0) Outwid = 0;
     int count = Ntabs < Maxtabs ? Ntabs : Maxtabs;
     for (int i = 0; i < count; ++i) {
         int n = Tabs[i] - Outwid;
         if (n <= 0) continue;
+        if (Tabtypes[i] != 'L') {
+            Field = {true, Tabtypes[i], Tabs[i], Outlen, Outwid};
+            Setsep(nullptr, 0);
+            Ngaps = 0;
+            return;
+        }
         if (Outlen + n > Maxline()) {
             Toobig(c);
             return;
@@ -499,6 +543,10 @@ void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_
         if (Breakstep(c) == Next::Done) return;
     }
     Commandstep(c);
+}
+
+bool Blankpending() {
+    return Outlen == 0 && Outwid == Linelen - 1;
 }
 
 void Flushoutput() {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace norva {
 
@@ -16,6 +18,9 @@ extern bool (*Pass3tap)(int16_t len, const char* word, int16_t wlen, const char*
 extern void (*Pass3sink)(int16_t len, const char* word, int16_t wlen, const char* sarg,
                          int16_t narg);
 
+// Whether an empty line waits to be written (a space after the last line set).
+bool Blankpending();
+
 // The stream the writers write to: standard output, or a test's capture stream. The writers
 // gather their bytes; Flushoutput hands what is gathered to the stream.
 extern std::FILE* Outstream;
@@ -24,6 +29,13 @@ void Flushoutput();
 // The end of the run. With continuous rendering the footer area of the one long page is written
 // here, after the last line (and its top before it when nothing was written).
 void Finishpages();
+
+// The lines of the diversion name go to the footnote area at the foot of the page, as many as
+// fit with the next line of text, the rest to the pages after it; separator is the line set
+// above the first footnote of each page.
+void Addfootnote(const std::string& name, std::string_view separator);
+// Forgets every footnote.
+void Resetfootnotes();
 
 void Putstr(const char* bytes, int n);
 void Putchr(char c);

@@ -62,7 +62,7 @@ int16_t Dolf(const char* line, int16_t) {
     const std::string_view name = Readword(p);
     if (number.empty()) return 0;
     // The line after this one has the number given.
-    Lineno = static_cast<int16_t>(std::atoi(std::string(number).c_str()) - 1);
+    Lineno = std::atoi(std::string(number).c_str()) - 1;
     if (!name.empty()) Curfile = Newstr(name.data(), name.size());
     return 0;
 }

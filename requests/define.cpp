@@ -9,6 +9,7 @@
 #include "device/fonts.h"
 #include "driver/report.h"
 #include "driver/state.h"
+#include "input/interpolate.h"
 #include "input/macros.h"
 #include "input/registers.h"
 #include "input/strings.h"
@@ -37,7 +38,8 @@ const char* Arguments(const char* line) {
 bool Argname(const char* line, std::string& name) {
     if (Extended) {
         const char* word = Field(2, line, 0);
-        name.assign(word != nullptr ? std::string_view(word, std::strcspn(word, " \t")) : "");
+        name = Argumentname(word != nullptr ? std::string_view(word, std::strcspn(word, " \t"))
+                                            : std::string_view());
         if (!name.empty()) return true;
     } else {
         Name two;
@@ -58,7 +60,7 @@ std::vector<std::string> Argnames(const char* line) {
     names.push_back(name);
     if (!Extended) return names;
     for (int16_t n = 3; const char* word = Field(n, line, 0); ++n)
-        names.emplace_back(word, std::strcspn(word, " \t"));
+        names.push_back(Argumentname(std::string_view(word, std::strcspn(word, " \t"))));
     return names;
 }
 
@@ -133,7 +135,10 @@ int16_t Dods(const char* line, int16_t) {
     std::string name;
     if (!Argname(line, name)) return 0;
     const char* value = Field(3, line, 0);
-    const std::string decoded = Decode(value != nullptr ? value : "");
+    // The extended language reads the value in copy mode: strings and registers interpolated.
+    const std::string decoded = Extended
+                                    ? Decode(Interpolate(value != nullptr ? value : "").c_str())
+                                    : Decode(value != nullptr ? value : "");
     // The extended language drops only a leading double quote, which lets a value start with
     // blanks; the specified one an enclosing pair.
     if (Extended) Setstr(name.c_str(), decoded[0] == '"' ? decoded.substr(1) : decoded);
@@ -240,7 +245,7 @@ namespace {
 bool Fieldname(const char* field, std::string& name) {
     if (field == nullptr) return false;
     if (Extended) {
-        name.assign(field, std::strcspn(field, " \t"));
+        name = Argumentname(std::string_view(field, std::strcspn(field, " \t")));
         return true;
     }
     Name two;

@@ -137,23 +137,30 @@ void Switch(const std::string& name) {
 
 } // namespace
 
+void Pushenvironment(const std::string& name) {
+    if (Previous.size() == Maxevdepth) {
+        Report(Warning, Positioned, " environments nested too deep", nullptr);
+        return;
+    }
+    Previous.push_back(Current);
+    Switch(name);
+}
+
+void Popenvironment() {
+    if (Previous.empty()) return;
+    const std::string back = std::move(Previous.back());
+    Previous.pop_back();
+    Switch(back);
+}
+
 int16_t Doev(const char* line, int16_t) {
     const char* p = line + 1;
     Readword(p);
     const std::string name(Readword(p));
-    if (name.empty()) {
-        if (Previous.empty()) return 0;
-        const std::string back = std::move(Previous.back());
-        Previous.pop_back();
-        Switch(back);
-        return 0;
-    }
-    if (Previous.size() == Maxevdepth) {
-        Report(Warning, Positioned, " environments nested too deep", nullptr);
-        return 0;
-    }
-    Previous.push_back(Current);
-    Switch(name);
+    if (name.empty())
+        Popenvironment();
+    else
+        Pushenvironment(name);
     return 0;
 }
 

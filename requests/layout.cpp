@@ -1,6 +1,8 @@
 // Break, fill, adjust, centring, spacing, suppression and terminal-message requests.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/state.h"
@@ -92,6 +94,24 @@ int16_t Dooutput(const char* line, int16_t) {
     if (diversion == nullptr) return 0;
     for (const Divertedline& out : std::vector<Divertedline>(diversion->lines))
         Pass3(-2, "rout", 4, out.bytes.c_str(), static_cast<int16_t>(out.width));
+    return 0;
+}
+
+// ^n name [separator]: the lines of a diversion set at the foot of the page, the separator (the
+// rest of the line) above the first footnote of each page.
+int16_t Dofootnote(const char* line, int16_t) {
+    std::string_view rest(line);
+    auto skip = [&rest](bool blanks) {
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t') == blanks)
+            rest.remove_prefix(1);
+    };
+    rest.remove_prefix(std::min<std::size_t>(3, rest.size()));
+    skip(true);
+    const std::string_view name = rest;
+    skip(false);
+    const std::string diversion(name.substr(0, name.size() - rest.size()));
+    skip(true);
+    if (!diversion.empty()) Addfootnote(diversion, rest);
     return 0;
 }
 

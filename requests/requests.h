@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace norva {
 
@@ -12,7 +13,8 @@ int16_t Dobp(const char* line, int16_t brk);
 int16_t Dobr(const char* line, int16_t brk);
 int16_t Doce(const char* line, int16_t brk);
 int16_t Dodi(const char* line, int16_t brk);
-int16_t Dooutput(const char* line, int16_t brk); // ^o: a diversion set again
+int16_t Dooutput(const char* line, int16_t brk);   // ^o: a diversion set again
+int16_t Dofootnote(const char* line, int16_t brk); // ^n: a diversion as a footnote
 int16_t Dofi(const char* line, int16_t brk);
 int16_t Dofl(const char* line, int16_t brk);
 int16_t Dona(const char* line, int16_t brk);
@@ -37,6 +39,8 @@ int16_t Dolength(const char* line, int16_t brk);
 int16_t Dochop(const char* line, int16_t brk);
 int16_t Dosubstring(const char* line, int16_t brk);
 int16_t Doaf(const char* line, int16_t brk);
+int16_t Dochar(const char* line, int16_t brk);  // char, fchar, schar, fschar
+int16_t Dorchar(const char* line, int16_t brk); // rchar
 
 // The input and the run, in the extended language.
 int16_t Dodo(const char* line, int16_t brk);
@@ -54,10 +58,14 @@ int16_t Doul(const char* line, int16_t brk); // ul, cu: the next lines in italic
 
 // Environments (.ev).
 int16_t Doev(const char* line, int16_t brk);
+// The formatter's own use: switches to the environment name as .ev does, and back.
+void Pushenvironment(const std::string& name);
+void Popenvironment();
 void Resetenvironments();
 
 // Titles and translation.
 int16_t Dotl(const char* line, int16_t brk);
+int16_t Dosplittitle(const char* line, int16_t brk); // ^t: a three-part title into strings
 int16_t Dotr(const char* line, int16_t brk);
 
 } // namespace norva

@@ -13,6 +13,7 @@
 #include "input/strings.h"
 #include "names/read.h"
 #include "requests/requests.h"
+#include "text/characters.h"
 
 namespace norva {
 
@@ -57,8 +58,8 @@ long Number(std::string_view word) {
 
 int16_t Doals(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string alias(Readword(p));
-    const std::string target(Readword(p));
+    const std::string alias = Argumentname(Readword(p));
+    const std::string target = Argumentname(Readword(p));
     if (alias.empty() || target.empty() || alias == target) return 0;
     if (Lookmacro(target.c_str(), 0) >= 0) {
         const int row = Lookmacro(alias.c_str(), 1);
@@ -78,17 +79,17 @@ int16_t Doals(const char* line, int16_t) {
 
 int16_t Doas(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string name(Readword(p));
+    const std::string name = Argumentname(Readword(p));
     if (name.empty()) return 0;
     std::string value = Lookstr(name.c_str(), nullptr, 0);
-    value += Unescaped(Stringvalue(p));
+    value += Unescaped(Interpolate(Stringvalue(p)));
     Setstr(name.c_str(), value);
     return 0;
 }
 
 int16_t Dolength(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string name(Readword(p));
+    const std::string name = Argumentname(Readword(p));
     if (name.empty()) return 0;
     const std::string value = Unescaped(Interpolate(Stringvalue(p)));
     Looknum(name.c_str(), static_cast<int>(value.size()), 1);
@@ -97,7 +98,7 @@ int16_t Dolength(const char* line, int16_t) {
 
 int16_t Dochop(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string name(Readword(p));
+    const std::string name = Argumentname(Readword(p));
     if (!Isstring(name)) return 0;
     std::string value = Lookstr(name.c_str(), nullptr, 0);
     if (!value.empty()) value.pop_back();
@@ -107,7 +108,7 @@ int16_t Dochop(const char* line, int16_t) {
 
 int16_t Dosubstring(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string name(Readword(p));
+    const std::string name = Argumentname(Readword(p));
     if (!Isstring(name)) return 0;
     std::string value = Lookstr(name.c_str(), nullptr, 0);
     const long size = static_cast<long>(value.size());
@@ -129,12 +130,54 @@ int16_t Dosubstring(const char* line, int16_t) {
 
 int16_t Doaf(const char* line, int16_t) {
     const char* p = Aftername(line);
-    const std::string name(Readword(p));
+    const std::string name = Argumentname(Readword(p));
     const std::string format(Readword(p));
     if (name.empty() || format.empty()) return 0;
     int row = Looknum(name.c_str(), 0, 0);
     if (row < 0) row = Looknum(name.c_str(), 0, 1);
     Regtab[row].format = Newstr(format.c_str());
+    return 0;
+}
+
+} // namespace norva
+
+namespace norva {
+
+namespace {
+
+// The character a .char names: \[name], \(xy, \C'name' or a single character.
+std::string Charname(const char*& p) {
+    p = Skipblanks(p);
+    std::string name;
+    if (p[0] == '\\' && (p[1] == '[' || p[1] == '(')) {
+        p = Readescname(p, name);
+    } else if (p[0] == '\\' && p[1] == 'C' && p[2] != '\0') {
+        const char delim = p[2];
+        const char* end = std::strchr(p + 3, delim);
+        if (end == nullptr) end = p + std::strlen(p);
+        name.assign(p + 3, static_cast<std::size_t>(end - p - 3));
+        p = *end != '\0' ? end + 1 : end;
+    } else if (*p != '\0') {
+        name.assign(1, *p++);
+    }
+    return name;
+}
+
+} // namespace
+
+int16_t Dochar(const char* line, int16_t) {
+    const char* p = line + 1;
+    Readword(p);
+    const std::string name = Charname(p);
+    if (name.empty()) return 0;
+    Defineuserchar(name, Stringvalue(p));
+    return 0;
+}
+
+int16_t Dorchar(const char* line, int16_t) {
+    const char* p = line + 1;
+    Readword(p);
+    for (std::string name = Charname(p); !name.empty(); name = Charname(p)) Removeuserchar(name);
     return 0;
 }
 

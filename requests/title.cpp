@@ -2,6 +2,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/chars.h"
@@ -145,7 +146,77 @@ void Translatenamed(const Tritem& from, const Tritem& to) {
     Lookchar(from.name.data(), Chartab[other].width, Chartab[other].str.get(), 1);
 }
 
+// The arguments of a macro call as its caller wrote them: blank-separated words or quoted ones
+// (as \$@ quotes them; "" stands for a quote).
+std::vector<std::string> Titlewords(std::string_view rest) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        if (rest[i] == ' ' || rest[i] == '\t') {
+            ++i;
+            continue;
+        }
+        std::string word;
+        if (rest[i] == '"') {
+            // The word ends at a quote before a blank or the end.
+            for (++i; i < rest.size(); ++i) {
+                const char next = i + 1 < rest.size() ? rest[i + 1] : ' ';
+                if (rest[i] == '"' && (next == ' ' || next == '\t')) {
+                    ++i;
+                    break;
+                }
+                word += rest[i];
+                if (rest[i] == '"' && next == '"') ++i;
+            }
+        } else {
+            while (i < rest.size() && rest[i] != ' ' && rest[i] != '\t') word += rest[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// The three parts of the title the words make. Joined by blanks they are a title that begins
+// and ends with its delimiter; or one whose delimiter is the double quote, its first two lost to
+// the quoting of the first word; else each word is a part: the centre alone, the left and the
+// right, or all three.
+std::array<std::string, 3> Titleparts(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    std::array<std::string, 3> parts;
+    if (text.size() >= 2 && (text.front() == text.back() || text.back() == '"')) {
+        if (text.front() != text.back())
+            text = '"' + words[0] + '"' + text.substr(std::min(words[0].size() + 1, text.size()));
+        const auto split = Splitparts(text.data());
+        for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = split[i];
+    } else if (words.size() == 1) {
+        parts[1] = words[0];
+    } else if (words.size() == 2) {
+        parts[0] = words[0];
+        parts[2] = words[1];
+    } else {
+        for (std::size_t i = 0; i < words.size() && i < parts.size(); ++i) parts[i] = words[i];
+    }
+    return parts;
+}
+
 } // namespace
+
+// ^t name arguments: the three-part title that the arguments of a macro call make (any
+// delimiter, or a part in each) goes into the strings namel, namec and namer.
+int16_t Dosplittitle(const char* line, int16_t) {
+    std::string_view rest(line);
+    rest.remove_prefix(std::min<std::size_t>(3, rest.size()));
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    const std::size_t namelen = std::min(rest.find_first_of(" \t"), rest.size());
+    const std::string name(rest.substr(0, namelen));
+    if (name.empty()) return 0;
+    const std::array<std::string, 3> parts = Titleparts(Titlewords(rest.substr(namelen)));
+    Setstr((name + "l").c_str(), parts[0]);
+    Setstr((name + "c").c_str(), parts[1]);
+    Setstr((name + "r").c_str(), parts[2]);
+    return 0;
+}
 
 int16_t Dotl(const char* line, int16_t) {
     const char* rest = line;

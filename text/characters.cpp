@@ -1,10 +1,13 @@
 #include "text/characters.h"
 
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 
 #include "device/chars.h"
 #include "device/glyphs.h"
 #include "driver/state.h"
+#include "text/piece.h"
 #include "text/utf8.h"
 #include "text/words.h"
 
@@ -13,6 +16,14 @@ namespace norva {
 namespace {
 
 constexpr char32_t Nobreakspace = 0xA0;
+
+// Lookups by string_view without making a string.
+struct Namehash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        return std::hash<std::string_view>{}(name);
+    }
+};
 
 // Bytes that may follow at p, up to the longest sequence, without reading past the end.
 std::string_view Sequence(const char* p) {
@@ -42,9 +53,43 @@ Step Append(Scan& s, const std::string& bytes, int width) {
     return Step::Go;
 }
 
+std::unordered_map<std::string, std::string, Namehash, std::equal_to<>> Userchars;
+
 } // namespace
 
+const std::string* Userchar(std::string_view name) {
+    if (Userchars.empty()) return nullptr;
+    const auto found = Userchars.find(name);
+    return found != Userchars.end() ? &found->second : nullptr;
+}
+
+void Defineuserchar(std::string_view name, std::string_view text) {
+    if (text.empty() && name.empty()) return;
+    Userchars[std::string(name)] = text;
+}
+
+void Removeuserchar(std::string_view name) {
+    const auto found = Userchars.find(name);
+    if (found != Userchars.end()) Userchars.erase(found);
+}
+
+void Resetuserchars() {
+    Userchars.clear();
+}
+
 bool Namedtext(std::string_view name, std::string& bytes, int& width) {
+    if (const std::string* text = Userchar(name)) {
+        // A character defined with .char is its text, set as text (to a bounded depth, since
+        // its text may name it again).
+        static int depth = 0;
+        if (depth >= 20) return false;
+        ++depth;
+        const Piece piece = Formatpiece(*text);
+        --depth;
+        bytes = piece.bytes;
+        width = piece.width;
+        return true;
+    }
     if (const Glyph* glyph = Resolveglyph(name)) {
         Glyphrendering(*glyph, bytes, width);
         return true;
@@ -75,7 +120,7 @@ int Inputtext(const char* p, std::string& bytes, int& width) {
     const Decoded d = Decode(Sequence(p), 0);
     const int length = d.length > 0 ? d.length : 1;
     if (d.code == Nobreakspace) {
-        bytes = " ";
+        bytes.assign(1, ' ');
         width = 1;
         return length;
     }

@@ -9,8 +9,15 @@
 
 namespace norva {
 
-// The rendering of a named character: the glyph table's (UTF-8 or ASCII, as the locale is), else
-// the device's character; false when the name is unknown.
+// Characters defined with .char: the text that stands for each (null when none), defined and
+// removed by name.
+const std::string* Userchar(std::string_view name);
+void Defineuserchar(std::string_view name, std::string_view text);
+void Removeuserchar(std::string_view name);
+void Resetuserchars();
+
+// The rendering of a named character: one defined with .char, the glyph table's (UTF-8 or ASCII, as
+// the locale is), else the device's character; false when the name is unknown.
 bool Namedtext(std::string_view name, std::string& bytes, int& width);
 
 // Appends the named character to the word; an unknown name appends nothing. s.p goes to rest.

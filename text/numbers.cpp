@@ -40,10 +40,6 @@ bool Isblank(char c) {
     return c == ' ' || c == '\t';
 }
 
-const char* Skipblanks(const char* p) {
-    while (Isblank(*p)) ++p;
-    return p;
-}
 
 // Operators of the extended language that take two characters, and their one-byte codes.
 constexpr char Lessequal = 'l';
@@ -56,8 +52,22 @@ constexpr char Maximum = 'M';
 // & (and), : (or) and <? >? (the smaller and the larger value).
 int Readop(const char* p, char& op) {
     op = *p;
-    if (op != '\0' && std::strchr("+*%)-/", op) != nullptr) return 1;
-    if (!Extended || op == '\0' || std::strchr("<>=&:", op) == nullptr) return 0;
+    switch (op) {
+    case '+':
+    case '*':
+    case '%':
+    case ')':
+    case '-':
+    case '/': return 1;
+    case '<':
+    case '>':
+    case '=':
+    case '&':
+    case ':':
+        if (Extended) break;
+        return 0;
+    default: return 0;
+    }
     const char next = p[1];
     if (op == '<' && next == '=') return op = Lessequal, 2;
     if (op == '>' && next == '=') return op = Greaterequal, 2;
@@ -244,6 +254,11 @@ void Setregister(const char* line, const Arglist& args, int count) {
         Report(Warning, Positioned, " bad number register", nullptr);
         return;
     }
+    std::string interpolated;
+    if (Extended && std::strchr(name, '\\') != nullptr) {
+        interpolated = Argumentname(std::string_view(name, std::strcspn(name, " \t")));
+        name = interpolated.c_str();
+    }
     int reg = Looknum(name, 0, 0);
     if (reg < 0) reg = Looknum(name, 0, 1);
     int value = 0;
@@ -255,6 +270,35 @@ void Setregister(const char* line, const Arglist& args, int count) {
     Regtab[reg].value = value;
     // The extended language's third argument: the step of \n+ and \n-.
     if (Extended && count > 1) Regtab[reg].increment = static_cast<int>(args[1].signedvalue);
+}
+
+// .ta in the extended language: each stop may end in L, R or C (the text after it set to the
+// left of the stop, to its right or centred on it); a stop with a sign is relative to the one
+// before.
+void Settypedtabs(const char* text) {
+    double position = 0;
+    int count = 0;
+    for (const char* p = Skipblanks(text != nullptr ? text : ""); *p != '\0' && count < Maxtabs;
+         p = Skipblanks(p)) {
+        const char* end = p;
+        while (*end != '\0' && !Isblank(*end)) ++end;
+        std::string word(p, static_cast<std::size_t>(end - p));
+        p = end;
+        char type = 'L';
+        if (!word.empty() && (word.back() == 'L' || word.back() == 'R' || word.back() == 'C')) {
+            type = word.back();
+            word.pop_back();
+        }
+        if (word.empty() || word == "T") continue;
+        const char sign = word[0] == '+' || word[0] == '-' ? word[0] : '\0';
+        const char* q = word.c_str() + (sign ? 1 : 0);
+        double value = 0;
+        if (!Evalexpr(q, Scalen, value)) return;
+        position = sign == '+' ? position + value : sign == '-' ? position - value : value;
+        Tabs[count] = Toint16(position / Scalen);
+        Tabtypes[count++] = type;
+    }
+    Ntabs = static_cast<int16_t>(count);
 }
 
 void Settabs(const Arglist& args, int count) {
@@ -315,7 +359,9 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             acc = stack[depth].acc;
             op = stack[depth].op;
             factor = Scaleu; // the bracketed value is in basic units already
-        } else if (*p == '(') {
+        } else if ((Extended && depth > 0 ? *Skipblanks(p) : *p) == '(') {
+            // The extended language allows blanks inside parentheses.
+            if (Extended) p = Skipblanks(p);
             if (depth == Maxnest) {
                 Report(Warning, Positioned, " expression stack overflow", nullptr);
                 return false;
@@ -327,6 +373,7 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             onoperator = false;
             continue;
         } else {
+            if (Extended && depth > 0) p = Skipblanks(p);
             operand = Readoperand(p);
         }
         const int16_t indicator = Lookscale(*p, 0, 0);
@@ -337,6 +384,7 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             operand *= factor;
         }
         if (!Apply(op, acc, operand)) return false;
+        if (Extended && depth > 0) p = Skipblanks(p);
         oplen = Readop(p, pending);
     }
     value = acc;
@@ -353,6 +401,10 @@ void Numreq(const char* line, int16_t brk) {
     else if (Isname(line, "ne") || Isname(line, "sp") || Isname(line, "pl"))
         defscale = Scalev;
 
+    if (Extended && Isname(line, "ta")) {
+        Settypedtabs(Field(1, line + 3, 0));
+        return;
+    }
     Arglist args;
     int count = 0;
     if (!Readargs(Field(isnr ? 2 : 1, line + 3, 0), defscale, args, count)) return;

@@ -55,7 +55,7 @@ void Word(Collector& c, const char* word, int16_t wlen, int16_t width) {
     c.piece.bytes.append(word, wlen > 0 ? static_cast<std::size_t>(wlen) : 0);
     c.piece.width += width;
     c.started = true;
-    c.separator = " ";
+    c.separator.assign(1, ' ');
     c.separatorwidth = 1;
 }
 

@@ -22,7 +22,8 @@ check(fields_out MATCHES "Package: norva\nVersion: 4\\.04" MESSAGE "package fiel
 run(list "${DPKG_DEB}" -c "${debs}")
 foreach(file bin/norva bin/unstrike bin/norva-man share/norva/dumb.dev share/norva/common
              share/norva/man.mac share/norva/device.cf share/man/man1/norva.1
-             share/man/man1/unstrike.1 share/man/man1/norva-man.1 share/man/man7/norva.7)
+             share/man/man1/unstrike.1 share/man/man1/norva-man.1 share/man/man7/norva.7
+             share/man/man7/norva-mdoc.7 share/norva/mdoc.mac)
   string(FIND "${list_out}" " ./usr/${file}\n" at)
   check(NOT at EQUAL -1 MESSAGE "the package lacks /usr/${file}:\n${list_out}")
 endforeach()

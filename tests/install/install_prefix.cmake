@@ -39,7 +39,8 @@ run_ok("${CMAKE_COMMAND}" --install "${build}")
 
 foreach(file bin/norva bin/unstrike bin/norva-man share/norva/dumb.dev share/norva/common
              share/norva/man.mac share/norva/device.cf share/man/man1/norva.1
-             share/man/man1/unstrike.1 share/man/man1/norva-man.1 share/man/man7/norva.7)
+             share/man/man1/unstrike.1 share/man/man1/norva-man.1 share/man/man7/norva.7
+             share/man/man7/norva-mdoc.7 share/norva/mdoc.mac)
   check(EXISTS "${prefix}/${file}" MESSAGE "${file} is not installed")
 endforeach()
 

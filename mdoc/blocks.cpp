@@ -1,0 +1,161 @@
+// Sections and paragraphs (Sh, Ss, Pp), displays (Bd, D1, Dl), keeps (Bk) and font blocks (Bf).
+#include "mdoc/context.h"
+
+namespace norva::mdoc {
+
+namespace {
+
+Section Sectionof(std::string_view heading) {
+    if (heading == "NAME") return Section::Name;
+    if (heading == "SYNOPSIS") return Section::Synopsis;
+    if (heading == "LIBRARY") return Section::Library;
+    if (heading == "SEE ALSO") return Section::Seealso;
+    if (heading == "AUTHORS") return Section::Authors;
+    return Section::Other;
+}
+
+// Sh and Ss: every open block ends; the heading is written in bold at its indent.
+void Heading(Context& c, Mac mac) {
+    if (c.inhead) Endhead(c);
+    Endnmblock(c);
+    c.Closeblocks(0, mac == Mac::Sh ? "before Sh" : "before Ss", true);
+    c.function = false;
+    if (mac == Mac::Sh) {
+        c.inbody = true;
+        std::string heading;
+        for (std::size_t i = c.pos; i < c.end; ++i) {
+            if (i > c.pos) heading += ' ';
+            heading += c.args[i].text;
+        }
+        c.sect = Sectionof(heading);
+        if (c.sect == Section::Authors) {
+            c.ansplit = -1;
+            c.anseen = false;
+        }
+    }
+    c.synprev = Mac::None;
+    c.out.Break();
+    c.out.Space();
+    c.out.Indent(mac == Mac::Sh ? 0 : Subindent);
+    c.out.Keep(false);
+    c.out.Fill(true);
+    char font = c.out.Basefont();
+    c.out.Basefont('B');
+    c.hyphenbreaks = true;
+    c.Rest();
+    c.hyphenbreaks = false;
+    c.out.Basefont(font);
+    c.out.Break();
+    c.out.Indent(Textindent);
+    c.out.Adjust(c.sect != Section::Synopsis); // declarations keep their blanks as written
+    c.out.Nospaceyet();
+}
+
+// Bd -type [-offset width] [-compact]
+void Display(Context& c) {
+    std::string_view type;
+    int offset = 0;
+    bool compact = false;
+    for (; c.pos < c.end; ++c.pos) {
+        std::string_view arg = c.args[c.pos].text;
+        if (arg == "-offset" && c.pos + 1 < c.end) {
+            std::string_view width = c.args[++c.pos].text;
+            offset = width == "indent-two" ? 2 * Displayindent : Widthof(c, width);
+        } else if (arg == "-compact")
+            compact = true;
+        else if (type.empty() && (arg == "-literal" || arg == "-unfilled" || arg == "-filled" ||
+                                  arg == "-ragged" || arg == "-centered"))
+            type = arg;
+        else if (arg == "-file" && c.pos + 1 < c.end)
+            ++c.pos;
+    }
+    if (type.empty()) {
+        c.Warn("Bd without a display type: -ragged taken");
+        type = "-ragged";
+    }
+    c.blocks.push_back(c.Newblock(Mac::Bd));
+    c.blocks.back().centered = type == "-centered";
+    if (compact)
+        c.out.Break();
+    else
+        c.out.Space();
+    c.out.Indent(c.out.Indent() + offset);
+    bool filled = type == "-filled" || type == "-ragged";
+    c.out.Fill(filled);
+    if (filled) c.out.Adjust(type == "-filled");
+}
+
+// An end macro: the innermost block of its opener closes, with the blocks still open in it.
+void Endblock(Context& c, Mac opener, std::string_view closer) {
+    Block* block = c.Innermost(opener);
+    if (!block) {
+        std::string message(closer);
+        message += " without ";
+        message += Info(opener).name;
+        c.Warn(message);
+        return;
+    }
+    std::string before = "before ";
+    before += closer;
+    c.Closeblocks(std::size_t(block - c.blocks.data()), before, false);
+}
+
+// D1 and Dl: the rest of the line, indented, on lines of its own.
+void Oneline(Context& c) {
+    c.out.Break();
+    c.endbreak = true;
+    c.endindent = c.out.Indent();
+    c.out.Indent(c.out.Indent() + Displayindent);
+}
+
+char Fontarg(std::string_view arg) {
+    if (arg == "-emphasis" || arg == "Em") return 'I';
+    if (arg == "-symbolic" || arg == "Sy") return 'B';
+    return 'R';
+}
+
+} // namespace
+
+void Sections(Context& c, Mac mac) {
+    switch (mac) {
+    case Mac::Sh:
+    case Mac::Ss: Heading(c, mac); break;
+    default:
+        if (c.inhead) Endhead(c);
+        c.out.Space();
+        break;
+    }
+}
+
+void Displays(Context& c, Mac mac) {
+    switch (mac) {
+    case Mac::Bd: Display(c); break;
+    case Mac::Ed: Endblock(c, Mac::Bd, "Ed"); break;
+    case Mac::D1:
+    case Mac::Dl: Oneline(c); break;
+    case Mac::Bk:
+        c.blocks.push_back(c.Newblock(Mac::Bk));
+        c.pos = c.end;
+        break;
+    case Mac::Ek: Endblock(c, Mac::Bk, "Ek"); break;
+    case Mac::Bf:
+        c.blocks.push_back(c.Newblock(Mac::Bf));
+        if (c.More()) c.out.Basefont(Fontarg(c.args[c.pos].text));
+        c.pos = c.end;
+        break;
+    case Mac::Ef: Endblock(c, Mac::Bf, "Ef"); break;
+    default: break;
+    }
+}
+
+void Closeblock(Context& c, Block& block) {
+    if (block.macro == Mac::Bl && block.cell >= 0) block.cell = -1;
+    if (block.macro == Mac::Bl || block.macro == Mac::Bd) c.out.Break();
+    c.out.Fill(block.filling);
+    c.out.Adjust(block.adjusting);
+    c.out.Indent(block.indent);
+    c.out.Keep(block.keeping);
+    c.out.Basefont(block.font);
+}
+
+} // namespace norva::mdoc

@@ -1,0 +1,251 @@
+#include "mdoc/context.h"
+
+namespace norva::mdoc {
+
+namespace {
+
+using Group = void (*)(Context&, Mac);
+
+// The group that runs each macro.
+Group Groupof(Mac mac) {
+    switch (mac) {
+    case Mac::Dd:
+    case Mac::Dt:
+    case Mac::Os: return Prologue;
+    case Mac::Sh:
+    case Mac::Ss:
+    case Mac::Pp:
+    case Mac::Lp: return Sections;
+    case Mac::Bd:
+    case Mac::Ed:
+    case Mac::D1:
+    case Mac::Dl:
+    case Mac::Bk:
+    case Mac::Ek:
+    case Mac::Bf:
+    case Mac::Ef: return Displays;
+    case Mac::Bl:
+    case Mac::El:
+    case Mac::It:
+    case Mac::Ta: return Lists;
+    case Mac::Aq:
+    case Mac::Bq:
+    case Mac::Brq:
+    case Mac::Dq:
+    case Mac::Op:
+    case Mac::Pq:
+    case Mac::Qq:
+    case Mac::Sq:
+    case Mac::Ql:
+    case Mac::Ao:
+    case Mac::Ac:
+    case Mac::Bo:
+    case Mac::Bc:
+    case Mac::Bro:
+    case Mac::Brc:
+    case Mac::Do:
+    case Mac::Dc:
+    case Mac::Oo:
+    case Mac::Oc:
+    case Mac::Po:
+    case Mac::Pc:
+    case Mac::Qo:
+    case Mac::Qc:
+    case Mac::So:
+    case Mac::Sc:
+    case Mac::Eo:
+    case Mac::Ec:
+    case Mac::Es:
+    case Mac::En:
+    case Mac::Xo:
+    case Mac::Xc: return Enclosures;
+    case Mac::Ns:
+    case Mac::Pf:
+    case Mac::Ap:
+    case Mac::Sm: return Spacingmacros;
+    case Mac::Nm:
+    case Mac::Fn:
+    case Mac::Fo:
+    case Mac::Fa:
+    case Mac::Fc:
+    case Mac::Ft:
+    case Mac::Ot:
+    case Mac::In:
+    case Mac::Fd:
+    case Mac::Vt:
+    case Mac::Cd: return Synopsis;
+    case Mac::At:
+    case Mac::Bsx:
+    case Mac::Bx:
+    case Mac::Dx:
+    case Mac::Fx:
+    case Mac::Nx:
+    case Mac::Ox:
+    case Mac::Ux:
+    case Mac::Bt:
+    case Mac::Ud:
+    case Mac::St:
+    case Mac::Lb:
+    case Mac::Rv:
+    case Mac::Ex: return Texts;
+    case Mac::Rs:
+    case Mac::Re:
+    case Mac::PA:
+    case Mac::PB:
+    case Mac::PC:
+    case Mac::PD:
+    case Mac::PI:
+    case Mac::PJ:
+    case Mac::PN:
+    case Mac::PO:
+    case Mac::PP:
+    case Mac::PQ:
+    case Mac::PR:
+    case Mac::PT:
+    case Mac::PU:
+    case Mac::PV: return References;
+    default: return Inline;
+    }
+}
+
+} // namespace
+
+bool Context::Parsedline() const {
+    return (Info(first).flags & Parsed) != 0;
+}
+
+Mac Context::Calls(const Arg& arg) const {
+    if (arg.quoted || arg.tab || literalargs || !Parsedline()) return Mac::None;
+    Mac mac = Findmacro(arg.text);
+    return mac != Mac::None && (Info(mac).flags & Callable) ? mac : Mac::None;
+}
+
+void Context::Call(Mac mac) {
+    atstart = linestart;
+    linestart = false;
+    if (depth >= Maxdepth) { // the rest of an absurdly nested line is plain text
+        Wordof(Info(mac).name, 'R');
+        return;
+    }
+    ++depth;
+    Groupof(mac)(*this, mac);
+    --depth;
+}
+
+void Context::Rest() {
+    while (pos < end) {
+        const Arg& arg = args[pos++];
+        if (arg.tab) {
+            Call(Mac::Ta);
+            continue;
+        }
+        Mac mac = Calls(arg);
+        if (mac != Mac::None)
+            Call(mac);
+        else
+            Plain(arg, 'R');
+    }
+}
+
+bool Context::Delimiter(const Arg& arg) {
+    switch (Delimof(arg)) {
+    case Delim::None: return false;
+    case Delim::Open:
+        Wordof(arg.text, 'R');
+        out.Nospace();
+        return true;
+    case Delim::Close:
+        if (!keepblank) out.Nospace();
+        break;
+    case Delim::Middle: break;
+    }
+    if (arg.text.size() == 1)
+        out.Word(arg.text, 'R');
+    else if (arg.text == "\\.")
+        out.Word(".", 'R');
+    else
+        out.Word("|", 'R');
+    return true;
+}
+
+void Context::Plain(const Arg& arg, char font) {
+    if (!Delimiter(arg)) Wordof(arg.text, font);
+}
+
+void Context::Wordof(std::string_view text, char font, std::string_view prefix) {
+    scratch.clear();
+    Appendword(scratch, prefix);
+    if (hyphenbreaks)
+        Appendtext(scratch, text);
+    else
+        Appendword(scratch, text);
+    if (scratch.empty()) scratch = "\\&";
+    out.Word(scratch, font);
+}
+
+bool Context::Words(char font, std::string_view prefix) {
+    bool any = false;
+    while (pos < end) {
+        const Arg& arg = args[pos];
+        if (Calls(arg) != Mac::None || arg.tab) break;
+        // A closing delimiter that is the first argument of a macro line keeps its blank.
+        keepblank = pos == 0 && out.Held();
+        ++pos;
+        bool delimiter = Delimiter(arg);
+        keepblank = false;
+        if (delimiter) continue;
+        Wordof(arg.text, font, prefix);
+        any = true;
+    }
+    return any;
+}
+
+void Context::Phrase(std::string_view text, char font) {
+    while (!text.empty()) {
+        std::size_t blank = text.find(' ');
+        std::string_view word = text.substr(0, blank);
+        if (!word.empty()) Wordof(word, font);
+        if (blank == std::string_view::npos) break;
+        text.remove_prefix(blank + 1);
+    }
+}
+
+void Context::Warn(std::string_view message) {
+    out.Host().Warn(message);
+}
+
+Block Context::Newblock(Mac mac) {
+    Block block;
+    block.macro = mac;
+    block.line = out.Host().Inputline();
+    block.indent = out.Indent();
+    block.filling = out.Filling();
+    block.adjusting = out.Adjusting();
+    block.keeping = out.Keeping();
+    block.font = out.Basefont();
+    return block;
+}
+
+Block* Context::Innermost(Mac macro) {
+    for (std::size_t i = blocks.size(); i-- > 0;)
+        if (blocks[i].macro == macro) return &blocks[i];
+    return nullptr;
+}
+
+void Context::Closeblocks(std::size_t index, std::string_view closer, bool warnlast) {
+    while (blocks.size() > index) {
+        Block& block = blocks.back();
+        if (blocks.size() - 1 > index || warnlast) {
+            scratch2 = Info(block.macro).name;
+            scratch2 += " of line ";
+            scratch2 += std::to_string(block.line);
+            scratch2 += " is not closed ";
+            scratch2 += closer;
+            Warn(scratch2);
+        }
+        Closeblock(*this, block);
+        blocks.pop_back();
+    }
+}
+
+} // namespace norva::mdoc

@@ -1,0 +1,179 @@
+// The state of the stage while it reads one document, shared by the macro groups.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mdoc/macros.h"
+#include "mdoc/parse.h"
+#include "mdoc/writer.h"
+
+namespace norva::mdoc {
+
+// Columns of the layout.
+constexpr int Textindent = 5;    // the text of a section
+constexpr int Subindent = 3;     // a subsection heading
+constexpr int Displayindent = 6; // -offset indent, D1, Dl
+
+enum class Section : uint8_t { Other, Name, Synopsis, Library, Seealso, Authors };
+
+enum class Listtype : uint8_t {
+    None,
+    Bullet,
+    Column,
+    Dash,
+    Diag,
+    Enum,
+    Hang,
+    Inset,
+    Item,
+    Ohang,
+    Tag
+};
+
+// An open block of several lines: a list, a display, a keep or a font block.
+struct Block {
+    Mac macro = Mac::None; // Bl, Bd, Bk or Bf
+    int line = 0;          // the input line that opened it, for warnings
+    int indent = 0;        // the indent before the block
+    bool filling = true;
+    bool adjusting = true;
+    bool keeping = false;
+    char font = 'R';
+    bool centered = false; // Bd -centered: each line in the middle
+    // Lists.
+    Listtype type = Listtype::None;
+    bool compact = false;
+    int base = 0;  // where the item heads begin
+    int width = 0; // from the heads to the bodies
+    int items = 0;
+    std::vector<int> columns; // column lists: the width of each column but the last
+    int cell = -1;            // column lists: the cell being written, -1 outside a row
+    int cellstart = 0;        // the column where the cell began
+};
+
+// Entries of a reference block, kept until Re.
+struct Reference {
+    Mac macro;
+    std::string text;
+};
+
+struct Context {
+    Writer out;
+
+    // The prologue and the document's name.
+    std::string title, section, volume, date, system, name;
+    bool haveprologue = false;
+    bool warnedprologue = false;
+    bool inbody = false; // a section has begun
+
+    Section sect = Section::Other;
+    std::vector<Block> blocks;
+
+    // The macro line being read.
+    Args args;
+    std::size_t pos = 0;       // the next argument
+    std::size_t end = 0;       // the end of the arguments of the innermost scope
+    Mac first = Mac::None;     // the macro that begins the line
+    bool linestart = false;    // the next macro called begins the line
+    bool atstart = false;      // the macro being called began the line (read it first)
+    bool literalargs = false;  // the arguments call no macros (Bl -diag heads)
+    bool hyphenbreaks = false; // words may break after a hyphen between letters (Sh, Sx ...)
+    bool keepblank = false;    // a closing delimiter does not join the word before it
+    bool endbreak = false;     // break when the line ends (D1, Dl, Ft in SYNOPSIS ...)
+    bool forceeos = false;     // the line ends a sentence whatever its last argument (Re, Rv ...)
+    int endindent = -1;        // the indent to return to when the line ends, or -1
+
+    // A list item head that is still being written (it ends with its line, or with Xc).
+    bool inhead = false;
+    int xodepth = 0;
+    int headopen = 0;   // enclosures (Oo ...) opened in the head and not yet closed
+    int headblock = -1; // index of the list the head belongs to
+
+    // SYNOPSIS.
+    Mac synprev = Mac::None; // the macro that began the previous line, when one of its own
+    bool synline = false;    // this line began with one of them
+    bool nmblock = false;    // a hanging Nm block is open
+    int nmindent = 0;        // the indent before it
+    // Fo ... Fc.
+    bool function = false;
+    bool functionsyn = false; // laid out as in SYNOPSIS
+    int functionargs = 0;
+    int functionindent = 0;
+
+    // An and the AUTHORS section.
+    int ansplit = -1; // -1 default, 0 -nosplit, 1 -split
+    bool anseen = false;
+
+    // Rs ... Re.
+    bool inrefs = false;
+    std::vector<Reference> refs;
+
+    // Ao, Bo ... opened and not yet closed, in the order of the enclosure table (inline.cpp).
+    std::array<int, 10> opened{};
+
+    // Es: the delimiters of En.
+    std::string esopen, esclose;
+
+    std::string scratch;  // roff text being built for one word
+    std::string scratch2; // a second one, for words built from parts
+
+    // Macros called inside one another on the line, at most Maxdepth.
+    static constexpr int Maxdepth = 64;
+    int depth = 0;
+
+    // Argument access.
+    bool More() const { return pos < end; }
+    const Arg& Next() const { return args[pos]; }
+    // The macro an argument calls, when the line is parsed and the argument names a callable
+    // macro; Mac::None otherwise.
+    Mac Calls(const Arg& arg) const;
+    bool Parsedline() const;
+
+    // Runs a macro with the arguments from pos; then the rest of the scope.
+    void Call(Mac mac);
+    // Runs the arguments up to end: macros, and plain words in the base font.
+    void Rest();
+    // One plain argument: a delimiter with its spacing, or a word in the font.
+    void Plain(const Arg& arg, char font);
+    // A delimiter argument with its spacing; false when the argument is none.
+    bool Delimiter(const Arg& arg);
+    // A word from an argument (hyphens kept whole) in a font, with an optional prefix.
+    void Wordof(std::string_view text, char font, std::string_view prefix = {});
+    // Words in a font up to the next macro or the end of the scope; false when there were none.
+    bool Words(char font, std::string_view prefix = {});
+    // Several words of fixed text in a font (split at blanks).
+    void Phrase(std::string_view text, char font);
+
+    void Warn(std::string_view message);
+    // A block of the macro that saves what it changes of the layout.
+    Block Newblock(Mac mac);
+    Block* Innermost(Mac macro);
+    // Closes the blocks down to and including index; the ones above it, and with warnlast
+    // also the one at index, with a warning: "... is not closed <closer>".
+    void Closeblocks(std::size_t index, std::string_view closer, bool warnlast);
+};
+
+// The macro groups. Each runs one macro with the arguments from c.pos.
+void Prologue(Context& c, Mac mac);
+void Sections(Context& c, Mac mac);
+void Displays(Context& c, Mac mac);
+void Lists(Context& c, Mac mac);
+void Inline(Context& c, Mac mac);
+void Enclosures(Context& c, Mac mac);
+void Spacingmacros(Context& c, Mac mac);
+void Synopsis(Context& c, Mac mac);
+void Texts(Context& c, Mac mac);
+void References(Context& c, Mac mac);
+
+// Shared steps of the groups.
+void Closeblock(Context& c, Block& block);      // lists.cpp and blocks.cpp
+void Endhead(Context& c);                       // lists.cpp: the item head is complete
+void Endnmblock(Context& c);                    // synopsis.cpp
+bool Synopsisline(Context& c, Mac mac);         // synopsis.cpp: a macro with a line of its own
+int Widthof(Context& c, std::string_view text); // lists.cpp: -width and -offset values
+void Checkprologue(Context& c);                 // prologue.cpp
+
+} // namespace norva::mdoc

@@ -1,0 +1,132 @@
+#include "mdoc/host.h"
+
+#include <string>
+
+#include "device/chars.h"
+#include "driver/report.h"
+#include "driver/state.h"
+#include "input/strings.h"
+#include "mdoc/parse.h"
+#include "output/page.h"
+#include "output/pass3.h"
+#include "text/pass2.h"
+
+namespace norva {
+
+namespace {
+
+// Named strings interpolated inside named strings, at most this deep.
+constexpr int Maxdepth = 8;
+
+// The width of the named character, 1 when it is not defined (it prints as a character).
+int Charwidth(std::string_view name) {
+    if (name.empty() || name.size() > 2) return 1;
+    const char key[3] = {name[0], name.size() > 1 ? name[1] : '\0', '\0'};
+    int16_t row = Lookchar(key, 0, nullptr, 0);
+    return row < 0 ? 1 : Chartab[std::size_t(row)].width;
+}
+
+int Widthat(std::string_view text, int depth);
+
+// The width of the text of the named string in \*x, \*(xy or \*[name].
+int Stringwidth(std::string_view escape, int depth) {
+    std::string_view name = escape.substr(2);
+    if (!name.empty() && name[0] == '(') name.remove_prefix(1);
+    if (!name.empty() && name[0] == '[') {
+        name.remove_prefix(1);
+        if (!name.empty() && name.back() == ']') name.remove_suffix(1);
+    }
+    if (name.empty() || name.size() > 2 || depth >= Maxdepth) return 0;
+    const std::string key(name);
+    return Widthat(Lookstr(key.c_str(), nullptr, 0), depth + 1);
+}
+
+int Escapewidth(std::string_view escape, int depth) {
+    if (escape.size() < 2) return 1;
+    switch (escape[1]) {
+    case 'f':
+    case 's':
+    case 'h':
+    case 'v':
+    case 'k':
+    case 'n':
+    case 'c':
+    case '%':
+    case '"':
+    case '&': // the zero-width escapes
+    case '|':
+    case '^':
+    case ':':
+    case ')':
+    case '/':
+    case ',': return 0;
+    case '*': return Stringwidth(escape, depth);
+    case '\\': return 1;
+    case '(': return Charwidth(escape.substr(2));
+    case '[': return 1;
+    default: return Charwidth(escape.substr(1, 1));
+    }
+}
+
+int Widthat(std::string_view text, int depth) {
+    int width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\\') {
+            std::size_t len = mdoc::Escapelength(text.substr(i));
+            width += Escapewidth(text.substr(i, len), depth);
+            i += len;
+            continue;
+        }
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++width;
+        ++i;
+    }
+    return width;
+}
+
+class Host final : public Mdochost {
+  public:
+    void Roff(std::string_view line) override {
+        buffer.assign(line);
+        Pass2(buffer.c_str());
+    }
+
+    void Totag() override { Pass3(-2, "toindent", 8, nullptr, 0); }
+
+    int Width(std::string_view text) override { return Roffwidth(text); }
+
+    void Titles(std::string_view lh, std::string_view ch, std::string_view rh, std::string_view lf,
+                std::string_view cf, std::string_view rf) override {
+        const std::string_view parts[] = {lh, ch, rh, lf, cf, rf};
+        const char* names[] = {"LH", "CH", "RH", "LF", "CF", "RF"};
+        for (int i = 0; i < 6; ++i) {
+            buffer.assign(parts[i]);
+            Setpart(names[i], buffer.c_str());
+        }
+    }
+
+    void Warn(std::string_view message) override {
+        buffer.assign(1, ' ');
+        buffer += message;
+        Report(Warning, Positioned, buffer.c_str(), nullptr);
+    }
+
+    int Linelength() const override { return Linelen - Pageoff; }
+
+    int Inputline() const override { return Lineno; }
+
+  private:
+    std::string buffer;
+};
+
+} // namespace
+
+int Roffwidth(std::string_view text) {
+    return Widthat(text, 0);
+}
+
+Mdochost& Formatterhost() {
+    static Host host;
+    return host;
+}
+
+} // namespace norva

@@ -1,0 +1,171 @@
+// The entry of the stage: input lines sorted into macro lines and text lines.
+#include "mdoc/mdoc.h"
+
+#include <string>
+
+#include "mdoc/context.h"
+
+namespace norva {
+
+namespace {
+
+using mdoc::Context;
+using mdoc::Mac;
+
+// The widest line of a display that is kept whole as one word of the text pass.
+constexpr int Maxwhole = 200;
+
+bool Isblankline(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Whether the arguments end in closing delimiters that hold a sentence end.
+bool Sentenceargs(const mdoc::Args& args) {
+    bool ends = false;
+    for (std::size_t i = args.Size(); i-- > 0;) {
+        if (mdoc::Delimof(args[i]) != mdoc::Delim::Close) break;
+        if (mdoc::Endssentence(args[i])) ends = true;
+    }
+    return ends;
+}
+
+void Endline(Context& c) {
+    if (c.inhead && c.xodepth == 0 && c.headopen == 0) mdoc::Endhead(c);
+    if (!c.synline) c.synprev = Mac::None;
+    c.synline = false;
+    if (c.endbreak) {
+        c.out.Break();
+        c.endbreak = false;
+    }
+    if (c.endindent >= 0) {
+        c.out.Indent(c.endindent);
+        c.endindent = -1;
+    }
+}
+
+void Macroline(Context& c, Mac mac, std::string_view rest) {
+    if (mac != Mac::Dd && mac != Mac::Dt && mac != Mac::Os) mdoc::Checkprologue(c);
+    const mdoc::Block* list = c.Innermost(Mac::Bl);
+    bool tabs = mac == Mac::It && list && list->type == mdoc::Listtype::Column;
+    c.args.Parse(mdoc::Stripcomment(rest), tabs);
+    c.first = mac;
+    c.pos = 0;
+    c.end = c.args.Size();
+    c.literalargs = false;
+    c.out.Keep(c.nmblock || c.Innermost(Mac::Bk));
+    c.linestart = true;
+    c.Call(mac);
+    c.Rest();
+    Endline(c);
+    c.out.Endinput(Sentenceargs(c.args) || c.forceeos);
+    c.forceeos = false;
+}
+
+// The width of a line of a display with its tabs expanded to stops every 8 columns; with
+// build, the line as one word in c.scratch: blanks and tabs become \~ .
+int Tabbedwidth(Context& c, std::string_view line, bool build) {
+    int column = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != '\t') continue;
+        std::string_view piece = line.substr(start, i - start);
+        column += c.out.Host().Width(piece);
+        if (build) mdoc::Appendword(c.scratch, piece, true);
+        if (i < line.size()) {
+            int blanks = 8 - column % 8;
+            column += blanks;
+            for (int k = 0; build && k < blanks; ++k) c.scratch += "\\~";
+        }
+        start = i + 1;
+    }
+    return column;
+}
+
+void Textline(Context& c, std::string_view line) {
+    mdoc::Checkprologue(c);
+    c.first = Mac::None;
+    c.out.Keep(false);
+    c.scratch.clear();
+    if (!c.out.Filling()) {
+        if (Isblankline(line)) {
+            c.out.Emptyline();
+            return;
+        }
+        // A line wider than the page is written whole, as one word (that the text pass can
+        // hold).
+        int room = c.out.Host().Linelength() - c.out.Indent();
+        int width = Tabbedwidth(c, line, false);
+        if (width > room && width < Maxwhole)
+            Tabbedwidth(c, line, true);
+        else
+            c.scratch = line;
+        const mdoc::Block* display = c.Innermost(Mac::Bd);
+        if (display && display->centered && width < room)
+            c.out.Tempindent(c.out.Indent() + (room - width) / 2);
+    } else {
+        if (Isblankline(line)) {
+            c.out.Space();
+            return;
+        }
+        mdoc::Appendtext(c.scratch, line);
+    }
+    c.out.Text(c.scratch);
+    Endline(c);
+    c.out.Endinput(mdoc::Sentenceend(line).language);
+}
+
+} // namespace
+
+Mdoc::Mdoc() : context(std::make_unique<Context>()) {}
+
+Mdoc::~Mdoc() = default;
+
+bool Mdoc::Ismacroline(std::string_view line) {
+    if (line.empty() || (line[0] != '.' && line[0] != '\'')) return false;
+    return mdoc::Findmacro(mdoc::Splitname(line).name) != Mac::None;
+}
+
+void Mdoc::Line(std::string_view line, Mdochost& host) {
+    Context& c = *context;
+    c.out.Attach(host);
+    if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
+        mdoc::Macroname name = mdoc::Splitname(line);
+        if (name.name.empty() || name.name.substr(0, 2) == "\\\"") return;
+        Mac mac = mdoc::Findmacro(name.name);
+        if (mac == Mac::None) {
+            std::string message = "unknown macro ";
+            message += name.name;
+            c.Warn(message);
+            return;
+        }
+        Macroline(c, mac, name.rest);
+        return;
+    }
+    if (Isblankline(line)) {
+        Textline(c, line);
+        return;
+    }
+    std::string_view text = mdoc::Stripcomment(line);
+    if (!text.empty()) Textline(c, text); // else a comment line
+}
+
+void Mdoc::Flush(Mdochost& host) {
+    context->out.Attach(host);
+    context->out.Flush();
+}
+
+void Mdoc::End(Mdochost& host) {
+    Context& c = *context;
+    c.out.Attach(host);
+    if (c.inhead) mdoc::Endhead(c);
+    mdoc::Endnmblock(c);
+    c.Closeblocks(0, "at the end of the document", true);
+    c.out.Break();
+    // The formatter's layout as the next document expects it.
+    c.out.Indent(0);
+    c.out.Fill(true);
+    c.out.Adjust(true);
+    c.out.Flush();
+}
+
+} // namespace norva

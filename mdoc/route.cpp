@@ -1,0 +1,126 @@
+#include "mdoc/route.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "driver/state.h"
+#include "input/macros.h"
+#include "mdoc/host.h"
+#include "mdoc/mdoc.h"
+#include "text/pass2.h"
+
+namespace norva {
+
+namespace {
+
+bool On = false;
+bool Intable = false; // between .TS and .TE, where the lines belong to the table
+std::unique_ptr<Mdoc> Document;
+bool Ended = false;    // a document has ended in this run
+bool Fromcall = false; // switched on by the document's first line: off again at its end
+std::string Joined;    // the parts of a line continued with a backslash at the end
+std::string Held;      // the whole continued line
+
+Mdoc& Current() {
+    if (Document) return *Document;
+    Document = std::make_unique<Mdoc>();
+    if (Ended) Pass2(".bp"); // a later document begins on a page of its own
+    return *Document;
+}
+
+bool Iscontrol(std::string_view line) {
+    return !line.empty() && (line[0] == '.' || line[0] == '\'');
+}
+
+// A comment line.
+bool Iscomment(std::string_view line) {
+    std::size_t at = line.find_first_not_of(" \t", 1);
+    return at != std::string_view::npos && line.substr(at, 2) == "\\\"";
+}
+
+// The request of a control line: its two characters, as the formatter reads them.
+bool Isrequest(std::string_view line, std::string_view name) {
+    return line.size() >= 3 && line.substr(1, 2) == name &&
+           (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
+}
+
+// A line that names a macro the page or a library file defined.
+bool Callsdefined(std::string_view line) {
+    if (line.size() < 2) return false;
+    const char name[3] = {line[1], line.size() > 2 && line[2] != ' ' ? line[2] : '\0', '\0'};
+    return Lookmacro(name, 0) >= 0;
+}
+
+} // namespace
+
+void Mdocswitch(int on) {
+    On = on != 0;
+    Fromcall = on == 2;
+    if (Fromcall) Current().Line(Inbuf.data(), Formatterhost());
+}
+
+// An input line that ends in an escaped newline goes on with the next one.
+bool Continues(std::string_view line) {
+    std::size_t backslashes = 0;
+    while (backslashes < line.size() && line[line.size() - 1 - backslashes] == '\\') ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+bool Mdocroute(const char* text) {
+    if (!On) return false;
+    std::string_view line(text);
+    bool own = !Iscontrol(line) || Mdoc::Ismacroline(line);
+    if (!Joined.empty() || (Continues(line) && own && !Intable)) {
+        Joined += line;
+        if (Continues(line)) {
+            Joined.pop_back();
+            return true;
+        }
+        Held = std::move(Joined);
+        Joined.clear();
+        line = Held;
+    }
+    if (Intable) {
+        if (Isrequest(line, "TE")) Intable = false;
+        return false;
+    }
+    if (line == ".^e") {
+        if (Sodepth == 0) {
+            Mdocend();
+            if (Fromcall) On = false;
+        }
+        return false;
+    }
+    if (!Iscontrol(line)) {
+        Current().Line(line, Formatterhost());
+        return true;
+    }
+    // A control character alone, and comments, are nothing.
+    if (line.find_first_not_of(" \t", 1) == std::string_view::npos || Iscomment(line)) return true;
+    if (Mdoc::Ismacroline(line) && !Callsdefined(line)) {
+        Current().Line(line, Formatterhost());
+        return true;
+    }
+    if (Isrequest(line, "TS")) Intable = true;
+    Current().Flush(Formatterhost());
+    return false;
+}
+
+void Mdocreset() {
+    On = false;
+    Intable = false;
+    Ended = false;
+    Fromcall = false;
+    Document.reset();
+    Joined.clear();
+}
+
+void Mdocend() {
+    if (!Document) return;
+    Document->End(Formatterhost());
+    Document.reset();
+    Ended = true;
+}
+
+} // namespace norva

@@ -1,0 +1,24 @@
+// Where input lines meet the mdoc stage: the switch of the library file (".^b md 1") and the
+// choice, line by line, between the stage and the formatter's own route.
+#pragma once
+
+namespace norva {
+
+// Switches the stage on (1) or off (0). 2 switches it on from a macro of another package that
+// the document's first line called (.Dd under -man): that input line is the stage's first,
+// and the stage goes off again at the end of the file.
+void Mdocswitch(int on);
+
+// Hands the line to the stage when the stage is on and the line is its own: a text line or a
+// macro line of the language. Returns false for the lines the formatter handles itself
+// (requests, comments, its own macros, tables), after the stage has written what it held back.
+// At the end of a source file (".^e") the document ends.
+bool Mdocroute(const char* line);
+
+// The end of all input: the stage finishes its document.
+void Mdocend();
+
+// The stage off and without a document, as at the start of a run.
+void Mdocreset();
+
+} // namespace norva

@@ -1,0 +1,201 @@
+// The SYNOPSIS layout and the macros it treats in its own way: Nm with its hanging indent,
+// functions (Fn, Fo, Fa, Fc, Ft) broken after their arguments, In, Fd, Vt and Cd on lines of
+// their own. Outside SYNOPSIS the same macros are in-line.
+#include "mdoc/context.h"
+
+namespace norva::mdoc {
+
+namespace {
+
+// Function declarations continue under their name, this much further in.
+constexpr int Functionindent = 4;
+
+bool Wordnext(const Context& c) {
+    return c.More() && !c.Next().tab && c.Calls(c.Next()) == Mac::None &&
+           Delimof(c.Next()) == Delim::None;
+}
+
+// A macro that begins a line of SYNOPSIS gets a line of its own, and a blank line before it
+// when the line before began with a different one of these macros (but Ft before Fn or Fo),
+// or with the same one for Fn, Fo and Ft.
+void Start(Context& c, Mac mac) {
+    c.out.Break();
+    Mac prev = c.synprev;
+    bool space = false;
+    if (prev != Mac::None) {
+        bool function = mac == Mac::Fn || mac == Mac::Fo || mac == Mac::Ft;
+        if (prev == mac)
+            space = function;
+        else
+            space = !(prev == Mac::Ft && (mac == Mac::Fn || mac == Mac::Fo));
+    }
+    if (space) c.out.Space();
+    c.synprev = mac;
+    c.synline = true;
+}
+
+// The arguments of Nm, or the name of the document.
+void Name(Context& c) {
+    bool own = Wordnext(c);
+    if (own && c.name.empty()) c.name = c.Next().text;
+    if (!own && !c.name.empty()) c.Wordof(c.name, 'B');
+    c.Words('B');
+}
+
+// Nm at the start of a SYNOPSIS line: the lines that follow hang behind the name.
+void Nameblock(Context& c) {
+    Endnmblock(c);
+    Start(c, Mac::Nm);
+    c.nmindent = c.out.Indent();
+    c.scratch2.clear();
+    Appendword(c.scratch2, Wordnext(c) ? c.Next().text : std::string_view(c.name));
+    int width = c.out.Host().Width(c.scratch2);
+    c.out.Indent(c.nmindent + width + 1);
+    c.out.Tempindent(c.nmindent);
+    Name(c);
+    c.nmblock = true;
+}
+
+// An argument of a function; with whole, its blanks do not break (in SYNOPSIS, and always
+// in Fo blocks).
+void Argument(Context& c, std::string_view text, bool whole) {
+    c.scratch.clear();
+    Appendword(c.scratch, text, whole);
+    if (c.scratch.empty()) c.scratch = "\\&";
+    c.out.Word(c.scratch, 'I');
+}
+
+// The name and the opening parenthesis of a function; in SYNOPSIS the declaration hangs.
+void Functionhead(Context& c, bool synopsis) {
+    c.out.Keep(false);
+    if (synopsis) {
+        c.functionindent = c.out.Indent();
+        c.out.Indent(c.functionindent + Functionindent);
+        c.out.Tempindent(c.functionindent);
+    }
+    c.Wordof(c.args[c.pos++].text, 'B');
+    c.out.Nospace();
+    c.out.Word("(", 'R');
+    c.out.Nospace();
+}
+
+void Functiontail(Context& c, bool synopsis) {
+    c.out.Nospace();
+    c.out.Word(")", 'R');
+    if (synopsis) {
+        c.out.Nospace();
+        c.out.Word(";", 'R');
+        c.endbreak = true;
+        c.endindent = c.functionindent;
+    }
+}
+
+// Fn name [argument ...]
+void Function(Context& c, bool synopsis) {
+    if (!Wordnext(c)) return;
+    Functionhead(c, synopsis);
+    int n = 0;
+    while (Wordnext(c)) {
+        if (n++ > 0) {
+            c.out.Nospace();
+            c.out.Word(",", 'R');
+        }
+        Argument(c, c.args[c.pos++].text, synopsis);
+    }
+    Functiontail(c, synopsis);
+}
+
+// Fo name: the arguments follow with Fa, up to Fc.
+void Functionblock(Context& c, bool synopsis) {
+    if (!Wordnext(c)) return;
+    Functionhead(c, synopsis);
+    c.function = true;
+    c.functionsyn = synopsis;
+    c.functionargs = 0;
+}
+
+void Functionargs(Context& c) {
+    if (!c.function) {
+        c.Words('I');
+        return;
+    }
+    c.out.Keep(false);
+    while (Wordnext(c)) {
+        if (c.functionargs++ > 0) {
+            c.out.Nospace();
+            c.out.Word(",", 'R');
+        }
+        Argument(c, c.args[c.pos++].text, true);
+    }
+}
+
+void Include(Context& c, bool synopsis) {
+    if (!c.More()) return;
+    std::string_view file = c.args[c.pos++].text;
+    if (synopsis) {
+        c.out.Word("#include", 'B');
+        c.scratch2.assign(1, '<');
+        Appendword(c.scratch2, file);
+        c.scratch2 += '>';
+        c.out.Word(c.scratch2, 'B');
+        c.endbreak = true;
+        return;
+    }
+    c.out.Word("<", 'R');
+    c.out.Nospace();
+    c.Wordof(file, 'I');
+    c.out.Nospace();
+    c.out.Word(">", 'R');
+}
+
+} // namespace
+
+void Endnmblock(Context& c) {
+    if (!c.nmblock) return;
+    c.nmblock = false;
+    c.out.Break();
+    c.out.Indent(c.nmindent);
+}
+
+void Synopsis(Context& c, Mac mac) {
+    bool synopsis = c.atstart && c.sect == Section::Synopsis;
+    if (synopsis && (mac == Mac::Fa || mac == Mac::Fc)) c.synline = c.function; // inside Fo
+    if (synopsis && mac != Mac::Fa && mac != Mac::Fc) {
+        if (mac == Mac::Nm) {
+            Nameblock(c);
+            return;
+        }
+        Start(c, mac == Mac::Ot ? Mac::Ft : mac);
+    }
+    switch (mac) {
+    case Mac::Nm: Name(c); break;
+    case Mac::Fn: Function(c, synopsis); break;
+    case Mac::Fo: Functionblock(c, synopsis); break;
+    case Mac::Fa: Functionargs(c); break;
+    case Mac::Fc:
+        if (!c.function) {
+            c.Warn("Fc without Fo");
+            break;
+        }
+        c.function = false;
+        Functiontail(c, c.functionsyn);
+        break;
+    case Mac::Ft:
+    case Mac::Ot:
+        c.Words('I');
+        if (synopsis) c.endbreak = true;
+        break;
+    case Mac::In: Include(c, synopsis); break;
+    case Mac::Fd:
+        c.Words('B');
+        c.endbreak = true;
+        break;
+    case Mac::Vt: c.Words('I'); break;
+    default: // Cd
+        c.Words('B');
+        if (synopsis) c.endbreak = true;
+        break;
+    }
+}
+
+} // namespace norva::mdoc

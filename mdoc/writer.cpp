@@ -1,0 +1,191 @@
+#include "mdoc/writer.h"
+
+#include <charconv>
+
+#include "mdoc/parse.h"
+
+namespace norva::mdoc {
+
+namespace {
+
+// A kept blank joins words into one word of the text pass, whose buffer holds 255 bytes with
+// the overstrikes of bold and italic: longer runs keep ordinary blanks.
+constexpr int Maxkeeprun = 40;
+
+} // namespace
+
+void Writer::Append(std::string_view roff) {
+    line += roff;
+    if (measuring) measure += roff;
+}
+
+// Appends a separator; it counts in the measure only between measured words.
+void Writer::Appendseparator(std::string_view roff) {
+    line += roff;
+    if (measuring && !measure.empty()) measure += roff;
+}
+
+// The separator before a word written on the line being gathered.
+void Writer::Separate() {
+    if (pad > 0) {
+        if (line.empty()) Appendseparator("\\&");
+        for (int i = 0; i < pad; ++i) Appendseparator(" ");
+        pad = 0;
+        keeprun = 0;
+        return;
+    }
+    bool once = spaceonce;
+    spaceonce = false;
+    if (nospace || (!spacing && !once) || line.empty()) return;
+    if (held) {
+        Emitline();
+        return;
+    }
+    if (keep && keeprun < Maxkeeprun) {
+        Appendseparator("\\~");
+        return;
+    }
+    Appendseparator(" ");
+    keeprun = 0;
+}
+
+void Writer::Word(std::string_view roff, char wordfont) {
+    Separate();
+    nospace = false;
+    held = false;
+    if (wordfont == 'R') wordfont = base;
+    if (wordfont != font) {
+        const char escape[] = {'\\', 'f', wordfont};
+        Append({escape, 3});
+        font = wordfont;
+    }
+    Append(roff);
+    keeprun += int(roff.size());
+    dirty = true;
+    spaced = false;
+}
+
+void Writer::Text(std::string_view roff) {
+    bool join = (nospace || pad > 0 || (!spacing && !spaceonce)) && !line.empty() &&
+                roff.substr(0, 1) != " ";
+    spaceonce = false;
+    if (join) {
+        Separate();
+    } else {
+        if (!line.empty()) Emitline();
+        pad = 0;
+    }
+    nospace = false;
+    held = false;
+    if (font != base) {
+        const char escape[] = {'\\', 'f', base};
+        Append({escape, 3});
+        font = base;
+    }
+    Append(roff);
+    if (roff.find("\\f") != std::string_view::npos) font = '?';
+    keeprun = 0;
+    dirty = true;
+    spaced = false;
+}
+
+void Writer::Endinput(bool ends) {
+    if (line.empty()) return;
+    held = true;
+    sentence = ends;
+    keeprun = 0;
+}
+
+void Writer::Emitline() {
+    if (line.empty()) return;
+    if (!sentence && Sentenceend(line).pass) line += "\\&";
+    if (line[0] == '.' || line[0] == '\'') line.insert(0, "\\&"); // text, not a request
+    host->Roff(line);
+    line.clear();
+    held = false;
+    sentence = true;
+    keeprun = 0;
+}
+
+void Writer::Request(std::string_view request) {
+    Emitline();
+    host->Roff(request);
+}
+
+void Writer::Flush() {
+    Emitline();
+}
+
+void Writer::Break() {
+    Emitline();
+    if (dirty) host->Roff(".br");
+    dirty = false;
+}
+
+void Writer::Space() {
+    if (spaced) return;
+    Emitline();
+    host->Roff(".sp");
+    spaced = true;
+    dirty = false;
+}
+
+// A request with a number of columns: ".in 13n".
+void Writer::Columnrequest(std::string_view name, int columns) {
+    scratch = name;
+    scratch += ' ';
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, columns < 0 ? 0 : columns).ptr;
+    scratch.append(digits, end);
+    scratch += 'n';
+    Request(scratch);
+    dirty = false;
+}
+
+void Writer::Indent(int columns) {
+    if (columns < 0) columns = 0;
+    if (columns == indent) return;
+    indent = columns;
+    Columnrequest(".in", columns);
+}
+
+void Writer::Tempindent(int columns) {
+    Columnrequest(".ti", columns);
+}
+
+void Writer::Fill(bool on) {
+    if (int(on) == filling) return;
+    filling = on;
+    Request(on ? ".fi" : ".nf");
+    dirty = false;
+}
+
+void Writer::Adjust(bool on) {
+    if (int(on) == adjusting) return;
+    adjusting = on;
+    Request(on ? ".ad b" : ".na");
+}
+
+void Writer::Totag() {
+    Emitline();
+    host->Totag();
+}
+
+void Writer::Emptyline() {
+    Emitline();
+    host->Roff("");
+    dirty = false;
+    spaced = false;
+}
+
+void Writer::Startmeasure() {
+    measure.clear();
+    measuring = true;
+}
+
+int Writer::Measure() {
+    measuring = false;
+    return measure.empty() ? 0 : host->Width(measure);
+}
+
+} // namespace norva::mdoc

@@ -1,0 +1,107 @@
+// The output side of the stage: words with the spacing rules of the language, fonts, and the
+// layout requests, written to the host as roff lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "mdoc/mdoc.h"
+
+namespace norva::mdoc {
+
+// The output of one input line is gathered into one roff line. The line is held back after the
+// input line ends, so that output of the next input line that must join it without a blank
+// (after an opening delimiter, before a closing one, Ns, Sm off) can still be appended.
+class Writer {
+  public:
+    void Attach(Mdochost& h) { host = &h; }
+    Mdochost& Host() { return *host; }
+
+    // One word of roff text in a font ('R', 'B' or 'I'), after a blank unless joined.
+    void Word(std::string_view roff, char font);
+    // A text line of the page (roff text, already prepared), in the base font.
+    void Text(std::string_view roff);
+    // The next word follows without a blank.
+    void Nospace() { nospace = true; }
+    // The next word follows after n blanks, on the same output line.
+    void Pad(int n) { pad = n; }
+    // An input line ended; sentence: whether the language ends a sentence there.
+    void Endinput(bool sentence);
+    // Whether the line gathered belongs to input lines that have ended (nothing of the current
+    // input line is on it yet).
+    bool Held() const { return held; }
+
+    // Sm: with spacing off, words and input lines join without blanks (but the first word
+    // after the change keeps its blank).
+    void Spacing(bool on) {
+        if (spacing && !on) spaceonce = true;
+        spacing = on;
+    }
+    bool Spacing() const { return spacing; }
+    // Blanks between the words of one input line do not break (Bk, SYNOPSIS).
+    void Keep(bool on) { keep = on; }
+    bool Keeping() const { return keep; }
+    // The font of text lines and of words written in 'R' (Bf).
+    void Basefont(char font) { base = font; }
+    char Basefont() const { return base; }
+
+    void Break();
+    // A blank line, unless the last output was one or followed a heading.
+    void Space();
+    // No blank line until something is written (after a heading).
+    void Nospaceyet() { spaced = true; }
+    void Indent(int columns);
+    int Indent() const { return indent; }
+    void Tempindent(int columns);
+    void Fill(bool on);
+    bool Filling() const { return filling != 0; }
+    void Adjust(bool on);
+    bool Adjusting() const { return adjusting != 0; }
+    // After a list head: the body goes on at the indent on the same line when the head ends
+    // before it.
+    void Totag();
+    // An empty output line (a blank line in a display that is not filled).
+    void Emptyline();
+    // Writes the line held back.
+    void Flush();
+
+    // Measures the display width of what is written from now on.
+    void Startmeasure();
+    int Measure();
+    bool Measuring() const { return measuring; }
+    // Whether anything was written since the last break or blank line.
+    bool Dirty() const { return dirty || !line.empty(); }
+
+  private:
+    void Emitline();
+    void Request(std::string_view request);
+    void Columnrequest(std::string_view name, int columns);
+    void Append(std::string_view roff);
+    void Appendseparator(std::string_view roff);
+    void Separate();
+
+    Mdochost* host = nullptr;
+    std::string line;     // the roff line being gathered
+    std::string measure;  // what was written since Startmeasure
+    std::string scratch;  // a request being built
+    bool held = false;    // the line belongs to an input line that has ended
+    bool sentence = true; // the held line may end a sentence
+    bool nospace = false;
+    int pad = 0;
+    bool spacing = true;
+    bool spaceonce = false;
+    bool keep = false;
+    int keeprun = 0; // bytes of the words joined so far by a kept blank
+    char base = 'R';
+    char font = 'R'; // the font of the text pass after what was written; '?' unknown
+    bool spaced = true;
+    bool dirty = false;
+    bool measuring = false;
+    // The layout of the text pass; -1 while unknown (at the start of a document, which may
+    // follow another one), so that the first request is written.
+    int indent = -1;
+    int filling = -1;
+    int adjusting = -1;
+};
+
+} // namespace norva::mdoc
