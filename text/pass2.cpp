@@ -261,7 +261,9 @@ void Scanpath(const char* line) {
     s.p = line;
     for (;;) {
         char c = *s.p;
-        if (c == '\0' || c == ' ' || c == '\t') {
+        // The tab escapes of the extended language end the word before them as a tab does.
+        const bool tab = c == '\t' || (Extended && c == '\\' && (s.p[1] == 't' || s.p[1] == 'a'));
+        if (c == '\0' || c == ' ' || tab) {
             if (s.inword) {
                 if (!Joinnext) Sendword();
                 s.inword = false;
