@@ -281,6 +281,11 @@ Step Extendedescape(Scan& s) {
         Joinnext = 1;
         s.p = e + 1;
         return Step::Go;
+    case 'E':
+        // The escape character itself: \E*s is \*s. A run of E's is one \E.
+        while (*e == 'E') ++e;
+        s.p = e;
+        return *e == '\0' ? Step::Go : Extendedescape(s);
     case 'f': return Fontext(s, e);
     case 'k': Markescape(s, e); return Step::Go;
     case 'n': return Numberescape(s, e);
