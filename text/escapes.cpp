@@ -249,12 +249,13 @@ Step Transparent(Scan& s, const char* e) {
     return Step::Go;
 }
 
-// A character the text shows for \A'...' and \B'...': 1, this formatter takes every name and
-// expression.
+// The character the text shows for \A'...' and \B'...': for \A 1 when the name holds no blank,
+// for \B always 1, this formatter takes every expression.
 Step Valid(Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(e, arg);
-    return Rescan(s, "1", 1, s.p);
+    const bool valid = *e == 'B' || (!arg.empty() && arg.find_first_of(" \t") == std::string::npos);
+    return Rescan(s, valid ? "1" : "0", 1, s.p);
 }
 
 Step Fontext(Scan& s, const char* e) {
