@@ -39,10 +39,13 @@ bool Fits(std::size_t n, const char* rest) {
 }
 
 Step Rescan(Scan& s, const char* head, std::size_t n, const char* rest) {
-    if (++s.interpolations > Guard(Maxinterpolations, Extinterpolations)) {
+    s.rescanned += n + std::strlen(rest);
+    if (++s.interpolations > Guard(Maxinterpolations, Extinterpolations) ||
+        s.rescanned > Maxrescanned) {
         Report(Warning, Positioned, " too many interpolations", nullptr);
         return Step::Stop;
     }
+    if (!Fits(n, rest)) return Step::Stop;
     std::string& area = s.rescan[1 - s.area];
     area.assign(head, n);
     area.append(rest);
