@@ -153,8 +153,13 @@ int16_t Doinitr(const char* line, int16_t) {
     return 0;
 }
 
+// The values in force become the previous ones of the requests that return to them, where no
+// request has set one: .ll alone then keeps the line length, as in the peers, instead of
+// setting 0.
 int16_t Doinitl(const char*, int16_t) {
     Extended = true;
+    for (Parmrow& row : Parmtab)
+        if (row.previous == 0) row.previous = row.value;
     return 0;
 }
 

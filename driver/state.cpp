@@ -68,6 +68,7 @@ char Font;
 char Lastfont;
 int16_t Fill;
 int16_t Cecount;
+int16_t Rjcount;
 int Ulcount;
 Strptr Traplist;
 std::string Trapmacro;
@@ -197,6 +198,7 @@ void Resetstate() {
     Lastfont = 0;
     Fill = 0;
     Cecount = 0;
+    Rjcount = 0;
     Ulcount = 0;
     Traplist.reset();
     Trapmacro.clear();

@@ -215,7 +215,8 @@ extern char Font;
 extern char Lastfont;
 extern int16_t Fill;
 extern int16_t Cecount;
-extern int Ulcount; // .ul: text lines still to be set in italic
+extern int16_t Rjcount; // .rj: text lines still to be set to the right margin
+extern int Ulcount;     // .ul: text lines still to be set in italic
 extern Strptr Traplist;
 extern std::string Trapmacro; // the extended language's input trap: the macro, the text lines
 extern int Trapcount;         // still to come, and whether a line continued with \c counts

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Makes the seed corpora of the fuzz campaigns from the golden cases: the documents (file and
-stdin sections) of the formatter's cases, and the inputs of the filter's cases."""
+stdin sections) of the formatter's cases, and the inputs of the filter's cases; and a few
+documents of the extended language's syntax written here, so that each form is in the corpus
+even where no case uses it."""
 import os
 import pathlib
 import sys
@@ -41,6 +43,130 @@ def sections(path):
         yield name, mods, "".join(body)
 
 
+# Short documents of the extended language, one family of syntax each (bytes, so that invalid
+# and truncated UTF-8 can be written as they are).
+EXTENDED = [
+    # Conditions, blocks across lines, nested .ie/.el, loops.
+    b""".nr i 0
+.ie n \\{\\
+.  ie \\n(.g \\{ nested
+.  \\}
+.  el .tm no
+.\\}
+.el \\{\\
+t
+.\\}
+.if !'\\*(xx'y' .if d TH .if r i .if c a .if F B .if m red .if v .if e .if o ok
+.if (\\n(.$>1)&(1<=2):(3>=4) yes
+.while \\n+i<5 \\{\\
+.  if \\ni=2 .continue
+.  if \\ni=4 .break
+loop \\ni
+.\\}
+""",
+    # Long names, auto-increment, formats, read-only registers, redefinition.
+    b""".nr rst2man-indent-level 0 2
+.af rst2man-indent-level 001
+\\n+[rst2man-indent-level] \\n-[rst2man-indent-level] \\n[rst2man-indent-level]
+.de INDENT end-of-indent
+.  nr rst2man-indent\\\\n[rst2man-indent-level] \\\\$1
+.end-of-indent
+.INDENT 3.5
+.ds a-long-string-name value \\n(.l \\n[.i] \\n[.v] \\n(.f \\n(.z \\n(dy \\n(mo \\n(yr \\n[year] \\n($$
+\\*[a-long-string-name] \\*[INDENT x "y z"]
+.de TH
+..
+.am TH
+appended
+..
+.de1 X
+\\\\$* \\\\$@ \\\\$# \\\\$[10] \\\\$[11]
+..
+.X 1 2 3 4 5 6 7 8 9 10 11 12
+.als Y X
+.rn Y Z
+.rm X
+.Z a b
+.shift 2
+""",
+    # Requests of the terminal.
+    b""".ad l
+.ad r
+.ad c
+.ad b
+.ad n
+.ce 2
+centred
+.rj 1
+right
+.ul 1
+under
+.ta 8L 16R 24C
+a\\tb\\tc\\td
+.ne 3
+.ti 3
+.in +2
+.ll -4
+.tl 'left'%'right'
+.di DV
+diverted
+.br
+.di
+\\n(dn \\n(dl
+.DV
+.ev 1
+.ll 20
+.ev
+.it 1 TR
+one
+.em END
+.do nop text
+.length n \\*[a-long-string-name]
+.substring s 1 3
+.chop s
+.tm1 "  message
+.tmc no newline
+.sy echo not run
+.pso echo not run
+.mso nonexistent.mac
+.cc #
+#br
+#cc
+.c2 !
+!br
+.lf 10 other
+.ab done
+""",
+    # Escapes, delimiters, fonts, named characters.
+    b"""\\f[B]bold\\f[]\\f(CWcw\\f5\\fP\\F[T]\\f[CBI]x\\fR
+\\[bu] \\(em \\[u2014] \\[u0041_0301] \\[char65] \\C'em' \\N'65' \\[no-such-character]
+\\h'2n'x\\h'-1'y\\h'|3n'z\\w'text'\\l'10'\\l'3\\(em'\\L'2'\\o'ab'\\b'abc'\\z_x\\Z'wide'
+\\R'r 1'\\s-1\\s(12\\s[12]\\s'+2'\\v'1'\\u\\d\\x'1'\\X'tty: link'\\D'l 1 1'\\A'x'\\B'1'
+\\m[red]\\M[blue]\\Y[x]\\V[HOME]\\O1\\g[x]\\j'1'\\kx\\:\\/\\,\\~\\0\\|\\^\\&\\)\\e\\E\\t\\a\\!\\?
+\\_\\.\\-\\'\\`\\c
+.in +\\w'label'u
+\\h'unclosed
+\\w'unclosed
+\\l'5
+\\f[unclosed
+\\*[unclosed
+""",
+    # Input: CRLF, NUL, backslash-newline, invalid and truncated UTF-8, a long line.
+    b"text with CRLF\r\n.br\r\nNUL\x00byte\njoined \\\nline\n.de J\\\nK\ninside\n..\n"
+    b"caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 e\xcc\x81 \xf0\x9f\x98\x80 \xff \x80 \xc3 x\xe2\x80\n"
+    b"\xed\xa0\x80 \xc0\xaf \xf0\x9f\x98\n" + b"long " * 200 + b"\n",
+    # Runaways: each must end with a message.
+    b""".de R
+.R
+..
+.R
+.ds S \\*S
+\\*S
+.while 1 .nop
+.if 1 \\{ never closed
+""",
+]
+
 for kind in ("norva", "unstrike"):
     (out / kind).mkdir(parents=True, exist_ok=True)
 count = {"norva": 0, "unstrike": 0}
@@ -58,4 +184,7 @@ for case in sorted((top / "tests" / "golden").rglob("*.case")):
             continue
         count[program] += 1
         (out / program / f"{case.stem}-{count[program]}").write_bytes(data)
+for n, data in enumerate(EXTENDED, 1):
+    count["norva"] += 1
+    (out / "norva" / f"extended-{n}").write_bytes(data)
 print(f"seeds: {count['norva']} documents, {count['unstrike']} filter inputs in {out}")

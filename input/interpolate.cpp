@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/report.h"
 #include "input/lex.h"
 #include "input/strings.h"
 #include "names/builtin.h"
@@ -13,8 +14,25 @@ namespace {
 
 // Strings that name strings: the depth at which a string that names itself stops.
 constexpr int Maxdepth = 50;
+// The bounds of one interpolation, as in the text pass: a string that names itself more than
+// once would otherwise grow without end, or take exponential time within the depth.
+constexpr int Maxstrings = 20000;
+constexpr std::size_t Maxlength = 1 << 20;
 
-void Append(std::string& out, std::string_view text, int depth) {
+struct Budget {
+    int strings = 0;
+    bool spent = false;
+};
+
+// False, with a message the first time, when one more string would exceed the bounds.
+bool Afford(Budget& budget, const std::string& out) {
+    if (!budget.spent && ++budget.strings <= Maxstrings && out.size() <= Maxlength) return true;
+    if (!budget.spent) Report(Warning, Positioned, " too many interpolations", nullptr);
+    budget.spent = true;
+    return false;
+}
+
+void Append(std::string& out, std::string_view text, int depth, Budget& budget) {
     const std::string copy(text); // the scan needs a NUL at the end
     const char* p = copy.c_str();
     std::string name;
@@ -26,7 +44,8 @@ void Append(std::string& out, std::string_view text, int depth) {
         const char letter = p[1];
         if (letter == '*' && depth < Maxdepth) {
             p = Readname(p + 1, name);
-            Append(out, Lookstr(name.c_str(), nullptr, 0), depth + 1);
+            if (Afford(budget, out))
+                Append(out, Lookstr(name.c_str(), nullptr, 0), depth + 1, budget);
             continue;
         }
         if (letter == 'n') {
@@ -58,7 +77,8 @@ const char* Readname(const char* p, std::string& name) {
 
 std::string Interpolate(std::string_view text) {
     std::string out;
-    Append(out, text, 0);
+    Budget budget;
+    Append(out, text, 0, budget);
     return out;
 }
 

@@ -49,9 +49,11 @@ const char* Skipsize(const char* p) {
     return p;
 }
 
-} // namespace
+// Delimited escapes nested deeper than this are not followed inside: their backslash and letter
+// are skipped as a plain pair, which bounds the recursion whatever the input.
+constexpr int Maxnesting = 64;
 
-const char* Skipescape(const char* p) {
+const char* Skip(const char* p, int depth) {
     const char c = p[1];
     if (c == '\0') return p + 1;
     const char* q = p + 2;
@@ -59,13 +61,19 @@ const char* Skipescape(const char* p) {
     if (c == 'n' && (*q == '+' || *q == '-')) ++q;
     if (Isnamed(c)) return Skipname(q);
     if (c == 's') return Skipsize(q);
-    if (Isdelimited(c)) {
+    if (Isdelimited(c) && depth < Maxnesting) {
         if (*q == '\0') return q;
         const char delim = *q;
-        for (++q; *q != '\0' && *q != delim;) q = *q == '\\' ? Skipescape(q) : q + 1;
+        for (++q; *q != '\0' && *q != delim;) q = *q == '\\' ? Skip(q, depth + 1) : q + 1;
         return *q != '\0' ? q + 1 : q;
     }
     return q;
+}
+
+} // namespace
+
+const char* Skipescape(const char* p) {
+    return Skip(p, 0);
 }
 
 Braces Countbraces(const char* p) {

@@ -167,6 +167,18 @@ bool Defining() {
     return Defmac != -1 || Ignoring;
 }
 
+void Endunclosed() {
+    const char* what = nullptr;
+    if (Defmac != -1)
+        what = " macro definition not ended at the end of the input";
+    else if (Skipping() || Collecting())
+        what = " block not closed at the end of the input";
+    if (what == nullptr) return;
+    Report(Warning, Plain, what, nullptr);
+    Defmac = -1;
+    Resetblocks();
+}
+
 void Defineline(const char* line) {
     if (!Isendline(line)) {
         if (!Ignoring) Storeline(line);
@@ -234,6 +246,7 @@ void Nextfile(const std::string& name) {
 
 void Pass1(const char* line) {
     if (!line) {
+        if (Extended) Endunclosed();
         if (Extended && !Endmacro.empty()) {
             const std::string call = "." + Endmacro;
             Endmacro.clear();

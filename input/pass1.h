@@ -14,6 +14,9 @@ void Defineline(const char* line);
 // .de, .de1, .dei, .am, .am1, .ami and .ig with the text after the request name; false for
 // any other request.
 bool Definerequest(std::string_view request, const char* rest);
+// At the end of the input: a macro definition, a false block or a loop body still open has
+// taken every line up to here; says so, as the peers do, and closes it.
+void Endunclosed();
 // .so, .mso (a file of the library directory) and .nx; false for any other request.
 bool Inputrequest(std::string_view request, const char* rest);
 

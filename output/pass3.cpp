@@ -38,6 +38,7 @@ enum class Cmd {
     Left,
     Rawline,
     Rawout,
+    Right,
     Linelen,
     Need,
     Nohyphen,
@@ -98,6 +99,7 @@ Cmd Classify(int16_t len, const char* word) {
     case 'r':
         if (second == 'l') return Cmd::Rawline;
         if (second == 'o') return Cmd::Rawout;
+        if (second == 'i') return Cmd::Right;
         break;
     case 'u': return Cmd::Userhyphen;
     case 'v': return Cmd::Vspace;
@@ -270,11 +272,14 @@ void Writeline(const Call& c) {
         Putchr('\n');
         return;
     }
-    // The extended language also centres (3) or sets to the right margin (5) filled lines.
-    if ((c.cmd == Cmd::Center && c.len == -2) || (Adjust == 3 && Fill != 0)) {
-        int n = (Linelen - Pageoff - Outwid) / 2;
+    // Centred lines; the extended language centres them between the indent and the line length
+    // as the peers do, and also sets the lines of .rj, and filled lines centred (ad c: 3) or at
+    // the right margin (ad r: 5).
+    const bool right = c.cmd == Cmd::Right && c.len == -2;
+    if ((c.cmd == Cmd::Center && c.len == -2) || (!right && Adjust == 3 && Fill != 0)) {
+        int n = (Linelen - (Extended ? Effindent() : Pageoff) - Outwid) / 2;
         Putblanks(Effindent() + (n > 0 ? n : 0));
-    } else if (Adjust == 5 && Fill != 0) {
+    } else if (right || (Adjust == 5 && Fill != 0)) {
         int n = Linelen - Effindent() - Outwid;
         Putblanks(Effindent() + (n > 0 ? n : 0));
     } else if (Adjust == 2 && c.len >= 0 && Ngaps > 0) {
@@ -497,6 +502,7 @@ void Commandstep(const Call& c) {
     case Cmd::Both: Adjust = 2; return;
     case Cmd::Left: Adjust = 0; return;
     case Cmd::Center:
+    case Cmd::Right:
     case Cmd::Flush:
     case Cmd::Toindent:
     case Cmd::Need:

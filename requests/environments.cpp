@@ -19,7 +19,7 @@ constexpr std::size_t Maxevdepth = 100; // environments switched to and not yet 
 
 struct Environment {
     char font = 'R', lastfont = 'R', wfont = 'R';
-    int16_t fill = 1, cecount = 0, joinnext = 0, wlen = 0, wwid = 0, hyphsent = 0;
+    int16_t fill = 1, cecount = 0, rjcount = 0, joinnext = 0, wlen = 0, wwid = 0, hyphsent = 0;
     int ulcount = 0;
     std::vector<char> wbuf = std::vector<char>(Wbufsize);
     std::array<int16_t, Maxtabs> tabs{};
@@ -40,6 +40,7 @@ void Save(Environment& env) {
     env.wfont = Wfont;
     env.fill = Fill;
     env.cecount = Cecount;
+    env.rjcount = Rjcount;
     env.joinnext = Joinnext;
     env.wlen = Wlen;
     env.wwid = Wwid;
@@ -74,6 +75,7 @@ void Load(Environment& env) {
     Wfont = env.wfont;
     Fill = env.fill;
     Cecount = env.cecount;
+    Rjcount = env.rjcount;
     Joinnext = env.joinnext;
     Wlen = env.wlen;
     Wwid = env.wwid;

@@ -53,9 +53,19 @@ int16_t Dobr(const char*, int16_t brk) {
     return 0;
 }
 
-int16_t Doce(const char* line, int16_t) {
+// The extended language breaks first, as the peers do, and has .rj: the lines go to the right
+// margin; each of the two ends the lines of the other.
+int16_t Doce(const char* line, int16_t brk) {
     const char* count = Field(2, line, 0);
-    Cecount = count ? Atoi16(count) : int16_t(1);
+    const int16_t lines = count ? Atoi16(count) : int16_t(1);
+    if (!Extended) {
+        Cecount = lines;
+        return 0;
+    }
+    Command(brk, "flush", 0);
+    const bool right = line[1] == 'r';
+    Cecount = right ? int16_t{0} : lines;
+    Rjcount = right ? lines : int16_t{0};
     return 0;
 }
 

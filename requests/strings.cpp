@@ -91,7 +91,7 @@ int16_t Dolength(const char* line, int16_t) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     if (name.empty()) return 0;
-    const std::string value = Interpolate(Unescaped(Stringvalue(p)));
+    const std::string value = Unescaped(Interpolate(Stringvalue(p)));
     Looknum(name.c_str(), static_cast<int>(value.size()), 1);
     return 0;
 }

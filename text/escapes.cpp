@@ -39,10 +39,13 @@ bool Fits(std::size_t n, const char* rest) {
 }
 
 Step Rescan(Scan& s, const char* head, std::size_t n, const char* rest) {
-    if (++s.interpolations > Guard(Maxinterpolations, Extinterpolations)) {
+    s.rescanned += n + std::strlen(rest);
+    if (++s.interpolations > Guard(Maxinterpolations, Extinterpolations) ||
+        s.rescanned > Maxrescanned) {
         Report(Warning, Positioned, " too many interpolations", nullptr);
         return Step::Stop;
     }
+    if (!Fits(n, rest)) return Step::Stop;
     std::string& area = s.rescan[1 - s.area];
     area.assign(head, n);
     area.append(rest);
@@ -249,12 +252,13 @@ Step Transparent(Scan& s, const char* e) {
     return Step::Go;
 }
 
-// A character the text shows for \A'...' and \B'...': 1, this formatter takes every name and
-// expression.
+// The character the text shows for \A'...' and \B'...': for \A 1 when the name holds no blank,
+// for \B always 1, this formatter takes every expression.
 Step Valid(Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(e, arg);
-    return Rescan(s, "1", 1, s.p);
+    const bool valid = *e == 'B' || (!arg.empty() && arg.find_first_of(" \t") == std::string::npos);
+    return Rescan(s, valid ? "1" : "0", 1, s.p);
 }
 
 Step Fontext(Scan& s, const char* e) {
@@ -283,6 +287,11 @@ Step Extendedescape(Scan& s) {
         Joinnext = 1;
         s.p = e + 1;
         return Step::Go;
+    case 'E':
+        // The escape character itself: \E*s is \*s. A run of E's is one \E.
+        while (*e == 'E') ++e;
+        s.p = e;
+        return *e == '\0' ? Step::Go : Extendedescape(s);
     case 'f': return Fontext(s, e);
     case 'k': Markescape(s, e); return Step::Go;
     case 'n': return Numberescape(s, e);

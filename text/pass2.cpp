@@ -48,6 +48,9 @@ void Endtext(bool sentence) {
     if (Cecount > 0) {
         Command(-2, "center", 0);
         Cecount = int16_t(Cecount - 1);
+    } else if (Rjcount > 0) {
+        Command(-2, "right", 0);
+        Rjcount = int16_t(Rjcount - 1);
     } else if (Fill == 0) {
         Command(-2, "flush", 0);
     }
@@ -309,7 +312,9 @@ void Scanpath(const char* line) {
     s.p = line;
     for (;;) {
         char c = *s.p;
-        if (c == '\0' || c == ' ' || c == '\t') {
+        // The tab escapes of the extended language end the word before them as a tab does.
+        const bool tab = c == '\t' || (Extended && c == '\\' && (s.p[1] == 't' || s.p[1] == 'a'));
+        if (c == '\0' || c == ' ' || tab) {
             if (s.inword) {
                 if (!Joinnext) Sendword();
                 s.inword = false;

@@ -24,7 +24,8 @@ Collector* Current = nullptr;
 // The text pass's state around one word, saved while a piece is set.
 struct Wordstate {
     char font = Font, lastfont = Lastfont, wfont = Wfont;
-    int16_t joinnext = Joinnext, hyphsent = Hyphsent, wlen = Wlen, wwid = Wwid, cecount = Cecount;
+    int16_t joinnext = Joinnext, hyphsent = Hyphsent, wlen = Wlen, wwid = Wwid, cecount = Cecount,
+            rjcount = Rjcount;
     int16_t fill = Fill;
     int ulcount = Ulcount, trapcount = Trapcount;
     std::vector<char> wbuf = Wbuf;
@@ -38,6 +39,7 @@ struct Wordstate {
         Wlen = wlen;
         Wwid = wwid;
         Cecount = cecount;
+        Rjcount = rjcount;
         Fill = fill;
         Ulcount = ulcount;
         Trapcount = trapcount;
@@ -92,6 +94,7 @@ Piece Formatpiece(std::string_view text, char font) {
     Wlen = 0;
     Wwid = 0;
     Cecount = 0;
+    Rjcount = 0;
     Fill = 1;
     Ulcount = 0;
     Trapcount = 0;

@@ -14,6 +14,9 @@ constexpr int Extrescansize = 1 << 20;
 // Interpolations allowed in one line, so that a string that names itself cannot loop.
 constexpr int Maxinterpolations = 200;
 constexpr int Extinterpolations = 20000;
+// Bytes that the rescans of one line may copy in all: with the two bounds above alone, a line
+// that keeps growing to the size of the rescan area would be copied 20000 times.
+constexpr std::size_t Maxrescanned = std::size_t{1} << 28;
 
 // The state of scanning one text line.
 struct Scan {
@@ -23,6 +26,7 @@ struct Scan {
     char mark = 0;           // '.' after a sentence-ending character
     bool unbroken = false;   // the word began with \%: no break at its hyphens
     int interpolations = 0;
+    std::size_t rescanned = 0;         // bytes copied by the rescans of this line
     int area = 0;                      // which of the two rescan areas holds the text being scanned
     std::array<std::string, 2> rescan; // the text after the interpolations, two by turns
 };

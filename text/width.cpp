@@ -54,6 +54,15 @@ int Escapewidth(const char* p, const char* end, int depth) {
     }
     case 'h': return Motion(p, end);
     case 'l': return Motion(p, end);
+    case 'w': {
+        // The digits of the width of the text inside, which is what the escape prints.
+        if (depth >= Maxdepth || end - p < 4) return 0;
+        const std::string text(p + 3, static_cast<std::size_t>(end - p - 4));
+        const long units = std::lround(Width(text.c_str(), depth + 1) * Scalen);
+        return static_cast<int>(std::to_string(units).size());
+    }
+    case 'A':
+    case 'B': // a digit, 1 or 0
     case 'o':
     case 'b':
     case 'e':
@@ -81,7 +90,7 @@ int Escapewidth(const char* p, const char* end, int depth) {
     default: break;
     }
     // Letters of escapes that print nothing; any other escaped character prints itself.
-    static constexpr std::string_view Silent = "fFsmMk&)|^{}c%:/,duvxXYVgjOzZDHSRAB!?prLwN$\"#";
+    static constexpr std::string_view Silent = "fFsmMk&)|^{}c%:/,duvxXYVgjOzZDHSR!?prLN$\"#";
     return Silent.find(p[1]) != std::string_view::npos ? 0 : 1;
 }
 
