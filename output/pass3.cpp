@@ -375,7 +375,10 @@ void Placeword(const Call& c) {
         if (Openline(c)) Wordtail();
         return;
     }
-    if (Outwid + Seplen + c.len + c.narg > Linelen - Effindent()) {
+    // In the extended language a line of no-fill text is never broken: it runs past the
+    // line length as it was written.
+    const bool unbroken = Extended && Fill == 0 && Cecount == 0;
+    if (!unbroken && Outwid + Seplen + c.len + c.narg > Linelen - Effindent()) {
         if (Breakstep(c) == Next::Done) return;
         if (Openline(c)) Wordtail();
         return;
