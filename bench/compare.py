@@ -7,7 +7,8 @@
 Inputs: a large real page (bash.1 from /usr/share/man, decompressed; else the largest installed
 page of section 1), a document made of the bodies of many installed section-1 pages (the first
 page's .TH is kept, the others are dropped, .so lines are dropped; pages that define macros,
-strings or registers are left out, since four copies of them would fill the fixed tables), and
+strings or registers are left out, since four copies of them would fill the fixed tables, and so
+are pages of the semantic manual language, which have their own input), and
 that document four times over; then the installed pages of the semantic manual language
 tmux.1, ssh_config.5, ssh.1 and a few of section 3 joined into one document, which both
 programs read with -mdoc (target: norva at most 1/2 of mandoc's time); and a document made of the
@@ -21,7 +22,8 @@ the CPU times and above all the instruction counts are the steadier measures. Wi
 callgrind_annotate's list of the most expensive functions of norva on the concatenated document
 follows.
 
-Without --norva, norva is built in Release mode in $BUILD_DIR (default build-bench). The peer is
+norva reads the repository's lib/ (BENCH_LIB names another library directory, to measure a
+package being changed). Without --norva, norva is built in Release mode in $BUILD_DIR (default build-bench). The peer is
 installed with apt-get when it is missing; it is used only as a program to time.
 """
 
@@ -96,6 +98,9 @@ def big_page(workdir):
 # Pages that define macros, strings or registers are left out: repeated four times, their
 # definitions would fill the fixed tables (macro body lines are never reused) and end the run.
 DEFINES = re.compile(rb"^[.'][ \t]*(de|am|ds|as|nr|rn)\b", re.M)
+# Pages of the semantic manual language are left out too: the document is read with -man, and
+# such a page's prologue would turn the rest of it into that language (they have their own input).
+SEMANTIC = re.compile(rb"^\.Dd\b", re.M)
 
 
 def page_body(data, first):
@@ -108,8 +113,8 @@ def page_body(data, first):
 
 
 def concatenated(workdir, npages):
-    """The bodies of the first npages real (non-stub) section-1 pages without definitions, in
-    name order."""
+    """The bodies of the first npages real (non-stub) section-1 pages of the man language
+    without definitions, in name order."""
     sec1 = os.path.join(MANROOT, "man1")
     parts = []
     used = 0
@@ -118,7 +123,7 @@ def concatenated(workdir, npages):
         if os.path.islink(path) or not os.path.isfile(path) or not name.endswith(".gz"):
             continue
         data = read_page(path)
-        if is_stub(data) or DEFINES.search(data):
+        if is_stub(data) or DEFINES.search(data) or SEMANTIC.search(data):
             continue
         parts.append(page_body(data, used == 0))
         used += 1
@@ -226,7 +231,7 @@ def main():
     os.makedirs(workdir, exist_ok=True)
 
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb",
-           "NORVALIB": os.path.join(REPO, "lib"), "LC_ALL": "C"}
+           "NORVALIB": os.environ.get("BENCH_LIB", os.path.join(REPO, "lib")), "LC_ALL": "C"}
     inputs = [big_page(workdir)] + list(concatenated(workdir, args.pages))
     mdoc = mdoc_pages(workdir)
     if mdoc:

@@ -19,7 +19,7 @@ template <typename Row> void Setrow(Row& row, const char* str, int16_t width) {
 } // namespace
 
 int Lookchar(const char* name, int16_t width, const char* str, int16_t define) {
-    Key key = Makekey(name);
+    const std::string_view key = Keyview(name);
     int at = 0;
     if (Searchname(Chartab, Nchar, key, at) >= 0) {
         if (define != 0) Setrow(Chartab[at], str, width);
@@ -29,7 +29,7 @@ int Lookchar(const char* name, int16_t width, const char* str, int16_t define) {
     if (Nchar >= Limit(Maxchars)) Report(Fatal, Positioned, " at character table limit", nullptr);
     Openrow(Chartab, Nchar, at);
     ++Nchar;
-    Chartab[at].name = std::move(key);
+    Chartab[at].name = Key(key);
     Setrow(Chartab[at], str, width);
     return at;
 }

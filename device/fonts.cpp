@@ -1,5 +1,9 @@
 #include "device/fonts.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 #include "driver/state.h"
 
 namespace norva {
@@ -26,10 +30,21 @@ constexpr bool Sorted() {
 }
 static_assert(Sorted(), "font names must be in ascending order");
 
-char Letter(std::string_view name) {
+// The letters of the one-character names, which most font changes use, by their character.
+constexpr std::array<char, 256> Singles = [] {
+    std::array<char, 256> table{};
     for (const Fontname& font : Fontnames)
-        if (font.name == name) return font.letter;
-    return '\0';
+        if (font.name.size() == 1) table[static_cast<unsigned char>(font.name[0])] = font.letter;
+    return table;
+}();
+
+char Letter(std::string_view name) {
+    if (name.size() == 1) return Singles[static_cast<unsigned char>(name[0])];
+    const auto* end = std::end(Fontnames);
+    const auto* at = std::lower_bound(
+        std::begin(Fontnames), end, name,
+        [](const Fontname& font, std::string_view key) { return font.name < key; });
+    return at != end && at->name == name ? at->letter : '\0';
 }
 
 // A font the device can't show is roman.

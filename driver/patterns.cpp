@@ -1,5 +1,8 @@
 #include "driver/patterns.h"
 
+#include <array>
+#include <cstring>
+
 #include "driver/report.h"
 
 namespace norva {
@@ -33,6 +36,36 @@ void Compilepatterns() {
 int16_t Matchpat(int pattern, const char* subject) {
     Cprog* prog = Patterns[pattern].prog.get();
     return prog ? regmatch(prog, subject) : 0;
+}
+
+bool Isblankline(const char* line) {
+    while (*line == ' ' || *line == '\t') ++line;
+    return *line == '\0';
+}
+
+bool Needsscan(const char* line) {
+    // 1 for the bytes that need the scan, 2 for a blank, which needs it when another follows.
+    static constexpr std::array<unsigned char, 256> Kind = [] {
+        std::array<unsigned char, 256> kind{};
+        kind['\\'] = kind['\t'] = kind['-'] = 1;
+        kind[' '] = 2;
+        return kind;
+    }();
+    for (const char* p = line; *p != '\0'; ++p) {
+        const unsigned char kind = Kind[static_cast<unsigned char>(*p)];
+        if (kind == 1 || (kind == 2 && p[1] == ' ')) return true;
+    }
+    return false;
+}
+
+bool Isclosing(char c) {
+    return c != '\0' && std::strchr("])\\'\"*", c) != nullptr;
+}
+
+bool Endssentence(const char* line) {
+    const char* end = line + std::strlen(line);
+    while (end > line && Isclosing(end[-1])) --end;
+    return end > line && std::strchr(".!?:", end[-1]) != nullptr;
 }
 
 } // namespace norva

@@ -38,4 +38,11 @@ void Compilepatterns();
 // Non-zero when the subject matches the pattern (0 for a pattern that did not compile).
 int16_t Matchpat(int pattern, const char* subject);
 
+// The same answers as Pblank, Pslow, Psentence and Pclosing, for the text pass, which asks them
+// of every line and character: a direct scan costs a fraction of running the automaton.
+bool Isblankline(const char* line);
+bool Needsscan(const char* line);
+bool Endssentence(const char* line);
+bool Isclosing(char c);
+
 } // namespace norva

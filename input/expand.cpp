@@ -301,7 +301,8 @@ bool Nextline(Expansion& ex) {
 // (each in double quotes), \$# (their number); \\ is left as it is.
 void Substituteext(Expansion& ex) {
     Workbuf& out = ex.buf.Other();
-    std::string line;
+    static std::string line; // kept between lines: its room is reused
+    line.clear();
     for (const char* p = ex.buf.line; *p != '\0';) {
         if (p[0] != '\\') {
             const char* next = std::strchr(p, '\\');
@@ -371,7 +372,7 @@ void Process(Expansion& ex) {
 }
 
 // Starts the body of the macro at row with the given arguments: the extended language's call.
-void Callext(Expansion& ex, int row, const std::string& name, std::vector<std::string>& args) {
+void Callext(Expansion& ex, int row, std::string_view name, const std::vector<std::string>& args) {
     const int limit = Guard(Maxmacdepth, Maxextdepth);
     if (Macdepth == limit - 1) {
         char text[Linesize];
@@ -387,7 +388,7 @@ void Callext(Expansion& ex, int row, const std::string& name, std::vector<std::s
     frame.cond = ex.cond;
     frame.args.swap(Macargs);
     Macargs.clear();
-    Macargs.push_back(Newstr(name.c_str()));
+    Macargs.push_back(Newstr(name.data(), name.size()));
     for (const std::string& arg : args) Macargs.push_back(Newstr(arg.c_str()));
     ex.argc = static_cast<int>(Macargs.size());
     Macargcount = ex.argc - 1;
@@ -407,8 +408,10 @@ void Expand(const char* line) {
     Sendposition('#');
 }
 
-void Runmacro(int row, const std::string& name, const char* rest) {
-    std::vector<std::string> args;
+void Runmacro(int row, std::string_view name, const char* rest) {
+    // Callext copies the arguments into the macro's frame before any line of the body runs, so
+    // one list serves every call, nested or not, and keeps its room.
+    static std::vector<std::string> args;
     Splitargs(rest, args);
     if (Activeex != nullptr && Activeex->direct) {
         Callext(*Activeex, row, name, args);

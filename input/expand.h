@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace norva {
 
@@ -10,7 +11,7 @@ void Expand(const char* line);
 // The extended language's macro call: the macro at row, named name, with the arguments in rest.
 // Inside a running expansion the call takes its turn after the current line; elsewhere it runs
 // to its end at once.
-void Runmacro(int row, const std::string& name, const char* rest);
+void Runmacro(int row, std::string_view name, const char* rest);
 
 // .return: the innermost macro ends after the current line. .shift n: the arguments move n
 // places to the left.

@@ -10,8 +10,9 @@ namespace norva {
 namespace {
 
 // The bit of Macknown for a key: the order value of its first two characters.
-std::size_t Knownbit(const Key& key) {
-    return static_cast<std::size_t>(Keyorder(std::array<char, 2>(key)));
+std::size_t Knownbit(std::string_view key) {
+    const std::array<char, 2> two{key.size() > 0 ? key[0] : '\0', key.size() > 1 ? key[1] : '\0'};
+    return static_cast<std::size_t>(Keyorder(two));
 }
 
 void Releasebody(Macrow& row) {
@@ -29,31 +30,39 @@ void Badindex(const char* format, int index) {
 } // namespace
 
 int Lookmacro(const char* name, int16_t create) {
-    Key key = Makekey(name);
+    const std::string_view key = Keyview(name);
     if (create == 0 && !Macknown.test(Knownbit(key))) return -1;
     int at = 0;
     if (Searchname(Mactab, Macount, key, at) >= 0) {
         if (create != 0) {
             // The extended language replaces a macro silently; the specified one warns.
-            if (!Extended) Report(Warning, Positioned, " duplicate macro ", key.Text());
+            if (!Extended) Report(Warning, Positioned, " duplicate macro ", Key(key).Text());
             Releasebody(Mactab[at]);
         }
         return at;
     }
     if (create == 0) return -1;
-    if (Macount == Limit(Maxmacros)) Report(Fatal, Positioned, " macro table full at ", key.Text());
+    if (Macount == Limit(Maxmacros))
+        Report(Fatal, Positioned, " macro table full at ", Key(key).Text());
     Macknown.set(Knownbit(key));
     Openrow(Mactab, Macount, at);
     ++Macount;
-    Mactab[at] = Macrow{std::move(key), -1, 0};
+    Mactab[at] = Macrow{Key(key), -1, 0};
     return at;
+}
+
+int Findmacro(std::string_view name) {
+    if (!Extended) name = name.substr(0, 2);
+    if (!Macknown.test(Knownbit(name))) return -1;
+    int at = 0;
+    return Searchname(Mactab, Macount, name, at);
 }
 
 void Delmacro(int index) {
     if (index < 0 || index >= Macount) Badindex(" bad Delmacro(%d) index", index);
     Releasebody(Mactab[index]);
     // Another macro may share the first two characters in the extended language.
-    const std::size_t bit = Knownbit(Mactab[index].name);
+    const std::size_t bit = Knownbit(Mactab[index].name.View());
     Closerow(Mactab, Macount, index);
     --Macount;
     if (!Extended) Macknown.reset(bit);

@@ -1,11 +1,16 @@
 // The macro table and the line store of macro bodies.
 #pragma once
 
+#include <string_view>
+
 #include "driver/state.h"
 
 namespace norva {
 
 int Lookmacro(const char* name, int16_t create);
+// The row of the macro of that name (its first two characters in the specified language), or
+// -1: a lookup that copies nothing.
+int Findmacro(std::string_view name);
 void Delmacro(int index);
 // Moves the body of the macro at index to the end of the line store, so that lines can be
 // appended to it (.am).

@@ -8,7 +8,7 @@
 namespace norva {
 
 int Looknum(const char* name, int value, int16_t set) {
-    Key key = Makekey(name);
+    const std::string_view key = Keyview(name);
     int at = 0;
     if (Searchname(Regtab, Regcount, key, at) >= 0) {
         if (set != 0) Regtab[at].value = value;
@@ -16,12 +16,17 @@ int Looknum(const char* name, int value, int16_t set) {
     }
     if (set == 0) return -1;
     if (Regcount == Limit(Maxregs))
-        Report(Fatal, Positioned, " out of number registers at ", key.Text());
+        Report(Fatal, Positioned, " out of number registers at ", Key(key).Text());
     Openrow(Regtab, Regcount, at);
     ++Regcount;
-    Regtab[at].name = std::move(key);
+    Regtab[at].name = Key(key);
     Regtab[at].value = value;
     return at;
+}
+
+int Findnum(std::string_view name) {
+    int at = 0;
+    return Searchname(Regtab, Regcount, name, at);
 }
 
 void Delnum(int index) {

@@ -123,10 +123,9 @@ void Requestline(const char* line) {
     if (request.name == "TS") Mdocroute(line);
     if (Control(request)) return;
     if (Mdocroute(line)) return; // a macro of the mdoc stage, when it is on
-    const std::string name(request.name);
-    const int macro = Lookmacro(name.c_str(), 0);
+    const int macro = Findmacro(request.name);
     if (macro >= 0) {
-        Runmacro(macro, name, request.rest);
+        Runmacro(macro, request.name, request.rest);
         return;
     }
     Topass2(line, request);

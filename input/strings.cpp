@@ -117,7 +117,7 @@ const char* Storevalue(Strptr& slot, const char* value) {
 
 const char* Lookstr(const char* name, const char* value, int16_t set) {
     static const char empty[] = "";
-    Key key = Makekey(name);
+    const std::string_view key = Keyview(name);
     int at = 0;
     Strix = Searchname(Strtab, Strcount, key, at);
     if (Strix >= 0) {
@@ -126,10 +126,10 @@ const char* Lookstr(const char* name, const char* value, int16_t set) {
     }
     if (set == 0) return empty;
     if (Strcount == Limit(Maxstrings))
-        Report(Fatal, Positioned, " out of space for string ", key.Text());
+        Report(Fatal, Positioned, " out of space for string ", Key(key).Text());
     Openrow(Strtab, Strcount, at);
     ++Strcount;
-    Strtab[at].name = std::move(key);
+    Strtab[at].name = Key(key);
     Strix = at;
     return Storevalue(Strtab[at].value, value);
 }

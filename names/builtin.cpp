@@ -142,8 +142,7 @@ bool Builtinregister(std::string_view name, int& value) {
 
 bool Registervalue(std::string_view name, char sign, int& value) {
     if (Extended && Builtinregister(name, value)) return true;
-    const std::string text(name);
-    const int row = Looknum(text.c_str(), 0, 0);
+    const int row = Findnum(name);
     if (row < 0) return false;
     Regrow& reg = Regtab[row];
     if (sign == '+') reg.value += reg.increment;
@@ -155,8 +154,7 @@ bool Registervalue(std::string_view name, char sign, int& value) {
 std::string Registertext(std::string_view name, char sign) {
     int value = 0;
     if (!Registervalue(name, sign, value)) return "0";
-    const std::string text(name);
-    const int row = Looknum(text.c_str(), 0, 0);
+    const int row = Findnum(name);
     return Formatted(value, row >= 0 ? Regtab[row].format.get() : nullptr);
 }
 

@@ -14,15 +14,19 @@ bool Isblank(char c) {
 
 } // namespace
 
-Key Makekey(const char* name) {
+std::string_view Keyview(const char* name) {
     if (!Extended) {
-        if (name[0] == '\0') return Key();
+        if (name[0] == '\0') return {};
         const std::size_t n = Isblank(name[1]) || name[1] == '\0' ? 1 : 2;
-        return Key(std::string_view(name, n));
+        return {name, n};
     }
     std::size_t n = 0;
     while (name[n] != '\0' && !Isblank(name[n])) ++n;
-    return Key(std::string_view(name, n));
+    return {name, n};
+}
+
+Key Makekey(const char* name) {
+    return Key(Keyview(name));
 }
 
 } // namespace norva

@@ -43,16 +43,18 @@ class Key {
 // or tab in the second place counting as none; in the extended language every character up to
 // a blank, a tab or the end.
 Key Makekey(const char* name);
+// The same name as a view of the text, for a search that needs no key of its own.
+std::string_view Keyview(const char* name);
 
 // -1, 0 or 1 as a orders before, with or after b.
-inline int Keycompare(const Key& a, const Key& b) {
-    const int order = a.View().compare(b.View());
+inline int Keycompare(std::string_view a, const Key& b) {
+    const int order = a.compare(b.View());
     return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 // Binary search by halving over the first count rows, which are sorted by their names. Returns
 // the index of the row with the key, or -1; then at is where the key would be inserted.
-template <class Rows> int Searchname(const Rows& rows, int count, const Key& key, int& at) {
+template <class Rows> int Searchname(const Rows& rows, int count, std::string_view key, int& at) {
     int low = 0, high = count - 1;
     while (low <= high) {
         const int mid = low + (high - low) / 2;

@@ -40,7 +40,6 @@ bool Isblank(char c) {
     return c == ' ' || c == '\t';
 }
 
-
 // Operators of the extended language that take two characters, and their one-byte codes.
 constexpr char Lessequal = 'l';
 constexpr char Greaterequal = 'g';
@@ -111,7 +110,7 @@ double Readescape(const char*& p) {
     }
     if (letter == 'n' && Extended) {
         const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
-        std::string name;
+        static std::string name; // its room is reused from one register to the next
         p = Readname(sign ? p + 2 : p + 1, name);
         int value = 0;
         Registervalue(name, sign, value);

@@ -212,8 +212,7 @@ void Sentencemark(Scan& s, char c) {
     if (c == '.' || c == '!' || c == '?' || c == ':') {
         s.mark = '.';
     } else if (s.mark == '.') {
-        const char one[2] = {c, 0};
-        if (!Matchpat(Pclosing, one)) s.mark = 0;
+        if (!Isclosing(c)) s.mark = 0;
     }
 }
 
@@ -229,14 +228,16 @@ void Sendhyphenated(const char* command, const char* hyphen, int16_t width) {
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(const char* line) {
-    if (Font != 'R' || Joinnext != 0 || Traplist || Matchpat(Pslow, line)) return false;
-    const std::size_t length = std::strlen(line);
-    if (length >= std::size_t(Wbufsize)) return false;
+    if (Font != 'R' || Joinnext != 0 || Traplist || Needsscan(line)) return false;
     // The extended language reads bytes from 0x80 on as UTF-8: those lines take the scan path.
-    if (Extended)
-        for (std::size_t i = 0; i < length; ++i)
-            if (static_cast<unsigned char>(line[i]) >= 0x80) return false;
-    return true;
+    const char* p = line;
+    if (Extended) {
+        while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
+        if (*p != '\0') return false;
+    } else {
+        p += std::strlen(p);
+    }
+    return p - line < Wbufsize;
 }
 
 void Fastpath(const char* line) {
@@ -250,7 +251,7 @@ void Fastpath(const char* line) {
         word[n] = '\0';
         Pass3(n, word.data(), n, nullptr, 0);
     }
-    Endtext(Matchpat(Psentence, line) != 0);
+    Endtext(Endssentence(line));
 }
 
 void Scanpath(const char* line) {
@@ -280,7 +281,7 @@ void Pass2(const char* line) {
         Command(-2, "need", 999);
         return;
     }
-    if (Matchpat(Pblank, line) || (line[0] == '\\' && line[1] == '"')) {
+    if (Isblankline(line) || (line[0] == '\\' && line[1] == '"')) {
         Command(-2, "space", 0);
         return;
     }

@@ -83,6 +83,12 @@ int16_t Addbyte(unsigned char b, char t) {
 } // namespace
 
 int16_t Addword(const char* bytes, int n) {
+    // Roman text in a word that is roman so far, with room for it: the bytes go straight in.
+    if (Font != 'B' && Font != 'I' && Wfont == 'R' && n >= 0 && Wlen + n <= Wbufsize - 1) {
+        for (int i = 0; i < n; ++i)
+            Wbuf[Wlen++] = char(Xltab[static_cast<unsigned char>(bytes[i])]);
+        return 0;
+    }
     for (int i = 0; i < n; ++i) {
         auto b = static_cast<unsigned char>(bytes[i]);
         if (Addbyte(b, char(Xltab[b])) != 0) return 1;

@@ -568,4 +568,23 @@ TEST(RegexTable, LongSubjects) {
     EXPECT_EQ(regexec(progs[8].get(), (text + ".)").c_str()), 1);
 }
 
+// The text pass's direct scans give the answers of the patterns they stand for.
+TEST(Linepatterns, DirectScansAgreeWithThePatterns) {
+    using namespace norva;
+    Compilepatterns();
+    const char* subjects[] = {"",        " ",     " \t ", "x",     "a b",        "a  b",   "a\tb",
+                              "a-b",     "a\\fB", "end.", "end.)", "end.\"')*]", "end.\\", "end. x",
+                              "what?",   "no:",   "x!'",  ".",     ")",          "a.b",    "tail ",
+                              "trail  ", "-",     "\\",   "q.\"x"};
+    for (const char* s : subjects) {
+        EXPECT_EQ(Isblankline(s), Matchpat(Pblank, s) != 0) << '"' << s << '"';
+        EXPECT_EQ(Needsscan(s), Matchpat(Pslow, s) != 0) << '"' << s << '"';
+        EXPECT_EQ(Endssentence(s), Matchpat(Psentence, s) != 0) << '"' << s << '"';
+    }
+    for (int c = 1; c < 256; ++c) {
+        const char one[2] = {static_cast<char>(c), '\0'};
+        EXPECT_EQ(Isclosing(one[0]), Matchpat(Pclosing, one) != 0) << c;
+    }
+}
+
 } // namespace
