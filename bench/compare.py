@@ -140,7 +140,6 @@ def concatenated(workdir, npages):
 
 
 TABLE = re.compile(rb"^\.TS", re.M)
-MDOC = re.compile(rb"^\.Dd", re.M)
 
 
 def table_pages(workdir, npages):
@@ -154,7 +153,7 @@ def table_pages(workdir, npages):
             if os.path.islink(path) or not os.path.isfile(path) or not name.endswith(".gz"):
                 continue
             data = read_page(path)
-            if not TABLE.search(data) or MDOC.search(data) or DEFINES.search(data):
+            if not TABLE.search(data) or SEMANTIC.search(data) or DEFINES.search(data):
                 continue
             parts.append(page_body(data, not parts))
             if len(parts) == npages:
