@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times `norva -man` next to the peer `mandoc -Tascii -man` on the same manual-page input.
 
-    bench/compare.py [--norva BINARY] [--runs N] [--pages N] [--profile] [--keep DIR] [--utf8]
+    bench/compare.py [--norva BINARY] [--runs N] [--pages N] [--table-pages N] [--profile]
+                     [--keep DIR] [--utf8]
 
 Inputs: a large real page (bash.1 from /usr/share/man, decompressed; else the largest installed
 page of section 1), a document made of the bodies of many installed section-1 pages (the first
@@ -10,7 +11,10 @@ strings or registers are left out, since four copies of them would fill the fixe
 are pages of the semantic manual language, which have their own input), and
 that document four times over; then the installed pages of the semantic manual language
 tmux.1, ssh_config.5, ssh.1 and a few of section 3 joined into one document, which both
-programs read with -mdoc (target: norva at most 1/2 of mandoc's time). Each run formats
+programs read with -mdoc (target: norva at most 1/2 of mandoc's time); and a document made of the
+bodies of the installed pages of every section that hold tables (.TS ... .TE; chosen and joined as
+for the section-1 document, at most --table-pages of them), read with -man (target: norva at most
+1/3 of mandoc's time). Each run formats
 every input with both programs, interleaved and in alternating order; the medians of the
 wall-clock times (and of the user+system CPU times) and their ratios are printed. Then instruction counts of norva from callgrind and the peak resident
 memory of both programs from /usr/bin/time -v. On a busy machine the wall-clock figures wander;
@@ -41,6 +45,7 @@ MANROOT = "/usr/share/man"
 
 TARGET_TIME_RATIO = 1 / 3
 TARGET_MDOC_RATIO = 1 / 2
+TARGET_TABLE_RATIO = 1 / 3
 MDOC_PAGES = ["man1/tmux.1.gz", "man5/ssh_config.5.gz", "man1/ssh.1.gz", "man3/crypt.3.gz",
               "man3/libmagic.3.gz", "man3/rpc_soc.3t.gz"]
 TARGET_GROWTH = 4.2
@@ -99,6 +104,15 @@ DEFINES = re.compile(rb"^[.'][ \t]*(de|am|ds|as|nr|rn)\b", re.M)
 SEMANTIC = re.compile(rb"^\.Dd\b", re.M)
 
 
+def page_body(data, first):
+    """The lines of a page without .so lines and, unless it comes first, without its .TH."""
+    kept = [line for line in data.splitlines(keepends=True)
+            if not line.startswith(b".so") and (first or not line.startswith(b".TH"))]
+    if kept and not kept[-1].endswith(b"\n"):
+        kept[-1] += b"\n"
+    return b"".join(kept)
+
+
 def concatenated(workdir, npages):
     """The bodies of the first npages real (non-stub) section-1 pages of the man language
     without definitions, in name order."""
@@ -112,16 +126,7 @@ def concatenated(workdir, npages):
         data = read_page(path)
         if is_stub(data) or DEFINES.search(data) or SEMANTIC.search(data):
             continue
-        kept = []
-        for line in data.splitlines(keepends=True):
-            if line.startswith(b".so"):
-                continue
-            if line.startswith(b".TH") and used > 0:
-                continue
-            kept.append(line)
-        if kept and not kept[-1].endswith(b"\n"):
-            kept[-1] += b"\n"
-        parts.append(b"".join(kept))
+        parts.append(page_body(data, used == 0))
         used += 1
         if used == npages:
             break
@@ -133,6 +138,35 @@ def concatenated(workdir, npages):
     with open(four, "wb") as f:
         f.write(doc * 4)
     return (one, f"{used} pages"), (four, f"{used} pages x4")
+
+
+TABLE = re.compile(rb"^\.TS", re.M)
+
+
+def table_pages(workdir, npages):
+    """The bodies of the first npages installed pages of any section (name order) that hold a
+    table and are written for -man, without definitions (None when there is none)."""
+    parts = []
+    for section in sorted(d for d in os.listdir(MANROOT) if d.startswith("man")):
+        folder = os.path.join(MANROOT, section)
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            if os.path.islink(path) or not os.path.isfile(path) or not name.endswith(".gz"):
+                continue
+            data = read_page(path)
+            if not TABLE.search(data) or SEMANTIC.search(data) or DEFINES.search(data):
+                continue
+            parts.append(page_body(data, not parts))
+            if len(parts) == npages:
+                break
+        if len(parts) == npages:
+            break
+    if not parts:
+        return None
+    out = os.path.join(workdir, "tables.man")
+    with open(out, "wb") as f:
+        f.write(b"".join(parts))
+    return out, f"{len(parts)} table pages"
 
 
 def mdoc_pages(workdir):
@@ -186,6 +220,7 @@ def main():
     ap.add_argument("--norva", help="norva binary (default: a Release build in build-bench)")
     ap.add_argument("--runs", type=int, default=int(os.environ.get("RUNS", 7)))
     ap.add_argument("--pages", type=int, default=int(os.environ.get("PAGES", 300)))
+    ap.add_argument("--table-pages", type=int, default=int(os.environ.get("TABLE_PAGES", 200)))
     ap.add_argument("--profile", action="store_true", help="print callgrind_annotate's hot spots")
     ap.add_argument("--keep", help="directory that keeps the inputs and callgrind files")
     ap.add_argument("--utf8", action="store_true",
@@ -205,6 +240,9 @@ def main():
     mdoc = mdoc_pages(workdir)
     if mdoc:
         inputs.append(mdoc)
+    tables = table_pages(workdir, args.table_pages)
+    if tables:
+        inputs.append(tables)
     package = lambda p: "-mdoc" if p.endswith(".mdoc") else "-man"
     commands = {"norva": lambda p: [norva, package(p), p],
                 "mandoc": lambda p: [peer, device, package(p), p]}
@@ -251,6 +289,11 @@ def main():
         good = ratio <= TARGET_MDOC_RATIO
         ok_all &= good
         print(f"  target norva <= 1/2 of mandoc on {mdoc[1]}: {ratio:.3f} {verdict(good)}")
+    if tables:
+        ratio = med(walls[("norva", tables[0])]) / med(walls[("mandoc", tables[0])])
+        good = ratio <= TARGET_TABLE_RATIO
+        ok_all &= good
+        print(f"  target norva <= 1/3 of mandoc on {tables[1]}: {ratio:.3f} {verdict(good)}")
     one, four = inputs[1][0], inputs[2][0]
     for prog in commands:
         growth = med(walls[(prog, four)]) / med(walls[(prog, one)])
@@ -262,7 +305,7 @@ def main():
             line += (f" (target <= {TARGET_GROWTH}x) wall {verdict(good)}, "
                      f"cpu {verdict(cpu_growth <= TARGET_GROWTH)}")
         print(line)
-    for path, label in inputs[:2]:
+    for path, label in inputs[:2] + ([tables] if tables else []):
         ratio = med(cpus[("norva", path)]) / med(cpus[("mandoc", path)])
         print(f"  cpu ratio on {label} (a steadier measure on a busy machine): {ratio:.3f} "
               f"{verdict(ratio <= TARGET_TIME_RATIO)}")

@@ -119,6 +119,8 @@ bool Control(const Request& r) {
 void Requestline(const char* line) {
     const Request request = Parse(line);
     if (request.name.empty()) return; // ".", ".\}", ".\" comment"
+    // The mdoc stage writes what it holds before a table, whose lines it never sees.
+    if (request.name == "TS") Mdocroute(line);
     if (Control(request)) return;
     if (Mdocroute(line)) return; // a macro of the mdoc stage, when it is on
     const int macro = Findmacro(request.name);

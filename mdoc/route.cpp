@@ -15,7 +15,6 @@ namespace norva {
 namespace {
 
 bool On = false;
-bool Intable = false; // between .TS and .TE, where the lines belong to the table
 std::unique_ptr<Mdoc> Document;
 bool Ended = false;    // a document has ended in this run
 bool Fromcall = false; // switched on by the document's first line: off again at its end
@@ -37,12 +36,6 @@ bool Iscontrol(std::string_view line) {
 bool Iscomment(std::string_view line) {
     std::size_t at = line.find_first_not_of(" \t", 1);
     return at != std::string_view::npos && line.substr(at, 2) == "\\\"";
-}
-
-// The request of a control line: its two characters, as the formatter reads them.
-bool Isrequest(std::string_view line, std::string_view name) {
-    return line.size() >= 3 && line.substr(1, 2) == name &&
-           (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
 }
 
 // A line that names a macro the page or a library file defined.
@@ -71,7 +64,7 @@ bool Mdocroute(const char* text) {
     if (!On) return false;
     std::string_view line(text);
     bool own = !Iscontrol(line) || Mdoc::Ismacroline(line);
-    if (!Joined.empty() || (Continues(line) && own && !Intable)) {
+    if (!Joined.empty() || (Continues(line) && own)) {
         Joined += line;
         if (Continues(line)) {
             Joined.pop_back();
@@ -80,10 +73,6 @@ bool Mdocroute(const char* text) {
         Held = std::move(Joined);
         Joined.clear();
         line = Held;
-    }
-    if (Intable) {
-        if (Isrequest(line, "TE")) Intable = false;
-        return false;
     }
     if (line == ".^e") {
         if (Sodepth == 0) {
@@ -102,14 +91,16 @@ bool Mdocroute(const char* text) {
         Current().Line(line, Formatterhost());
         return true;
     }
-    if (Isrequest(line, "TS")) Intable = true;
     Current().Flush(Formatterhost());
     return false;
 }
 
+bool Mdocon() {
+    return On;
+}
+
 void Mdocreset() {
     On = false;
-    Intable = false;
     Ended = false;
     Fromcall = false;
     Document.reset();

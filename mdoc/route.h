@@ -15,6 +15,9 @@ void Mdocswitch(int on);
 // At the end of a source file (".^e") the document ends.
 bool Mdocroute(const char* line);
 
+// True while the stage is on.
+bool Mdocon();
+
 // The end of all input: the stage finishes its document.
 void Mdocend();
 

@@ -394,9 +394,9 @@ void Placeword(const Call& c) {
         if (Openline(c)) Wordtail();
         return;
     }
-    // A line of no-fill text in the extended language runs past the line length, unbroken
-    // (a blank line waiting to be written holds no bytes, and still breaks).
-    const bool unbroken = Extended && Fill == 0 && Outlen > 0;
+    // A line of no-fill text in the extended language runs past the line length, unbroken (a
+    // blank line waiting to be written holds no bytes, and still breaks; centred lines break).
+    const bool unbroken = Extended && Fill == 0 && Outlen > 0 && Cecount == 0;
     if (!unbroken && Outwid + Seplen + c.len + c.narg > Linelen - Effindent()) {
         if (Breakstep(c) == Next::Done) return;
         if (Openline(c)) Wordtail();

@@ -6,6 +6,7 @@
 #include "driver/report.h"
 #include "driver/state.h"
 #include "input/route.h"
+#include "mdoc/route.h"
 #include "names/read.h"
 #include "output/divert.h"
 #include "output/pass3.h"
@@ -68,8 +69,12 @@ class Formatterhost : public Tablehost {
         return pieces;
     }
 
+    // A page of the mdoc language has no blank line before a table, only a break.
     void Gap() override {
-        if (!Blankpending()) Pass3(-2, "space", 5, nullptr, 0);
+        if (Mdocon())
+            Pass3(-2, "flush", 5, nullptr, 0);
+        else if (!Blankpending())
+            Pass3(-2, "space", 5, nullptr, 0);
     }
 
     void Line(const Tablepiece& line, int lead) override {

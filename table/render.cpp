@@ -579,7 +579,10 @@ void Renderer::Drawline(Linewriter& out, int at, bool bottom, int left, int righ
 }
 
 void Renderer::Run() {
-    if (table_.rows.empty()) return;
+    if (table_.rows.empty()) {
+        host_.Gap(); // an empty table still ends the paragraph before it
+        return;
+    }
     utf8_ = host_.Utf8();
     boxed_ = options_.box || options_.allbox || options_.doublebox;
     Setcolumns();

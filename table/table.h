@@ -24,7 +24,8 @@ class Tablehost { // what the table stage needs from the formatter
     // filled once all rows are read (the widths depend on them), again if their column
     // came out wider.
     virtual std::vector<Tablepiece> Block(std::string_view text, int width, char font) = 0;
-    // The blank line before a table; none more when a paragraph's blank line is pending.
+    // The blank line before a table (only a break on a page of the mdoc language); none more
+    // when a paragraph's blank line is pending.
     virtual void Gap() = 0;
     // One finished output line of the table, to be put lead columns right of the current
     // indent (lead is negative when a centred table is wider than the line: it then starts

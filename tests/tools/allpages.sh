@@ -3,11 +3,15 @@
 # languages) with the sanitizer build of norva and reports crashes, sanitizer reports and time-outs.
 #
 #   tests/tools/allpages.sh [NORVA_BINARY]
+#   PAGELIST=FILE tests/tools/allpages.sh [NORVA_BINARY]
 #
 # Without a binary, norva is built with -DNORVA_SANITIZE=ON in $BUILD_DIR (default
 # build-bench-asan). Environment: MANROOT (default /usr/share/man), JOBS (default 2), LIMIT
-# (seconds per page, default 10), KEEP (a directory that receives the decompressed input and the
-# diagnostics of every finding; default: a directory under /tmp, printed when there are findings).
+# (seconds per page, default 10), PAGELIST (a file of page paths, one a line, absolute or relative
+# to MANROOT, e.g. the pages with tables from `zgrep -l '^\.TS' man*/*.gz` run in MANROOT: only
+# those are formatted, instead of the whole tree), KEEP (a directory that receives the
+# decompressed input and the diagnostics of every finding; default: a directory under /tmp,
+# printed when there are findings).
 #
 # All pages are first decompressed (.gz, .bz2, .xz, .zst) into a work directory. A stub whose only
 # request is ".so OTHER" is resolved: its target is formatted in its place unless the target is
@@ -38,10 +42,10 @@ mkdir -p "$keep" "$work/pages" "$work/err"
 
 # Decompress every page once, resolve the stubs; write "NUMBER<TAB>PAGE" rows to the index and the
 # stub counts to stubs.
-python3 - "$manroot" "$work" <<'EOF'
+python3 - "$manroot" "$work" "${PAGELIST:-}" <<'EOF'
 import bz2, gzip, lzma, os, re, subprocess, sys
 
-root, work = sys.argv[1], sys.argv[2]
+root, work, pagelist = sys.argv[1], sys.argv[2], sys.argv[3]
 
 def read(path):
     if path.endswith(".gz"):
@@ -72,12 +76,19 @@ def find_target(page, name):
     return None
 
 pages = []
-for dirpath, dirs, files in os.walk(root):
-    dirs.sort()
-    for f in sorted(files):
-        path = os.path.join(dirpath, f)
-        if not os.path.islink(path) and os.path.isfile(path):
-            pages.append(path)
+if pagelist:
+    with open(pagelist) as f:
+        for line in f:
+            path = os.path.join(root, line.strip())
+            if line.strip() and not os.path.islink(path) and os.path.isfile(path):
+                pages.append(path)
+else:
+    for dirpath, dirs, files in os.walk(root):
+        dirs.sort()
+        for f in sorted(files):
+            path = os.path.join(dirpath, f)
+            if not os.path.islink(path) and os.path.isfile(path):
+                pages.append(path)
 listed = set(pages)
 counts = {"skipped": 0, "resolved": 0, "dangling": 0, "unreadable": 0}
 with open(os.path.join(work, "index"), "w") as index:

@@ -37,8 +37,9 @@ const Errorcase Errors[] = {
      "4: table format after .T& does not end in a period: ignored\n"},
     {"comments", "box; \\\" options\nl l. \\\" format\n.\\\" between\na⇥b\n",
      "\n+------+\n|a   b |\n+------+\n", ""},
-    {"only options", "box;\n", "", ""},
-    {"empty", "", "", ""},
+    // An empty table still ends the paragraph before it, with its blank line.
+    {"only options", "box;\n", "\n", ""},
+    {"empty", "", "\n", ""},
 };
 
 TEST(Tableerrorstest, Faults) {
