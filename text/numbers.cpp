@@ -148,6 +148,9 @@ double Readescape(const char*& p) {
     return 0;
 }
 
+// Set when an operand of the extended language could not be read.
+bool Badoperand = false;
+
 double Readoperand(const char*& p) {
     if (Extended) {
         // A sign in front of an operand, and | before an absolute position.
@@ -160,6 +163,9 @@ double Readoperand(const char*& p) {
         std::array<char, Workbufsize + 32> text;
         std::snprintf(text.data(), text.size(), " \"%s\" isn't an expression", p);
         Report(Warning, Positioned, text.data(), nullptr);
+        // The extended language gives up the expression at its first bad operand, as the peers
+        // do: one message, not one for each character that follows.
+        if (Extended) Badoperand = true;
     }
     if (*p != '\0') ++p;
     return 0;
@@ -388,6 +394,10 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
         } else {
             if (Extended && depth > 0) p = Skipblanks(p);
             operand = Readoperand(p);
+            if (Badoperand) {
+                Badoperand = false;
+                return false;
+            }
         }
         const int16_t indicator = Lookscale(*p, 0, 0);
         if (indicator >= 0) {

@@ -2,7 +2,8 @@
 // the locale, the line length and whether the .TE is missing; the rest is the table's lines.
 //
 //   clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I. \
-//       tests/tools/tablefuzz.cpp table/*.cpp -o build-fuzz/tablefuzz
+//       tests/tools/tablefuzz.cpp table/{options,layout,data,render,table}.cpp \
+//       -o build-fuzz/tablefuzz  (host.cpp is the formatter's host, not the stage)
 //   build-fuzz/tablefuzz -dict=tests/tools/table.dict -max_total_time=1800 corpus/
 #include <cstddef>
 #include <cstdint>
