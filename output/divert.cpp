@@ -23,20 +23,20 @@ std::vector<Diversion> Private; // the formatter's own diversions, innermost las
 
 } // namespace
 
-bool Diverting() {
-    return !Stack.empty();
-}
+int Divertlevel = 0;
 
 void Begindiversion(const std::string& name, bool append) {
     Diversion& diversion = Diversions[name];
     if (!append) diversion = Diversion{};
     Stack.push_back({name, &diversion, {}});
+    Divertlevel = static_cast<int>(Stack.size());
 }
 
 void Enddiversion() {
     if (Stack.empty() || Stack.back().diversion == nullptr) return;
     Open open = std::move(Stack.back());
     Stack.pop_back();
+    Divertlevel = static_cast<int>(Stack.size());
     if (!open.line.empty()) Divertbyte('\n');
     const Diversion& diversion = *open.diversion;
     Looknum("dn", static_cast<int>(diversion.lines.size() * static_cast<std::size_t>(Scalev)), 1);
@@ -50,12 +50,14 @@ void Enddiversion() {
 void Beginprivate() {
     Private.emplace_back();
     Stack.push_back({std::string(), nullptr, {}});
+    Divertlevel = static_cast<int>(Stack.size());
 }
 
 Diversion Takediversion() {
     if (Stack.empty() || Stack.back().diversion != nullptr || Private.empty()) return {};
     if (!Stack.back().line.empty()) Divertbyte('\n');
     Stack.pop_back();
+    Divertlevel = static_cast<int>(Stack.size());
     Diversion taken = std::move(Private.back());
     Private.pop_back();
     return taken;
@@ -88,6 +90,7 @@ void Divertbyte(char c) {
 void Resetdiversions() {
     Diversions.clear();
     Stack.clear();
+    Divertlevel = 0;
     Private.clear();
 }
 

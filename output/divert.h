@@ -17,8 +17,11 @@ struct Diversion {
     int widest = 0;
 };
 
-// True while output lines go to a diversion.
-bool Diverting();
+// The number of open diversions; output lines go to the innermost while it is above 0.
+extern int Divertlevel;
+inline bool Diverting() {
+    return Divertlevel > 0;
+}
 // .di name / .da name: output goes to the diversion from here on (da: after what it holds).
 void Begindiversion(const std::string& name, bool append);
 // .di or .da without a name: the innermost diversion ends; dn and dl get its height and width.

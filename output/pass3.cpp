@@ -124,13 +124,17 @@ int Maxline() {
     return Guard(Outbufsize, Extoutbufsize) - 1;
 }
 
-// Room in Outbuf and Gaps for n more bytes; only the extended language grows past 511.
-void Reserve(int n) {
-    const auto need = static_cast<std::size_t>(Outlen + n + 1);
-    if (need <= Outbuf.size()) return;
+// Grows Outbuf and Gaps to hold need bytes (kept apart from Reserve, which then inlines).
+[[gnu::noinline]] void Growout(std::size_t need) {
     const std::size_t size = std::max(need, Outbuf.size() * 2);
     Outbuf.resize(size);
     Gaps.resize(size);
+}
+
+// Room in Outbuf and Gaps for n more bytes; only the extended language grows past 511.
+inline void Reserve(int n) {
+    const auto need = static_cast<std::size_t>(Outlen + n + 1);
+    if (need > Outbuf.size()) Growout(need);
 }
 
 void Toobig(const Call& c) {
