@@ -1,5 +1,6 @@
 #include "input/macros.h"
 
+#include <array>
 #include <cstdio>
 
 #include "driver/report.h"
@@ -54,8 +55,9 @@ int Lookmacro(const char* name, int16_t create) {
 int Findmacro(std::string_view name) {
     if (!Extended) name = name.substr(0, 2);
     if (!Macknown.test(Knownbit(name))) return -1;
-    int at = 0;
-    return Searchname(Mactab, Macount, name, at);
+    // Pages call a few macros over and over.
+    static std::array<int, 64> recent{};
+    return Searchrecent(Mactab, Macount, name, recent);
 }
 
 void Delmacro(int index) {

@@ -26,19 +26,9 @@ int Looknum(const char* name, int value, int16_t set) {
 }
 
 int Findnum(std::string_view name) {
-    if (name.empty()) return -1;
-    // Pages read a few registers over and over: the row last found for a name is tried first,
-    // and is the answer when it still holds that name (names are unique, rows only move).
+    // Pages read a few registers over and over.
     static std::array<int, 64> recent{};
-    const std::size_t slot = (name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
-                              static_cast<unsigned char>(name.back())) %
-                             recent.size();
-    const int guess = recent[slot];
-    if (guess < Regcount && Regtab[guess].name.View() == name) return guess;
-    int at = 0;
-    const int row = Searchname(Regtab, Regcount, name, at);
-    if (row >= 0) recent[slot] = row;
-    return row;
+    return Searchrecent(Regtab, Regcount, name, recent);
 }
 
 void Delnum(int index) {

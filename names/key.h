@@ -73,6 +73,24 @@ template <class Rows> int Searchname(const Rows& rows, int count, std::string_vi
     return -1;
 }
 
+// Searchname with a memory: the row last found for a name hashed to the same slot is tried
+// first, and is the answer when it still holds that name (names are unique; rows only move, so
+// a row that holds the name is its row).
+template <class Rows, std::size_t Slots>
+int Searchrecent(const Rows& rows, int count, std::string_view key,
+                 std::array<int, Slots>& recent) {
+    if (key.empty()) return -1;
+    const std::size_t slot = (key.size() * 31 + static_cast<unsigned char>(key.front()) * 7 +
+                              static_cast<unsigned char>(key.back())) %
+                             Slots;
+    const int guess = recent[slot];
+    if (guess < count && rows[guess].name.View() == key) return guess;
+    int at = 0;
+    const int row = Searchname(rows, count, key, at);
+    if (row >= 0) recent[slot] = row;
+    return row;
+}
+
 // Makes room for a row at index at of a store of count rows, growing the row vector when it
 // is full; the rows from at on move up by one.
 template <class Rows> void Openrow(Rows& rows, int count, int at) {
