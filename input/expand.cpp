@@ -371,6 +371,11 @@ void Substituteext(Expansion& ex) {
             p += 3;
             continue;
         }
+        if (kind >= '0' && kind <= '9') { // \$1 ... \$9, the common form
+            line += Argtext(ex, kind - '0');
+            p += 3;
+            continue;
+        }
         std::string number;
         p = Readescname(p + 1, number);
         int k = 0;

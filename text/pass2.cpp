@@ -130,12 +130,13 @@ bool Isplain(char c) {
            (!Extended || static_cast<unsigned char>(c) < 0x80);
 }
 
-// A run of plain characters: at once when the word takes roman text, else one by one.
+// A run of plain characters: at once when the word has room for it in the current font, else
+// one by one.
 Step Appendrun(Scan& s) {
     const char* end = s.p + 1;
     while (Isplain(*end)) ++end;
     const int n = static_cast<int>(end - s.p);
-    if (n > 1 && Romanfits(n)) {
+    if (n > 1 && Fitsatonce(n)) {
         Addword(s.p, n);
         Wwid = int16_t(Wwid + n);
         for (; s.p < end; ++s.p) Sentencemark(s, *s.p);

@@ -82,8 +82,16 @@ int16_t Addbyte(unsigned char b, char t) {
 
 } // namespace
 
-bool Romanfits(int n) {
+// Whether n bytes of roman text go into the word at once (the word is roman and has room).
+static bool Romanfits(int n) {
     return Font != 'B' && Font != 'I' && Wfont == 'R' && n >= 0 && Wlen + n <= Wbufsize - 1;
+}
+
+bool Fitsatonce(int n) {
+    if (Romanfits(n)) return true;
+    const int most = Font == 'B' ? 5 : 3; // the bytes of an overstruck bold or italic byte
+    return Devtype == 0 && Wfont == 'R' && (Font == 'B' || Font == 'I') && n >= 0 &&
+           Wlen + most * n <= Wbufsize - 1;
 }
 
 int16_t Addword(const char* bytes, int n) {
@@ -91,6 +99,22 @@ int16_t Addword(const char* bytes, int n) {
     if (Romanfits(n)) {
         for (int i = 0; i < n; ++i)
             Wbuf[Wlen++] = char(Xltab[static_cast<unsigned char>(bytes[i])]);
+        return 0;
+    }
+    // Overstruck bold or italic with room for the longest form of every byte: no byte can fail.
+    if (Devtype == 0 && Wfont == 'R' && n > 0 && (Font == 'B' || Font == 'I') &&
+        Room(Font == 'B' ? 5 * n : 3 * n)) {
+        for (int i = 0; i < n; ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            const char t = char(Xltab[b]);
+            if (Font == 'B') {
+                for (char c : {t, Backspace, t, Backspace, t}) Put(c);
+            } else if (Letterordigit(b)) {
+                for (char c : {'_', Backspace, t}) Put(c);
+            } else {
+                Put(t);
+            }
+        }
         return 0;
     }
     for (int i = 0; i < n; ++i) {

@@ -6,8 +6,8 @@
 namespace norva {
 
 int16_t Addword(const char* bytes, int n); // 0, or 1 after " word too long"
-// Whether n bytes of roman text go into the word at once (the word is roman and has room).
-bool Romanfits(int n);
+// Whether n bytes go into the word at once in the current font, none of them failing.
+bool Fitsatonce(int n);
 void Endfont();
 // Appends the n bytes of one character (a UTF-8 sequence) in the current font, overstriking the
 // whole character; 1 after " word too long".
