@@ -325,13 +325,6 @@ bool Nextline(Expansion& ex) {
     }
 }
 
-// Whether the line holds \$ anywhere: a dollar sign is rare, so it is looked for first.
-bool Hasargumentref(const char* line) {
-    for (const char* p = std::strchr(line, '$'); p != nullptr; p = std::strchr(p + 1, '$'))
-        if (p > line && p[-1] == '\\') return true;
-    return false;
-}
-
 // \$ in the extended language: \$N, \$(NN, \$[N], \$* (the arguments joined by blanks), \$@
 // (each in double quotes), \$# (their number); \\ is left as it is.
 void Substituteext(Expansion& ex) {
@@ -390,7 +383,7 @@ void Substituteext(Expansion& ex) {
 // extended language: the arguments, then the router.
 void Process(Expansion& ex) {
     if (Extended) {
-        if (Hasargumentref(ex.buf.line)) Substituteext(ex);
+        if (Afterbackslash(ex.buf.line, '$')) Substituteext(ex);
         Route(ex.buf.line);
         return;
     }

@@ -125,4 +125,10 @@ void Splitargs(const char* p, std::vector<std::string>& args) {
     }
 }
 
+bool Afterbackslash(const char* line, char c) {
+    for (const char* p = std::strchr(line, c); p != nullptr; p = std::strchr(p + 1, c))
+        if (p > line && p[-1] == '\\') return true;
+    return false;
+}
+
 } // namespace norva

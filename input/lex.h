@@ -9,6 +9,9 @@ namespace norva {
 
 // The position after the escape whose backslash is at p; never past the end of the text.
 const char* Skipescape(const char* p);
+// Whether a backslash stands right before c somewhere in line: found by the rare c, a cheap
+// necessary test before the exact scan for an escape such as \$ or \".
+bool Afterbackslash(const char* line, char c);
 
 // The \{ and \} escapes of a line: how many open and how many close.
 struct Braces {

@@ -133,13 +133,6 @@ void Requestline(const char* line) {
 
 // The line without its comment: \" and \# end a line's text wherever they stand. A text line
 // loses the blanks before the comment too. Null when the line has none.
-// Whether c stands right after a backslash somewhere in line: a quick test before the scan.
-bool Afterbackslash(const char* line, char c) {
-    for (const char* p = std::strchr(line, c); p != nullptr; p = std::strchr(p + 1, c))
-        if (p > line && p[-1] == '\\') return true;
-    return false;
-}
-
 const char* Uncommented(const char* line, std::string& buffer) {
     if (!Afterbackslash(line, '"') && !Afterbackslash(line, '#')) return nullptr;
     for (const char* p = std::strchr(line, '\\'); p != nullptr; p = std::strchr(p, '\\')) {
