@@ -54,7 +54,7 @@ std::bitset<1 << 16> Macknown;
 std::vector<Strptr> Mlines;
 int Nmlines;
 int Defmac;
-std::vector<Strptr> Macargs;
+std::vector<std::string> Macargs;
 int Macargcount;
 int Macdepth;
 std::vector<Macframe> Macstack;

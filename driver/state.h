@@ -170,8 +170,8 @@ extern int Nmlines;
 extern int Defmac;
 
 // Arguments of the innermost active macro: the name and nine arguments, any number in the
-// extended language.
-extern std::vector<Strptr> Macargs;
+// extended language. An argument is present when its index is below the macro's count.
+extern std::vector<std::string> Macargs;
 extern int Macargcount; // arguments of the innermost active macro, its name not counted
 extern int Macdepth;
 // A suspended caller of a nested macro call.
@@ -179,7 +179,8 @@ struct Macframe {
     int remaining = 0;
     int next = -1;
     int16_t cond = 0;
-    std::vector<Strptr> args;
+    int argc = 0;
+    std::vector<std::string> args;
 };
 extern std::vector<Macframe> Macstack;
 

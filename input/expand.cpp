@@ -134,7 +134,7 @@ void Sendposition(char kind) {
 
 // The argument text for \$k: entry k of Macargs, or empty when the macro has no such argument.
 const char* Argtext(const Expansion& ex, int k) {
-    if (k >= 0 && k < ex.argc && Macargs[k]) return Macargs[k].get();
+    if (k >= 0 && k < ex.argc) return Macargs[k].c_str();
     return "";
 }
 
@@ -253,7 +253,7 @@ void Collectargs(Expansion& ex, const char* p) {
         }
         std::size_t len = static_cast<std::size_t>(p - start);
         if (*p == '"') ++p;
-        if (len > 0) Macargs[ex.argc++] = Newstr(start, len);
+        if (len > 0) Macargs[ex.argc++].assign(start, len);
     }
 }
 
@@ -272,6 +272,7 @@ void Call(Expansion& ex, int row, const Name& name) {
     frame.remaining = ex.remaining;
     frame.next = ex.next;
     frame.cond = ex.cond;
+    frame.argc = ex.argc;
     frame.args.swap(Macargs);
     Macargs.clear();
     Macargs.resize(Maxmacargs);
@@ -279,7 +280,7 @@ void Call(Expansion& ex, int row, const Name& name) {
     ex.remaining = Mactab[row].count;
     ex.cond = 0;
     const char* line = ex.buf.line;
-    Macargs[0] = Newstr(name.data());
+    Macargs[0] = name.data();
     ex.argc = 1;
     Collectargs(ex, line + 1 + std::strlen(name.data()));
 }
@@ -290,11 +291,9 @@ void Return(Expansion& ex) {
     ex.remaining = frame.remaining;
     ex.next = frame.next;
     ex.cond = frame.cond;
-    ex.argc = 0;
+    ex.argc = frame.argc;
     Macargs.swap(frame.args);
     frame.args.clear();
-    for (std::size_t i = 0; i < Macargs.size(); ++i)
-        if (Macargs[i]) ex.argc = static_cast<int>(i + 1);
     if (Macargs.size() < Maxmacargs) Macargs.resize(Maxmacargs);
     Macargcount = ex.argc > 0 ? ex.argc - 1 : 0;
     --Macdepth;
@@ -405,7 +404,7 @@ void Process(Expansion& ex) {
 }
 
 // Starts the body of the macro at row with the given arguments: the extended language's call.
-void Callext(Expansion& ex, int row, std::string_view name, const std::vector<std::string>& args) {
+void Callext(Expansion& ex, int row, std::string_view name, const char* args) {
     const int limit = Guard(Maxmacdepth, Maxextdepth);
     if (Macdepth == limit - 1) {
         char text[Linesize];
@@ -419,10 +418,11 @@ void Callext(Expansion& ex, int row, std::string_view name, const std::vector<st
     frame.remaining = ex.remaining;
     frame.next = ex.next;
     frame.cond = ex.cond;
+    frame.argc = ex.argc;
     frame.args.swap(Macargs);
     Macargs.clear();
-    Macargs.push_back(Newstr(name.data(), name.size()));
-    for (const std::string& arg : args) Macargs.push_back(Newstr(arg.c_str()));
+    Macargs.emplace_back(name);
+    Splitargs(args, Macargs);
     ex.argc = static_cast<int>(Macargs.size());
     Macargcount = ex.argc - 1;
     ex.next = Mactab[row].first;
@@ -449,12 +449,9 @@ void Runmacro(int row, std::string_view name, const char* rest) {
         interpolated = Interpolate(rest);
         rest = interpolated.c_str();
     }
-    // Callext copies the arguments into the macro's frame before any line of the body runs, so
-    // one list serves every call, nested or not, and keeps its room.
-    static std::vector<std::string> args;
-    Splitargs(rest, args);
+    // Callext splits the arguments into the macro's frame before any line of the body runs.
     if (Activeex != nullptr && Activeex->direct) {
-        Callext(*Activeex, row, name, args);
+        Callext(*Activeex, row, name, rest);
         return;
     }
     // The position lines of the specified language tell pass 2 nothing it uses: the extended
@@ -464,7 +461,7 @@ void Runmacro(int row, std::string_view name, const char* rest) {
     ex.basedepth = Macdepth;
     Expansion* outer = Activeex;
     Activeex = &ex;
-    Callext(ex, row, name, args);
+    Callext(ex, row, name, rest);
     while (Nextline(ex)) Process(ex);
     Activeex = outer;
     Macargcount = outer != nullptr && outer->argc > 0 ? outer->argc - 1 : 0;

@@ -87,7 +87,6 @@ Braces Countbraces(const char* p) {
 }
 
 void Splitargs(const char* p, std::vector<std::string>& args) {
-    args.clear();
     for (;;) {
         while (*p == ' ' || *p == '\t') ++p;
         if (*p == '\0' || (p[0] == '\\' && p[1] == '"')) return;

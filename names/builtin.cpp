@@ -1,5 +1,6 @@
 #include "names/builtin.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -40,47 +41,12 @@ int Adjustmode() {
     return Adjust == 0 ? 0 : 1;
 }
 
-struct Builtin {
-    std::string_view name;
-    int (*value)();
-};
-
-// Sorted by name for the search.
-constexpr Builtin Builtins[] = {
-    {"$$", [] { return 0; }},
-    {"%", [] { return int(Pageno); }},
-    {".$", [] { return Macargcount; }},
-    {".H", [] { return Units(1, Scalen); }},
-    {".R", [] { return 10000; }},
-    {".T", [] { return 1; }},
-    {".V", [] { return Units(1, Scalev); }},
-    {".Y", [] { return 0; }},
-    {".c", [] { return int(Lineno); }},
-    {".ce", [] { return int(Cecount); }},
-    {".f", [] { return Fontposition(); }},
-    {".g", [] { return 1; }},
-    {".h", [] { return 0; }},
-    {".i", [] { return Units(Indent, Scalen); }},
-    {".j", [] { return Adjustmode(); }},
-    {".k", [] { return Units(Outwid < 0 ? 0 : Outwid, Scalen); }},
-    {".l", [] { return Units(Linelen - Pageoff, Scalen); }},
-    {".n", [] { return 0; }},
-    {".o", [] { return Units(Pageoff, Scalen); }},
-    {".p", [] { return Units(Pagelen, Scalev); }},
-    {".s", [] { return 10; }},
-    {".t", [] { return Units(Pagelen - Pline + 1, Scalev); }},
-    {".u", [] { return int(Fill); }},
-    {".v", [] { return Units(1, Scalev); }},
-    {".x", [] { return 1; }},
-    {".y", [] { return 23; }},
-    {".z", [] { return 0; }},
-    {"dw", [] { return Today().tm_wday + 1; }},
-    {"dy", [] { return Today().tm_mday; }},
-    {"mo", [] { return Today().tm_mon + 1; }},
-    {"nl", [] { return Units(Pline - 1, Scalev); }},
-    {"year", [] { return Today().tm_year + 1900; }},
-    {"yr", [] { return Today().tm_year; }},
-};
+// A name of at most four characters as one number, for the switch below.
+constexpr std::uint32_t Packed(std::string_view name) {
+    std::uint32_t key = 0;
+    for (char c : name) key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
 
 std::string Roman(int value, bool upper) {
     static constexpr std::pair<int, const char*> Digits[] = {
@@ -121,32 +87,44 @@ std::string Formatted(int value, const char* format) {
 } // namespace
 
 bool Builtinregister(std::string_view name, int& value) {
-    // Most names a page reads are its own: the read-only ones begin with one of these.
-    if (name.empty()) return false;
-    switch (name[0]) {
-    case '.':
-    case '$':
-    case '%':
-    case 'd':
-    case 'm':
-    case 'n':
-    case 'y': break;
+    if (name.empty() || name.size() > 4) return false;
+    switch (Packed(name)) {
+    case Packed("$$"): value = 0; break;
+    case Packed("%"): value = Pageno; break;
+    case Packed(".$"): value = Macargcount; break;
+    case Packed(".H"): value = Units(1, Scalen); break;
+    case Packed(".R"): value = 10000; break;
+    case Packed(".T"): value = 1; break;
+    case Packed(".V"): value = Units(1, Scalev); break;
+    case Packed(".Y"): value = 0; break;
+    case Packed(".c"): value = Lineno; break;
+    case Packed(".ce"): value = Cecount; break;
+    case Packed(".f"): value = Fontposition(); break;
+    case Packed(".g"): value = 1; break;
+    case Packed(".h"): value = 0; break;
+    case Packed(".i"): value = Units(Indent, Scalen); break;
+    case Packed(".j"): value = Adjustmode(); break;
+    case Packed(".k"): value = Units(Outwid < 0 ? 0 : Outwid, Scalen); break;
+    case Packed(".l"): value = Units(Linelen - Pageoff, Scalen); break;
+    case Packed(".n"): value = 0; break;
+    case Packed(".o"): value = Units(Pageoff, Scalen); break;
+    case Packed(".p"): value = Units(Pagelen, Scalev); break;
+    case Packed(".s"): value = 10; break;
+    case Packed(".t"): value = Units(Pagelen - Pline + 1, Scalev); break;
+    case Packed(".u"): value = Fill; break;
+    case Packed(".v"): value = Units(1, Scalev); break;
+    case Packed(".x"): value = 1; break;
+    case Packed(".y"): value = 23; break;
+    case Packed(".z"): value = 0; break;
+    case Packed("dw"): value = Today().tm_wday + 1; break;
+    case Packed("dy"): value = Today().tm_mday; break;
+    case Packed("mo"): value = Today().tm_mon + 1; break;
+    case Packed("nl"): value = Units(Pline - 1, Scalev); break;
+    case Packed("year"): value = Today().tm_year + 1900; break;
+    case Packed("yr"): value = Today().tm_year; break;
     default: return false;
     }
-    std::size_t low = 0, high = std::size(Builtins);
-    while (low < high) {
-        const std::size_t mid = (low + high) / 2;
-        const int order = name.compare(Builtins[mid].name);
-        if (order == 0) {
-            value = Builtins[mid].value();
-            return true;
-        }
-        if (order < 0)
-            high = mid;
-        else
-            low = mid + 1;
-    }
-    return false;
+    return true;
 }
 
 bool Registervalue(std::string_view name, char sign, int& value) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "driver/report.h"
 #include "driver/state.h"
@@ -252,8 +253,10 @@ void Stripblanks() {
     }
 }
 
+// The line with its gaps widened to the line length, written at once.
 void Writeadjusted() {
-    Putblanks(Effindent());
+    static std::string line; // its room is kept from one line to the next
+    line.clear();
     int extra = Linelen - Effindent() - Outwid;
     int q = extra / Ngaps;
     int r = extra - q * Ngaps;
@@ -261,12 +264,15 @@ void Writeadjusted() {
     for (int g = 0; g < Ngaps; ++g) {
         int start = pos;
         pos = std::max(pos, std::min<int>(Outlen, Gaps[g] + 1));
-        Putstr(Outbuf.data() + start, pos - start);
+        line.append(Outbuf.data() + start, static_cast<std::size_t>(pos - start));
         if (pos >= Outlen) break;
         bool more = Adjdir == 0 ? g < r : g >= Ngaps - r;
-        Putblanks(q + (more ? 1 : 0));
+        const int blanks = q + (more ? 1 : 0);
+        if (blanks > 0) line.append(static_cast<std::size_t>(blanks), ' ');
     }
-    Putstr(Outbuf.data() + pos, Outlen - pos);
+    line.append(Outbuf.data() + pos, static_cast<std::size_t>(Outlen - pos));
+    Putblanks(Effindent());
+    Putstr(line.data(), static_cast<int>(line.size()));
     Putchr('\n');
     Adjdir = Adjdir == 0 ? 1 : 0;
 }

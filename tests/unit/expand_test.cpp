@@ -171,7 +171,7 @@ TEST_F(Expandtest, NestedCallsPassAndRestoreArguments) {
     Feed(".a P Q R");
     EXPECT_EQ(Body(), (Lines{"Q-x-b", "b-two", "P a", "a-three"}));
     EXPECT_EQ(Macdepth, -1);
-    for (const Strptr& arg : Macargs) EXPECT_FALSE(arg);
+    for (const std::string& arg : Macargs) EXPECT_TRUE(arg.empty());
 }
 
 TEST_F(Expandtest, CallsOfOneCharacterNames) {
