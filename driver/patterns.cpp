@@ -43,19 +43,27 @@ bool Isblankline(const char* line) {
     return *line == '\0';
 }
 
-bool Needsscan(const char* line) {
-    // 1 for the bytes that need the scan, 2 for a blank, which needs it when another follows.
+const char* Plainend(const char* line, bool high) {
+    // 1 for the bytes that need the scan, 2 for a blank, which needs it when another follows,
+    // 3 for the bytes from 0x80 on.
     static constexpr std::array<unsigned char, 256> Kind = [] {
         std::array<unsigned char, 256> kind{};
         kind['\\'] = kind['\t'] = kind['-'] = 1;
         kind[' '] = 2;
+        for (int c = 0x80; c < 0x100; ++c) kind[c] = 3;
         return kind;
     }();
-    for (const char* p = line; *p != '\0'; ++p) {
+    const char* p = line;
+    for (; *p != '\0'; ++p) {
         const unsigned char kind = Kind[static_cast<unsigned char>(*p)];
-        if (kind == 1 || (kind == 2 && p[1] == ' ')) return true;
+        if (kind == 0) continue;
+        if (kind == 1 || (kind == 2 && p[1] == ' ') || (kind == 3 && high)) return nullptr;
     }
-    return false;
+    return p;
+}
+
+bool Needsscan(const char* line) {
+    return Plainend(line, false) == nullptr;
 }
 
 bool Isclosing(char c) {

@@ -42,6 +42,9 @@ int16_t Matchpat(int pattern, const char* subject);
 // of every line and character: a direct scan costs a fraction of running the automaton.
 bool Isblankline(const char* line);
 bool Needsscan(const char* line);
+// The end of a line that needs no scan (with high set, that also holds no byte from 0x80 on);
+// null for a line that needs it.
+const char* Plainend(const char* line, bool high);
 bool Endssentence(const char* line);
 bool Isclosing(char c);
 

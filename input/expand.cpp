@@ -378,6 +378,13 @@ void Substituteext(Expansion& ex) {
     ex.buf.Useother();
 }
 
+// Whether the text holds \* or \n.
+bool Interpolates(const char* text) {
+    for (const char* p = std::strchr(text, '\\'); p != nullptr; p = std::strchr(p + 1, '\\'))
+        if (p[1] == '*' || p[1] == 'n') return true;
+    return false;
+}
+
 // Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call. In the
 // extended language: the arguments, then the router.
 void Process(Expansion& ex) {
@@ -445,7 +452,7 @@ void Runmacro(int row, std::string_view name, const char* rest) {
     // Strings and registers in the arguments are read before the arguments are split, as the
     // peers read them: a string that holds blanks gives several arguments.
     std::string interpolated;
-    if (std::strstr(rest, "\\*") != nullptr || std::strstr(rest, "\\n") != nullptr) {
+    if (Interpolates(rest)) {
         interpolated = Interpolate(rest);
         rest = interpolated.c_str();
     }

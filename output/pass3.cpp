@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
+#include <vector>
 
 #include "driver/report.h"
 #include "driver/state.h"
@@ -255,24 +255,26 @@ void Stripblanks() {
 
 // The line with its gaps widened to the line length, written at once.
 void Writeadjusted() {
-    static std::string line; // its room is kept from one line to the next
-    line.clear();
-    int extra = Linelen - Effindent() - Outwid;
-    int q = extra / Ngaps;
-    int r = extra - q * Ngaps;
+    static std::vector<char> line; // its room is kept from one line to the next
+    const int extra = Linelen - Effindent() - Outwid;
+    const int q = extra / Ngaps;
+    const int r = extra - q * Ngaps;
+    line.resize(std::max(line.size(), static_cast<std::size_t>(Outlen + std::max(extra, 0))));
+    char* out = line.data();
     int pos = 0;
     for (int g = 0; g < Ngaps; ++g) {
-        int start = pos;
+        const int start = pos;
         pos = std::max(pos, std::min<int>(Outlen, Gaps[g] + 1));
-        line.append(Outbuf.data() + start, static_cast<std::size_t>(pos - start));
+        std::memcpy(out, Outbuf.data() + start, static_cast<std::size_t>(pos - start));
+        out += pos - start;
         if (pos >= Outlen) break;
-        bool more = Adjdir == 0 ? g < r : g >= Ngaps - r;
-        const int blanks = q + (more ? 1 : 0);
-        if (blanks > 0) line.append(static_cast<std::size_t>(blanks), ' ');
+        const bool more = Adjdir == 0 ? g < r : g >= Ngaps - r;
+        for (int blanks = q + (more ? 1 : 0); blanks > 0; --blanks) *out++ = ' ';
     }
-    line.append(Outbuf.data() + pos, static_cast<std::size_t>(Outlen - pos));
+    std::memcpy(out, Outbuf.data() + pos, static_cast<std::size_t>(Outlen - pos));
+    out += Outlen - pos;
     Putblanks(Effindent());
-    Putstr(line.data(), static_cast<int>(line.size()));
+    Putstr(line.data(), static_cast<int>(out - line.data()));
     Putchr('\n');
     Adjdir = Adjdir == 0 ? 1 : 0;
 }

@@ -278,7 +278,7 @@ void Setregister(const char* line, const Arglist& args, int count) {
         interpolated = Argumentname(std::string_view(name, std::strcspn(name, " \t")));
         name = interpolated.c_str();
     }
-    int reg = Looknum(name, 0, 0);
+    int reg = Findnum(Keyview(name));
     if (reg < 0) reg = Looknum(name, 0, 1);
     int value = 0;
     if (count > 0) {

@@ -282,16 +282,10 @@ void Sendhyphenated(const char* command, const char* hyphen, int16_t width) {
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(const char* line) {
-    if (Font != 'R' || Joinnext != 0 || Traplist || Needsscan(line)) return false;
+    if (Font != 'R' || Joinnext != 0 || Traplist) return false;
     // The extended language reads bytes from 0x80 on as UTF-8: those lines take the scan path.
-    const char* p = line;
-    if (Extended) {
-        while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80) ++p;
-        if (*p != '\0') return false;
-    } else {
-        p += std::strlen(p);
-    }
-    return p - line < Wbufsize;
+    const char* end = Plainend(line, Extended);
+    return end != nullptr && end - line < Wbufsize;
 }
 
 void Fastpath(const char* line) {
