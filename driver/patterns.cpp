@@ -26,15 +26,24 @@ std::array<Patrow, Npatterns> Patterns{{
     {R"(^[.']i[ef])", nullptr},
 }};
 
+namespace {
+
+void Compile(Patrow& row) {
+    row.compiled = true;
+    row.prog = regcomp(row.text);
+    if (!row.prog) Report(Warning, Plain, row.text, " regcomp failure");
+}
+
+} // namespace
+
 void Compilepatterns() {
-    for (auto& row : Patterns) {
-        row.prog = regcomp(row.text);
-        if (!row.prog) Report(Warning, Plain, row.text, " regcomp failure");
-    }
+    for (auto& row : Patterns) Compile(row);
 }
 
 int16_t Matchpat(int pattern, const char* subject) {
-    Cprog* prog = Patterns[pattern].prog.get();
+    Patrow& row = Patterns[pattern];
+    if (!row.compiled) Compile(row);
+    Cprog* prog = row.prog.get();
     return prog ? regmatch(prog, subject) : 0;
 }
 
@@ -64,6 +73,18 @@ const char* Plainend(const char* line, bool high) {
 
 bool Needsscan(const char* line) {
     return Plainend(line, false) == nullptr;
+}
+
+bool Hastrapname(const char* traps, const char* name) {
+    for (const char* p = std::strchr(traps, ','); p != nullptr; p = std::strchr(p + 1, ','))
+        if (p[1] == name[0] && p[2] == name[1]) return true;
+    return false;
+}
+
+bool Isheaderpart(const char* word) {
+    const char first = word[0];
+    const char second = first != '\0' ? word[1] : '\0';
+    return (first == 'L' || first == 'C' || first == 'R') && (second == 'H' || second == 'F');
 }
 
 bool Isclosing(char c) {

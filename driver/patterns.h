@@ -8,7 +8,8 @@ namespace norva {
 
 struct Patrow {
     const char* text;
-    std::unique_ptr<Cprog> prog; // null until start-up compiles it
+    std::unique_ptr<Cprog> prog; // null until the pattern is first needed
+    bool compiled = false;       // compiled (or failed to compile) already
 };
 extern std::array<Patrow, Npatterns> Patterns;
 
@@ -32,7 +33,9 @@ enum Pat : int {
     Pnested = 15,   // ^[.']i[ef]
 };
 
-// Compiles every pattern; a pattern that fails gives its warning and stays null.
+// Compiles every pattern; a pattern that fails gives its warning and stays null. Matchpat
+// compiles a pattern itself the first time it is asked for, so that a run compiles only the
+// patterns it uses (the extended language uses few).
 void Compilepatterns();
 
 // Non-zero when the subject matches the pattern (0 for a pattern that did not compile).
@@ -45,6 +48,10 @@ bool Needsscan(const char* line);
 // The end of a line that needs no scan (with high set, that also holds no byte from 0x80 on);
 // null for a line that needs it.
 const char* Plainend(const char* line, bool high);
+// The answers of PfP and PtP (name "fP" or "tP": the list of traps holds ",name") and of
+// Phfpart.
+bool Hastrapname(const char* traps, const char* name);
+bool Isheaderpart(const char* word);
 bool Endssentence(const char* line);
 bool Isclosing(char c);
 

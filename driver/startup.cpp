@@ -219,7 +219,6 @@ void Copyscales() {
 }
 
 void Maketables() {
-    Compilepatterns();
     Copyscales();
     Lookstr("CH", "= % -", 1);
     Sepstr = Newstr(" ");

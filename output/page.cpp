@@ -297,7 +297,7 @@ void Puttitle(const char* title) {
 }
 
 bool Setpart(const char* word, const char* text) {
-    if (Matchpat(Phfpart, word) == 0) return false;
+    if (!Isheaderpart(word)) return false;
     for (const Partrow& row : Parts) {
         if (std::strcmp(word, row.name) != 0) continue;
         Freestr(*row.part);

@@ -414,25 +414,26 @@ void Placeword(const Call& c) {
         if (Openline(c)) Wordtail();
         return;
     }
+    // Nearly every word follows a single blank: that is asked once.
+    const bool plain = Plainsep();
     if (Seplen + c.len > 0) {
-        int seplen = Sepbytes();
+        int seplen = plain ? 1 : Sepbytes();
         int wlen = Wordlen(c);
         if (Outlen + seplen + wlen > Maxline()) {
             Toobig(c);
             return;
         }
-        if (Seplen > 0 && Sepstr) {
-            if (Plainsep()) {
-                if (!(Extended && Blanksonly)) Gaps[Ngaps++] = Outlen;
-                Appendblanks(1);
-            } else {
-                Append(Sepstr.get(), seplen);
-            }
+        if (plain) {
+            if (!(Extended && Blanksonly)) Gaps[Ngaps++] = Outlen;
+            Appendblanks(1);
+        } else if (Seplen > 0 && Sepstr) {
+            Append(Sepstr.get(), seplen);
         }
         if (c.len > 0) Append(c.word, wlen);
     }
     if (c.len > 0) Blanksonly = false;
     Outwid = static_cast<int16_t>(Outwid + Seplen + c.len);
+    if (plain && Hylen == 0) return; // what Wordtail would leave as it is
     Wordtail();
 }
 

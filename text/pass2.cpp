@@ -60,13 +60,13 @@ void Endtext(bool sentence) {
 void Inputtrap() {
     switch (Macpkg) {
     case 1:
-        if (Matchpat(PfP, Traplist.get())) Font = Lastfont;
-        if (Matchpat(PtP, Traplist.get())) Command(-2, "toindent", 0);
+        if (Hastrapname(Traplist.get(), "fP")) Font = Lastfont;
+        if (Hastrapname(Traplist.get(), "tP")) Command(-2, "toindent", 0);
         Freestr(Traplist);
         break;
     case 2:
     case 3:
-        if (Matchpat(PtP, Traplist.get())) Command(-2, "toindent", 0);
+        if (Hastrapname(Traplist.get(), "tP")) Command(-2, "toindent", 0);
         Freestr(Traplist);
         break;
     default: Report(Warning, Positioned, " failed .it: ", Traplist.get()); break;

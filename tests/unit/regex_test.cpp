@@ -585,6 +585,12 @@ TEST(Linepatterns, DirectScansAgreeWithThePatterns) {
         const char one[2] = {static_cast<char>(c), '\0'};
         EXPECT_EQ(Isclosing(one[0]), Matchpat(Pclosing, one) != 0) << c;
     }
+    for (const char* traps : {"", ",fP", ",tP", "1,tP", ",xx,fP,tP", "fP", ",f", ",", "tP,"}) {
+        EXPECT_EQ(Hastrapname(traps, "fP"), Matchpat(PfP, traps) != 0) << traps;
+        EXPECT_EQ(Hastrapname(traps, "tP"), Matchpat(PtP, traps) != 0) << traps;
+    }
+    for (const char* word : {"LH", "CH", "RH", "LF", "CF", "RF", "LHx", "L", "", "XH", "LX", "lh"})
+        EXPECT_EQ(Isheaderpart(word), Matchpat(Phfpart, word) != 0) << word;
 }
 
 } // namespace
