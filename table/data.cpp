@@ -220,7 +220,8 @@ int Datareader::Takeformat() {
     while (next_ < formats.size() && formats[next_].Isrule() &&
            formats[next_].cells.size() >= width_) {
         Datarow& row = table_.rows.emplace_back();
-        row.kind = formats[next_].cells[0].key == Key::Rule ? Rowkind::Rule : Rowkind::Doublerule;
+        row.kind =
+            formats[next_].cells[0].key == Formatkey::Rule ? Rowkind::Rule : Rowkind::Doublerule;
         row.lineno = formats[next_].lineno;
         ++next_;
     }
@@ -249,7 +250,7 @@ void Datareader::Readrow(std::size_t& i, std::string_view text) {
         std::string_view rest =
             end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         const Formatrow& formatrow = table_.formats[std::size_t(format)];
-        while (column < formatrow.cells.size() && formatrow.cells[column].key == Key::Span)
+        while (column < formatrow.cells.size() && formatrow.cells[column].key == Formatkey::Span)
             ++column;
         bool last = end == std::string_view::npos;
         if (column >= formatrow.cells.size() && last && Trimmed(field).empty()) break;
@@ -263,8 +264,8 @@ void Datareader::Readrow(std::size_t& i, std::string_view text) {
         cell.lineno = lines_[i].lineno;
         if (last && Trimmed(field) == "T{") {
             i = Readblock(i, cell, rest);
-            Key key = Cellformat(formatrow, column).key;
-            if (key == Key::Down || key == Key::Rule || key == Key::Doublerule)
+            Formatkey key = Cellformat(formatrow, column).key;
+            if (key == Formatkey::Down || key == Formatkey::Rule || key == Formatkey::Doublerule)
                 cell.kind = Cellkind::Empty; // the format draws this cell: the block is dropped
             if (rest.empty()) break;
             text = rest;
@@ -305,8 +306,8 @@ std::size_t Datareader::Readblock(std::size_t i, Datacell& cell, std::string_vie
 
 void Datareader::Fillcell(Datacell& cell, std::string_view field, const Formatcell& format) {
     if (table_.options.nospaces) field = Trimmed(field);
-    if (field.empty() || format.key == Key::Rule || format.key == Key::Doublerule ||
-        format.key == Key::Down) {
+    if (field.empty() || format.key == Formatkey::Rule || format.key == Formatkey::Doublerule ||
+        format.key == Formatkey::Down) {
         return;
     }
     if (field == "\\_" || field == "_") {
@@ -317,7 +318,8 @@ void Datareader::Fillcell(Datacell& cell, std::string_view field, const Formatce
         cell.kind = Cellkind::Down;
     } else {
         cell.kind = Cellkind::Text;
-        int point = format.key == Key::Number ? Alignpoint(field, table_.options.decimalpoint) : -1;
+        int point =
+            format.key == Formatkey::Number ? Alignpoint(field, table_.options.decimalpoint) : -1;
         if (point < 0) {
             cell.text = host_.Cell(field, format.font);
         } else {

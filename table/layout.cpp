@@ -14,24 +14,24 @@ bool Isalnum(char c) {
     return Isdigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool Keyof(char c, Key& key) {
+bool Keyof(char c, Formatkey& key) {
     switch (c) {
     case 'l':
-    case 'L': key = Key::Left; return true;
+    case 'L': key = Formatkey::Left; return true;
     case 'r':
-    case 'R': key = Key::Right; return true;
+    case 'R': key = Formatkey::Right; return true;
     case 'c':
-    case 'C': key = Key::Centre; return true;
+    case 'C': key = Formatkey::Centre; return true;
     case 'n':
-    case 'N': key = Key::Number; return true;
+    case 'N': key = Formatkey::Number; return true;
     case 'a':
-    case 'A': key = Key::Alpha; return true;
+    case 'A': key = Formatkey::Alpha; return true;
     case 's':
-    case 'S': key = Key::Span; return true;
-    case '^': key = Key::Down; return true;
+    case 'S': key = Formatkey::Span; return true;
+    case '^': key = Formatkey::Down; return true;
     case '_':
-    case '-': key = Key::Rule; return true;
-    case '=': key = Key::Doublerule; return true;
+    case '-': key = Formatkey::Rule; return true;
+    case '=': key = Formatkey::Doublerule; return true;
     default: return false;
     }
 }
@@ -192,7 +192,7 @@ void Readmodifiers(std::string_view text, std::size_t& i, Formatcell& cell) {
 bool Formatrow::Isrule() const {
     if (cells.empty()) return false;
     for (const Formatcell& cell : cells)
-        if (cell.key != Key::Rule && cell.key != Key::Doublerule) return false;
+        if (cell.key != Formatkey::Rule && cell.key != Formatkey::Doublerule) return false;
     return true;
 }
 
@@ -204,7 +204,7 @@ bool Readformat(std::string_view line, int lineno, std::vector<Formatrow>& rows,
     std::size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
-        Key key;
+        Formatkey key;
         if (c == ' ' || c == '\t') {
             ++i;
         } else if (c == '|') {

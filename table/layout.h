@@ -7,10 +7,20 @@
 
 namespace norva {
 
-enum class Key : unsigned char { Left, Right, Centre, Number, Alpha, Span, Down, Rule, Doublerule };
+enum class Formatkey : unsigned char {
+    Left,
+    Right,
+    Centre,
+    Number,
+    Alpha,
+    Span,
+    Down,
+    Rule,
+    Doublerule
+};
 
 struct Formatcell {
-    Key key = Key::Left;
+    Formatkey key = Formatkey::Left;
     char font = 0;       // 'B', 'I', 'R' or 0 for the current font
     int minwidth = 0;    // w(): the column is at least this wide
     int spacing = -1;    // blank columns between this column and the next; -1: not given

@@ -142,7 +142,7 @@ class Renderer {
 int Renderer::Spanend(const Datarow& row, std::size_t column) const {
     const Formatrow& format = Format(row);
     std::size_t end = column + 1;
-    while (end < columns_.size() && Cellformat(format, end).key == Key::Span) ++end;
+    while (end < columns_.size() && Cellformat(format, end).key == Formatkey::Span) ++end;
     return int(end);
 }
 
@@ -165,7 +165,8 @@ void Renderer::Setcolumns() {
         for (std::size_t c = 0; c < format.cells.size(); ++c) {
             const Formatcell& cell = format.cells[c];
             Column& column = columns_[c];
-            if (cell.key != Key::Span) column.minwidth = std::max(column.minwidth, cell.minwidth);
+            if (cell.key != Formatkey::Span)
+                column.minwidth = std::max(column.minwidth, cell.minwidth);
             column.spacing = std::max(column.spacing, cell.spacing);
             column.equal |= cell.equal;
             column.expand |= cell.expand;
@@ -201,7 +202,7 @@ void Renderer::Measure() {
             Column& column = columns_[c];
             if (end > int(c) + 1) {
                 Widen(int(c), end, cell.text.width);
-            } else if (cellformat.key == Key::Number && cell.point >= 0) {
+            } else if (cellformat.key == Formatkey::Number && cell.point >= 0) {
                 column.maxint = std::max(column.maxint, cell.point);
                 column.maxfrac = std::max(column.maxfrac, cell.text.width - cell.point);
                 column.width = std::max(column.width, column.maxint + column.maxfrac);
@@ -364,7 +365,7 @@ void Renderer::Rowlines(const Datarow* row, std::vector<uint8_t>& map) const {
     for (std::size_t b = 0; b <= ncols; ++b) {
         int weight = b < format.cells.size() ? format.cells[b].vert
                                              : (b == format.cells.size() ? format.rightvert : 0);
-        if (b < ncols && b > 0 && Cellformat(format, b).key == Key::Span) continue;
+        if (b < ncols && b > 0 && Cellformat(format, b).key == Formatkey::Span) continue;
         if (b == 0 || b == ncols) {
             if (boxed_) weight = options_.doublebox ? 2 : 1;
             if (!utf8_) weight = std::min(weight, 1);
@@ -418,7 +419,7 @@ void Renderer::Drawrule(int weight, const Datarow* above, const Datarow* below,
         const Formatrow& format = Format(*gapsfrom);
         for (std::size_t c = 0; c < columns_.size(); ++c) {
             bool data = c < gapsfrom->cells.size() && gapsfrom->cells[c].kind == Cellkind::Down;
-            if (!data && Cellformat(format, c).key != Key::Down) continue;
+            if (!data && Cellformat(format, c).key != Formatkey::Down) continue;
             keepleft |= data && c == 0;
             keepright |= data && c + 1 == columns_.size();
             int from = columns_[c].line >= 0 ? columns_[c].line + 1 : columns_[c].start;
@@ -462,7 +463,7 @@ void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column,
             out.Putbox(p, 0, 0, left, right, utf8_);
         }
     };
-    if (format.key == Key::Rule || format.key == Key::Doublerule) {
+    if (format.key == Formatkey::Rule || format.key == Formatkey::Doublerule) {
         if (line != 0) return;
         // A rule in the format reaches into the separations, up to the lines in them.
         int halfends = 0;
@@ -479,10 +480,10 @@ void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column,
             to = next < 0 ? columns_[std::size_t(end)].start - 1 : next - (At(lines, next) ? 1 : 0);
             halfends |= next >= 0 && !At(lines, next) ? 2 : 0;
         }
-        rule(from, to, format.key == Key::Rule ? 1 : 2, halfends);
+        rule(from, to, format.key == Formatkey::Rule ? 1 : 2, halfends);
         return;
     }
-    if (cell == nullptr || format.key == Key::Down) return;
+    if (cell == nullptr || format.key == Formatkey::Down) return;
     const Tablepiece* text = nullptr;
     int textwidth = 0;
     switch (cell->kind) {
@@ -509,10 +510,10 @@ void Renderer::Drawcell(Linewriter& out, const Datarow& row, std::size_t column,
     int room = std::max(0, width - textwidth);
     int at = col.start;
     switch (format.key) {
-    case Key::Right: at += room; break;
-    case Key::Centre: at += room / 2; break;
-    case Key::Alpha: at += 1; break;
-    case Key::Number:
+    case Formatkey::Right: at += room; break;
+    case Formatkey::Centre: at += room / 2; break;
+    case Formatkey::Alpha: at += 1; break;
+    case Formatkey::Number:
         if (cell->point >= 0 && end == int(column) + 1) {
             int numbers = col.maxint + col.maxfrac;
             at += std::max(0, width - numbers) / 2 + col.maxint - cell->point;
@@ -538,8 +539,8 @@ void Renderer::Drawrow(const Datarow& row, const Datarow* next) {
     const Formatrow& format = Format(row);
     // A rule in the format meets the lines beside it on the row's first line.
     auto ruleweight = [&](std::size_t c, std::size_t line) {
-        Key key = Cellformat(format, c).key;
-        return line != 0 ? 0 : key == Key::Rule ? 1 : key == Key::Doublerule ? 2 : 0;
+        Formatkey key = Cellformat(format, c).key;
+        return line != 0 ? 0 : key == Formatkey::Rule ? 1 : key == Formatkey::Doublerule ? 2 : 0;
     };
     for (std::size_t line = 0; line < height; ++line) {
         Linewriter& out = writer_.Restart();
