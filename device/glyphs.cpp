@@ -1,12 +1,18 @@
 #include "device/glyphs.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "driver/report.h"
+#include "driver/state.h"
 #include "input/strings.h"
 #include "text/utf8.h"
 
@@ -249,19 +255,53 @@ int16_t Doglyph(const char* line, int16_t) {
     glyph.utf8width = Clampwidth(width);
 
     Store& store = Glyphs();
+    if (store.names.empty()) store.names.reserve(Expectedglyphs);
     const std::string_view name = Fieldat(namefield);
-    auto at = store.names.find(name);
-    if (at == store.names.end()) {
-        if (store.names.empty()) store.names.reserve(Expectedglyphs);
+    auto [at, added] = store.names.try_emplace(std::string(name));
+    if (added) {
         const char32_t namedfor = name.starts_with('u') ? Singlecode(name) : Nocode;
-        Entry entry{std::move(glyph), store.defined++, single, namedfor};
-        store.names.emplace(std::string(name), std::move(entry));
+        at->second = Entry{std::move(glyph), store.defined++, single, namedfor};
     } else {
         at->second.glyph = std::move(glyph);
         at->second.single = single;
     }
     store.computed.clear();
     store.stale = true;
+    return 0;
+}
+
+int16_t Doglyphtable(const char* line, int16_t brk) {
+    const char* name = Field(2, line, 1);
+    if (name == nullptr) {
+        Report(Warning, Positioned, " no file specified", nullptr);
+        return 0;
+    }
+    // A file of the library directory only, as for .mso.
+    if (std::strchr(name, '/') != nullptr) {
+        Report(Warning, Positioned, " not a library file: ", name);
+        return 0;
+    }
+    const std::string path = Libdir + "/" + name;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
+                                                               std::fclose);
+    if (!file) return 0; // as for .mso: a library without the table has none
+    std::string text;
+    std::array<char, 1 << 14> block;
+    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), file.get())) > 0;)
+        text.append(block.data(), n);
+    // Each line is a definition as the request gives it, a comment or nothing.
+    std::string row;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        row.assign(text, start, end - start);
+        start = end + 1;
+        if (!row.empty() && row.back() == '\r') row.pop_back();
+        if (row.empty() || row == "." || row.starts_with(".\\\"")) continue;
+        if (row.starts_with(".^g") && row.size() > 3 && (row[3] == ' ' || row[3] == '\t'))
+            Doglyph(row.c_str(), brk);
+        else
+            Report(Warning, Positioned, " not a glyph definition in ", path.c_str());
+    }
     return 0;
 }
 

@@ -23,6 +23,12 @@ struct Glyph {
 // defines nothing.
 int16_t Doglyph(const char* line, int16_t brk);
 
+// ".^G FILE": defines the glyphs of FILE in the library directory at once, without taking each
+// line through the request path (the table has hundreds of lines and is read on every run). Its
+// lines are ^g lines as above, comments and empty lines; any other line is reported. A missing
+// file defines nothing, silently, as for .mso.
+int16_t Doglyphtable(const char* line, int16_t brk);
+
 // The glyph defined under name, or null. The pointer stays valid, its contents change when the
 // name is defined again.
 const Glyph* Lookglyph(std::string_view name);

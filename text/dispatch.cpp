@@ -30,6 +30,7 @@ constexpr Request Reqtab[] = {
     {"\\\"", Donothing},
     {"^#", Doposition},
     {"^=", Doposition},
+    {"^G", Doglyphtable, Ext},
     {"^b", Doinitb},
     {"^c", Doinitc},
     {"^d", Donothing},

@@ -223,17 +223,17 @@ TEST_F(Glyphstest, CodePointsOfInput) {
 // Everything here renders as the library file says; the ASCII strings are those of the peer
 // formatter in the C locale.
 TEST_F(Glyphstest, LibraryFileDefinesTheGlyphs) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../lib/glyphs";
-    std::ifstream file(path);
-    ASSERT_TRUE(file) << path;
-    std::string line;
+    Libdir = (std::filesystem::path(__FILE__).parent_path() / "../../lib").string();
+    Doglyphtable(".^G glyphs", -2);
+    EXPECT_EQ(Messages(), "");
     int defined = 0;
-    while (std::getline(file, line)) {
+    std::ifstream file(Libdir + "/glyphs");
+    for (std::string line; std::getline(file, line);) {
         if (line.rfind(".^g ", 0) != 0) continue;
-        Run(line);
+        const std::string name = line.substr(4, line.find(' ', 4) - 4);
+        EXPECT_NE(Lookglyph(name), nullptr) << name;
         ++defined;
     }
-    EXPECT_EQ(Messages(), "");
     EXPECT_GT(defined, 600);
     const std::pair<const char*, std::string> ascii[] = {
         {"bu", "+\bo"},   {"'e", "'\be"},    {"*a", "<alpha>"}, {"co", "(C)"},
@@ -253,6 +253,31 @@ TEST_F(Glyphstest, LibraryFileDefinesTheGlyphs) {
     EXPECT_EQ(Glyphforcode(0x2248)->ascii, "~~"); // not that of \[~=]
     EXPECT_EQ(Glyphforcode(0xE9), Lookglyph("'e"));
     EXPECT_EQ(Glyphforcode(0x3B1), Lookglyph("*a"));
+}
+
+// The table file is read at once: definitions, comments and empty lines; anything else is
+// reported, and only files of the library directory are read; a missing one is no table, as
+// for .mso.
+TEST_F(Glyphstest, TableFileOfTheLibrary) {
+    const auto dir = std::filesystem::temp_directory_path() / "norva-glyphtable-test";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "small") << ".\\\" a comment\n\n.\n.^g zz 2022 +\\bo\r\n.^g yy\n.tr ab\n"
+                                 << ".^g xx 0041_0301 A";
+    Libdir = dir.string();
+    Doglyphtable(".^G small", -2);
+    Expectrendering(Lookglyph("zz"), {"+\bo", "\u2022", 1, 1});
+    Expectrendering(Lookglyph("xx"), {"A", "A\u0301", 1, 1});
+    EXPECT_EQ(Lookglyph("yy"), nullptr);
+    const std::string messages = Messages();
+    EXPECT_NE(messages.find("bad character definition"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("not a glyph definition in " + Libdir + "/small"), std::string::npos)
+        << messages;
+    for (const char* line : {".^G missing", ".^G ../small", ".^G"}) Doglyphtable(line, -2);
+    const std::string more = Messages().substr(messages.size());
+    EXPECT_EQ(more.find("missing"), std::string::npos) << more;
+    EXPECT_NE(more.find("not a library file: ../small"), std::string::npos) << more;
+    EXPECT_NE(more.find("no file specified"), std::string::npos) << more;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
