@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -277,11 +276,11 @@ int16_t Doglyphtable(const char* line, int16_t brk) {
         return 0;
     }
     // A file of the library directory only, as for .mso.
-    if (std::strchr(name, '/') != nullptr) {
+    const std::string path = Libraryfile(name);
+    if (path.empty()) {
         Report(Warning, Positioned, " not a library file: ", name);
         return 0;
     }
-    const std::string path = Libdir + "/" + name;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
                                                                std::fclose);
     if (!file) return 0; // as for .mso: a library without the table has none

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "names/key.h"
@@ -117,7 +118,16 @@ class Linebuffer {
 extern Linebuffer Inbuf;
 
 extern std::string Libdir; // the library directory
-extern char Controlchar;   // the control characters of the extended language (.cc, .c2)
+// The path of the file name in the library directory; empty for a name with a slash, which
+// would reach outside it.
+inline std::string Libraryfile(std::string_view name) {
+    if (name.find('/') != std::string_view::npos) return {};
+    std::string path = Libdir;
+    path += '/';
+    path += name;
+    return path;
+}
+extern char Controlchar; // the control characters of the extended language (.cc, .c2)
 extern char Nobreakchar;
 extern std::string Endmacro; // .em: the macro run at the end of the input
 extern bool Skiprest;        // .nx: the read loop takes the rest of the current file as read

@@ -13,9 +13,9 @@
 #include "input/macros.h"
 #include "input/route.h"
 #include "input/strings.h"
+#include "mdoc/route.h"
 #include "names/read.h"
 #include "table/host.h"
-#include "mdoc/route.h"
 #include "text/pass2.h"
 
 namespace norva {
@@ -219,9 +219,8 @@ bool Inputrequest(std::string_view request, const char* rest) {
     if (request == "mso") {
         // A macro file of the library; the files of other formatters are not there, and a page
         // that asks for one is read without it, silently.
-        const std::string path = Libdir + "/" + name;
-        if (name.find('/') == std::string::npos && Readable(path))
-            Includefile(path.c_str(), Newstr(name.c_str()));
+        const std::string path = Libraryfile(name);
+        if (!path.empty() && Readable(path)) Includefile(path.c_str(), Newstr(name.c_str()));
         return true;
     }
     Includefile(name.c_str(), Newstr(name.c_str()));
