@@ -1,5 +1,16 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include "driver/startup.h"
 
 int main(int argc, char** argv) {
-    return norva::Run(argc, argv);
+    const int status = norva::Run(argc, argv);
+#if defined(__SANITIZE_ADDRESS__)
+    return status; // the leak checker runs at a normal exit
+#else
+    // The tables of a run end with the process: destroying them one by one at exit costs more
+    // than formatting a short page.
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
 }

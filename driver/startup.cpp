@@ -322,8 +322,9 @@ int Run(int argc, char** argv) {
     optind = 1;
     opterr = 1;
     Nextchar = "";
-    static std::array<char, 1 << 16> outbuffer;
-    std::setvbuf(stdout, outbuffer.data(), _IOFBF, outbuffer.size());
+    // The output is gathered into large blocks already (Putstr): a second buffer would copy
+    // every byte once more and cost its own pages.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
 
     Progname = Basename(argv[0]);
     Errstream = stderr;

@@ -19,8 +19,9 @@ std::FILE* Outstream = stdout;
 
 namespace {
 
-// Output gathers here and goes to Outstream in large writes.
-std::array<char, 1 << 16> Gathered;
+// Output gathers here and goes to Outstream in large writes. 16 KiB makes few writes and
+// touches few pages: a fresh page costs a start-up more than a write does.
+std::array<char, 1 << 14> Gathered;
 std::size_t Gatheredlen = 0;
 
 enum class Cmd {
