@@ -1,14 +1,15 @@
 #include "device/glyphs.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "driver/report.h"
 #include "driver/state.h"
@@ -24,8 +25,10 @@ constexpr char32_t Nocode = 0xFFFFFFFF;
 constexpr std::size_t Maxhexdigits = 6;  // enough for Maxcode
 constexpr std::size_t Minnamedigits = 4; // "u" names: at least four digits
 constexpr std::string_view Charprefix = "char";
-constexpr std::size_t Maxchardigits = 3;     // "charNNN": 0..255
-constexpr std::size_t Expectedglyphs = 1024; // room for the library file's glyphs at once
+constexpr std::size_t Maxchardigits = 3;      // "charNNN": 0..255
+constexpr std::size_t Expectedglyphs = 1024;  // room for the library file's glyphs at once
+constexpr std::size_t Compactfloor = 1 << 16; // a text this small is never compacted
+constexpr std::size_t Maxtext = std::numeric_limits<uint32_t>::max() / 2; // entries' offsets
 
 struct Namehash {
     using is_transparent = void;
@@ -35,19 +38,27 @@ struct Namehash {
 template <typename Value>
 using Namemap = std::unordered_map<std::string, Value, Namehash, std::equal_to<>>;
 
+// A defined name. Its definition (the name, blanks, the code points and, after one blank, the
+// ASCII rendering) lies in the store's text, where a NUL ends it; the glyph itself is made when
+// it is first asked for. Most runs ask for a handful of the hundreds of glyphs of the library's
+// table, which is read on every run.
 struct Entry {
-    Glyph glyph;
-    uint32_t order;    // when the name was first defined: the earliest one wins a code point
-    char32_t single;   // the code point when there is only one, else Nocode
-    char32_t namedfor; // the code point a "uXXXX" name stands for, else Nocode
+    uint32_t at;      // where the definition begins in the text
+    uint32_t namelen; // the bytes of the name
 };
 
 struct Store {
-    Namemap<Entry> names;
-    Namemap<Glyph> computed; // "uXXXX" and "charNNN" glyphs made so far
-    std::unordered_map<char32_t, const Entry*> bycode;
-    uint32_t defined = 0;
-    bool stale = false; // bycode must be rebuilt before it is read
+    std::string text;            // the definitions, each ending in a NUL, and the table file's
+                                 // other lines
+    std::size_t garbage = 0;     // bytes of the text that no entry holds
+    std::vector<Entry> entries;  // in the order in which their names were first defined: the
+                                 // earliest one wins a code point
+    std::vector<uint32_t> slots; // the names, hashed (open addressing): an entry's index + 1,
+                                 // or 0 for a free slot
+    std::unordered_map<uint32_t, Glyph> made;          // the glyphs made so far, by entry
+    Namemap<Glyph> computed;                           // "uXXXX" and "charNNN" glyphs made so far
+    std::vector<std::pair<char32_t, uint32_t>> bycode; // code point and entry, by code point
+    bool stale = false;                                // bycode must be rebuilt before it is read
 };
 
 Store& Glyphs() {
@@ -162,21 +173,156 @@ std::string_view Fieldat(const char* p) {
     return {p, n};
 }
 
+// The parts of a definition that begins at its name.
+struct Definition {
+    std::string_view name;
+    std::string_view codes;
+    const char* ascii;
+};
+
+// Splits a definition; false when the name or the code points are missing or a code point is
+// malformed.
+bool Split(const char* p, Definition& definition) {
+    const std::string_view name = Fieldat(p);
+    if (name.empty()) return false;
+    p += name.size();
+    while (Isblank(*p)) ++p;
+    const std::string_view codes = Fieldat(p);
+    if (codes.empty() || !Eachcode(codes, Parsehex, [](char32_t) {})) return false;
+    p += codes.size();
+    if (*p != '\0') ++p; // the one blank before the ASCII rendering
+    definition = {name, codes, p};
+    return true;
+}
+
+std::string_view Nameof(const Store& store, const Entry& entry) {
+    return {store.text.data() + entry.at, entry.namelen};
+}
+
+// The index of the entry of name, or -1; slot is where it is or would go.
+int Findentry(const Store& store, std::string_view name, std::size_t& slot) {
+    if (store.slots.empty()) return -1;
+    const std::size_t mask = store.slots.size() - 1;
+    for (slot = Namehash{}(name)&mask;; slot = (slot + 1) & mask) {
+        const uint32_t held = store.slots[slot];
+        if (held == 0) return -1;
+        if (Nameof(store, store.entries[held - 1]) == name) return static_cast<int>(held - 1);
+    }
+}
+
+// Keeps the slots at most half full.
+void Makeroom(Store& store) {
+    if ((store.entries.size() + 1) * 2 <= store.slots.size()) return;
+    store.slots.assign(std::max<std::size_t>(store.slots.size() * 2, Expectedglyphs * 2), 0);
+    const std::size_t mask = store.slots.size() - 1;
+    for (std::size_t i = 0; i < store.entries.size(); ++i) {
+        std::size_t slot = Namehash{}(Nameof(store, store.entries[i])) & mask;
+        while (store.slots[slot] != 0) slot = (slot + 1) & mask;
+        store.slots[slot] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+// The glyph of a definition that Split() took.
+Glyph Makeglyph(const Definition& definition) {
+    Glyph glyph{};
+    long width = 0;
+    Eachcode(definition.codes, Parsehex, [&](char32_t code) {
+        Appendutf8(glyph.utf8, code);
+        width += Width(code);
+    });
+    glyph.ascii = Convascii(definition.ascii);
+    glyph.asciiwidth = Asciiwidth(glyph.ascii);
+    glyph.utf8width = Clampwidth(width);
+    return glyph;
+}
+
+Glyph Makeglyph(const Store& store, const Entry& entry) {
+    Definition definition{};
+    Split(store.text.data() + entry.at, definition);
+    return Makeglyph(definition);
+}
+
+// The glyph of entry i, made when first asked for.
+const Glyph* Glyphof(Store& store, std::size_t i) {
+    auto [at, added] = store.made.try_emplace(static_cast<uint32_t>(i));
+    if (added) at->second = Makeglyph(store, store.entries[i]);
+    return &at->second;
+}
+
+// Defines the glyph whose definition the text holds from at on; false when it is malformed.
+bool Define(Store& store, std::size_t at) {
+    Definition definition{};
+    if (at > Maxtext || !Split(store.text.data() + at, definition)) return false;
+    const Entry entry{static_cast<uint32_t>(at), static_cast<uint32_t>(definition.name.size())};
+    std::size_t slot = 0;
+    const int found = Findentry(store, definition.name, slot);
+    if (found >= 0) {
+        const char* old = store.text.data() + store.entries[found].at;
+        store.garbage += std::strlen(old) + 1;
+        store.entries[found] = entry;
+        // A glyph already made changes where it is: its pointer stays valid.
+        if (auto made = store.made.find(found); made != store.made.end())
+            made->second = Makeglyph(definition);
+    } else {
+        Makeroom(store);
+        Findentry(store, definition.name, slot);
+        store.entries.push_back(entry);
+        store.slots[slot] = static_cast<uint32_t>(store.entries.size());
+    }
+    store.computed.clear();
+    store.stale = true;
+    return true;
+}
+
+// Redefinitions leave their old text behind: once that is more than half of the text, the
+// definitions in force are copied together again, so that a document that redefines glyphs
+// over and over keeps its memory.
+void Compact(Store& store) {
+    if (store.text.size() < Compactfloor || store.garbage * 2 < store.text.size()) return;
+    std::string text;
+    text.reserve(store.text.size() - store.garbage);
+    for (Entry& entry : store.entries) {
+        const char* definition = store.text.data() + entry.at;
+        entry.at = static_cast<uint32_t>(text.size());
+        text.append(definition, std::strlen(definition) + 1);
+    }
+    store.text.swap(text);
+    store.garbage = 0;
+}
+
 // Makes bycode answer again: for each code point the entry named after it, else the earliest
 // entry with that single code point.
 void Rebuild(Store& store) {
-    store.bycode.clear();
-    store.bycode.reserve(store.names.size());
-    for (const auto& [name, entry] : store.names) {
-        const bool named = entry.namedfor != Nocode;
-        const char32_t code = named ? entry.namedfor : entry.single;
-        if (code == Nocode) continue;
-        auto [at, inserted] = store.bycode.try_emplace(code, &entry);
-        if (inserted) continue;
-        const bool heldnamed = at->second->namedfor == code;
-        if ((named && !heldnamed) || (named == heldnamed && entry.order < at->second->order))
-            at->second = &entry;
+    struct Claim {
+        char32_t code;
+        bool byname; // the entry is named after the code point
+        uint32_t entry;
+    };
+    std::vector<Claim> claims;
+    claims.reserve(store.entries.size());
+    for (std::size_t i = 0; i < store.entries.size(); ++i) {
+        const std::string_view name = Nameof(store, store.entries[i]);
+        const char32_t namedfor = name.starts_with('u') ? Singlecode(name) : Nocode;
+        char32_t single = Nocode;
+        if (namedfor == Nocode) {
+            Definition definition{};
+            Split(store.text.data() + store.entries[i].at, definition);
+            int count = 0;
+            Eachcode(definition.codes, Parsehex,
+                     [&](char32_t code) { single = count++ == 0 ? code : Nocode; });
+        }
+        const char32_t code = namedfor != Nocode ? namedfor : single;
+        if (code != Nocode) claims.push_back({code, namedfor != Nocode, static_cast<uint32_t>(i)});
     }
+    std::sort(claims.begin(), claims.end(), [](const Claim& a, const Claim& b) {
+        if (a.code != b.code) return a.code < b.code;
+        if (a.byname != b.byname) return a.byname;
+        return a.entry < b.entry;
+    });
+    store.bycode.clear();
+    for (const Claim& claim : claims)
+        if (store.bycode.empty() || store.bycode.back().first != claim.code)
+            store.bycode.emplace_back(claim.code, claim.entry);
     store.stale = false;
 }
 
@@ -227,49 +373,23 @@ void Badglyph() {
 } // namespace
 
 int16_t Doglyph(const char* line, int16_t) {
-    const char* namefield = Field(2, line, 0);
-    const char* codefield = Field(3, line, 0);
-    if (namefield == nullptr || codefield == nullptr) {
-        Badglyph();
-        return 0;
-    }
-    const std::string_view codes = Fieldat(codefield);
-    Glyph glyph{};
-    long width = 0;
-    int count = 0;
-    char32_t single = Nocode;
-    bool good = Eachcode(codes, Parsehex, [&](char32_t code) {
-        Appendutf8(glyph.utf8, code);
-        width += Width(code);
-        single = count++ == 0 ? code : Nocode;
-    });
-    if (!good) {
-        Badglyph();
-        return 0;
-    }
-    const char* rest = codes.data() + codes.size();
-    if (*rest != '\0') ++rest; // the one blank before the string
-    glyph.ascii = Convascii(rest);
-    glyph.asciiwidth = Asciiwidth(glyph.ascii);
-    glyph.utf8width = Clampwidth(width);
-
+    // The definition, from its name on, is kept in the store's text.
+    const char* p = line;
+    while (*p != '\0' && !Isblank(*p)) ++p; // the request's name
+    while (Isblank(*p)) ++p;
     Store& store = Glyphs();
-    if (store.names.empty()) store.names.reserve(Expectedglyphs);
-    const std::string_view name = Fieldat(namefield);
-    auto [at, added] = store.names.try_emplace(std::string(name));
-    if (added) {
-        const char32_t namedfor = name.starts_with('u') ? Singlecode(name) : Nocode;
-        at->second = Entry{std::move(glyph), store.defined++, single, namedfor};
-    } else {
-        at->second.glyph = std::move(glyph);
-        at->second.single = single;
+    const std::size_t at = store.text.size();
+    store.text.append(p);
+    store.text += '\0';
+    if (!Define(store, at)) {
+        store.text.resize(at);
+        Badglyph();
     }
-    store.computed.clear();
-    store.stale = true;
+    Compact(store);
     return 0;
 }
 
-int16_t Doglyphtable(const char* line, int16_t brk) {
+int16_t Doglyphtable(const char* line, int16_t) {
     const char* name = Field(2, line, 1);
     if (name == nullptr) {
         Report(Warning, Positioned, " no file specified", nullptr);
@@ -284,30 +404,48 @@ int16_t Doglyphtable(const char* line, int16_t brk) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
                                                                std::fclose);
     if (!file) return 0; // as for .mso: a library without the table has none
-    std::string text;
-    std::array<char, 1 << 14> block;
-    for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), file.get())) > 0;)
-        text.append(block.data(), n);
-    // Each line is a definition as the request gives it, a comment or nothing.
-    std::string row;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = std::min(text.find('\n', start), text.size());
-        row.assign(text, start, end - start);
-        start = end + 1;
-        if (!row.empty() && row.back() == '\r') row.pop_back();
-        if (row.empty() || row == "." || row.starts_with(".\\\"")) continue;
-        if (row.starts_with(".^g") && row.size() > 3 && (row[3] == ' ' || row[3] == '\t'))
-            Doglyph(row.c_str(), brk);
-        else
-            Report(Warning, Positioned, " not a glyph definition in ", path.c_str());
+    // The file is read into the store's text, where its lines become NUL-terminated in place:
+    // each is a definition as the request gives it, a comment or nothing.
+    Store& store = Glyphs();
+    const std::size_t base = store.text.size();
+    constexpr std::size_t Block = 1 << 14;
+    for (std::size_t n = Block; n == Block;) {
+        const std::size_t end = store.text.size();
+        store.text.resize(end + Block);
+        n = std::fread(store.text.data() + end, 1, Block, file.get());
+        store.text.resize(end + n);
     }
+    if (store.text.size() > base && store.text.back() != '\n') store.text += '\n';
+    for (std::size_t start = base; start < store.text.size();) {
+        const std::size_t end = store.text.find('\n', start);
+        store.text[end] = '\0';
+        if (end > start && store.text[end - 1] == '\r') store.text[end - 1] = '\0';
+        const std::string_view row(store.text.data() + start);
+        const std::size_t next = end + 1;
+        // What no definition holds (the request's name, comments, a carriage return) is garbage.
+        std::size_t held = 0;
+        if (row.starts_with(".^g") && row.size() > 3 && Isblank(row[3])) {
+            std::size_t at = start + 3;
+            while (Isblank(store.text[at])) ++at;
+            if (Define(store, at))
+                held = row.size() - (at - start) + 1;
+            else
+                Badglyph();
+        } else if (!row.empty() && row != "." && !row.starts_with(".\\\"")) {
+            Report(Warning, Positioned, " not a glyph definition in ", path.c_str());
+        }
+        store.garbage += next - start - held;
+        start = next;
+    }
+    Compact(store);
     return 0;
 }
 
 const Glyph* Lookglyph(std::string_view name) {
-    const Store& store = Glyphs();
-    auto at = store.names.find(name);
-    return at == store.names.end() ? nullptr : &at->second.glyph;
+    Store& store = Glyphs();
+    std::size_t slot = 0;
+    const int found = Findentry(store, name, slot);
+    return found < 0 ? nullptr : Glyphof(store, static_cast<std::size_t>(found));
 }
 
 const Glyph* Resolveglyph(std::string_view name) {
@@ -326,8 +464,11 @@ const Glyph* Resolveglyph(std::string_view name) {
 const Glyph* Glyphforcode(char32_t code) {
     Store& store = Glyphs();
     if (store.stale) Rebuild(store);
-    auto at = store.bycode.find(code);
-    return at == store.bycode.end() ? nullptr : &at->second->glyph;
+    const auto at = std::lower_bound(
+        store.bycode.begin(), store.bycode.end(), code,
+        [](const std::pair<char32_t, uint32_t>& claim, char32_t c) { return claim.first < c; });
+    if (at == store.bycode.end() || at->first != code) return nullptr;
+    return Glyphof(store, at->second);
 }
 
 const Glyph& Unknownglyph() {
@@ -337,10 +478,12 @@ const Glyph& Unknownglyph() {
 
 void Resetglyphs() {
     Store& store = Glyphs();
-    store.names.clear();
+    store.text.clear();
+    store.entries.clear();
+    store.slots.clear();
+    store.made.clear();
     store.computed.clear();
     store.bycode.clear();
-    store.defined = 0;
     store.stale = false;
 }
 

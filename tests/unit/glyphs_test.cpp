@@ -109,6 +109,32 @@ TEST_F(Glyphstest, RedefinitionReplaces) {
     EXPECT_EQ(first->ascii, "-");
 }
 
+// Redefinitions leave old text behind, which is given back from time to time: the definitions
+// in force must survive that, by request and from the table file alike.
+TEST_F(Glyphstest, ManyRedefinitionsKeepTheGlyphsInForce) {
+    Run(".^g first 0041 [first]");
+    const Glyph* first = Lookglyph("first");
+    const std::string padding(40, 'x');
+    for (int i = 0; i < 5000; ++i)
+        Run(".^g again " + std::string(i % 2 == 0 ? "2014" : "2013") + " " + padding +
+            std::to_string(i));
+    Run(".^g last 0042 [last]");
+    Expectrendering(first, {"[first]", "A", 7, 1});
+    Expectrendering(Lookglyph("again"), {padding + "4999", "\u2013", 44, 1});
+    Expectrendering(Lookglyph("last"), {"[last]", "B", 6, 1});
+    EXPECT_EQ(Glyphforcode(0x2013), Lookglyph("again"));
+    EXPECT_EQ(Glyphforcode(0x2014), nullptr);
+
+    Libdir = (std::filesystem::path(__FILE__).parent_path() / "../../lib").string();
+    for (int i = 0; i < 12; ++i) Doglyphtable(".^G glyphs", -2);
+    EXPECT_EQ(Lookglyph("em")->ascii, "--");
+    EXPECT_EQ(Resolveglyph("u00E9")->ascii, "'\be");
+    EXPECT_EQ(Lookglyph("first"), first);
+    EXPECT_EQ(first->ascii, "[first]");
+    EXPECT_EQ(Lookglyph("again")->ascii, padding + "4999");
+    EXPECT_EQ(Messages(), "");
+}
+
 TEST_F(Glyphstest, RefusesMalformedDefinitions) {
     const char* lines[] = {
         ".^g",
