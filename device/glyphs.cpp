@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "driver/report.h"
 #include "driver/state.h"
 #include "input/strings.h"
@@ -264,6 +266,7 @@ bool Define(Store& store, std::size_t at) {
         if (auto made = store.made.find(found); made != store.made.end())
             made->second = Makeglyph(definition);
     } else {
+        if (store.entries.empty()) store.entries.reserve(Expectedglyphs);
         Makeroom(store);
         Findentry(store, definition.name, slot);
         store.entries.push_back(entry);
@@ -404,15 +407,20 @@ int16_t Doglyphtable(const char* line, int16_t) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
                                                                std::fclose);
     if (!file) return 0; // as for .mso: a library without the table has none
+    std::setvbuf(file.get(), nullptr, _IONBF, 0); // read straight into the text
     // The file is read into the store's text, where its lines become NUL-terminated in place:
     // each is a definition as the request gives it, a comment or nothing.
     Store& store = Glyphs();
     const std::size_t base = store.text.size();
-    constexpr std::size_t Block = 1 << 14;
-    for (std::size_t n = Block; n == Block;) {
+    // Read in blocks of the file's size and one byte, so that a single read finds its end.
+    struct stat info {};
+    const std::size_t block = fstat(fileno(file.get()), &info) == 0 && info.st_size > 0
+                                  ? static_cast<std::size_t>(info.st_size) + 1
+                                  : std::size_t{1} << 14;
+    for (std::size_t n = block; n == block;) {
         const std::size_t end = store.text.size();
-        store.text.resize(end + Block);
-        n = std::fread(store.text.data() + end, 1, Block, file.get());
+        store.text.resize(end + block);
+        n = std::fread(store.text.data() + end, 1, block, file.get());
         store.text.resize(end + n);
     }
     if (store.text.size() > base && store.text.back() != '\n') store.text += '\n';

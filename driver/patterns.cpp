@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "driver/report.h"
 
@@ -85,6 +86,21 @@ bool Isheaderpart(const char* word) {
     const char first = word[0];
     const char second = first != '\0' ? word[1] : '\0';
     return (first == 'L' || first == 'C' || first == 'R') && (second == 'H' || second == 'F');
+}
+
+bool Isconditionline(const char* line) {
+    if (line[0] != '.' && line[0] != '\'') return false;
+    return (line[1] == 'i' && (line[2] == 'e' || line[2] == 'f')) ||
+           (line[1] == 'e' && line[2] == 'l');
+}
+
+bool Isnumericrequest(const char* name) {
+    static constexpr std::string_view Names[] = {"ta", "ll", "ls", "lt", "in", "ti",
+                                                 "po", "ne", "sp", "pl", "nr"};
+    if (name[0] == '\0' || name[1] == '\0') return false;
+    for (std::string_view known : Names)
+        if (name[0] == known[0] && name[1] == known[1]) return true;
+    return false;
 }
 
 bool Isclosing(char c) {

@@ -49,9 +49,12 @@ bool Needsscan(const char* line);
 // null for a line that needs it.
 const char* Plainend(const char* line, bool high);
 // The answers of PfP and PtP (name "fP" or "tP": the list of traps holds ",name") and of
-// Phfpart.
+// Phfpart; and of Pcond and Pnumreq, asked of every input line and request line of the specified
+// language.
 bool Hastrapname(const char* traps, const char* name);
 bool Isheaderpart(const char* word);
+bool Isconditionline(const char* line);
+bool Isnumericrequest(const char* name);
 bool Endssentence(const char* line);
 bool Isclosing(char c);
 

@@ -289,7 +289,7 @@ void Pass1(const char* line) {
         }
         return;
     }
-    if (Callsmacro(line) || Matchpat(Pcond, line)) {
+    if (Callsmacro(line) || Isconditionline(line)) {
         Expand(line);
         return;
     }

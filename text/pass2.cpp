@@ -243,7 +243,7 @@ void Requestline(const char* line) {
         return;
     }
     int16_t brk = line[0] == '.' ? -2 : -1;
-    if (!Extended && Matchpat(Pnumreq, line + 1)) {
+    if (!Extended && Isnumericrequest(line + 1)) {
         Numreq(line, brk);
         return;
     }

@@ -591,6 +591,12 @@ TEST(Linepatterns, DirectScansAgreeWithThePatterns) {
     }
     for (const char* word : {"LH", "CH", "RH", "LF", "CF", "RF", "LHx", "L", "", "XH", "LX", "lh"})
         EXPECT_EQ(Isheaderpart(word), Matchpat(Phfpart, word) != 0) << word;
+    for (const char* line : {".if", "'ie x", ".el", "'el\\{", ".i", ".", "", ".ix", ".e", ".elx",
+                             " .if", "\\.if", "if", ".IF", ".ief"})
+        EXPECT_EQ(Isconditionline(line), Matchpat(Pcond, line) != 0) << line;
+    for (const char* name : {"ta", "ll",   "ls",  "lt", "in", "ti", "po", "ne", "sp",  "pl",
+                             "nr", "nr x", "spx", "s",  "",   "tl", "de", "NR", " sp", "p"})
+        EXPECT_EQ(Isnumericrequest(name), Matchpat(Pnumreq, name) != 0) << name;
 }
 
 } // namespace
