@@ -23,6 +23,7 @@ callgrind_annotate's list of the most expensive functions of norva on the concat
 follows.
 
 With --utf8, norva runs in the C.UTF-8 locale and the peer with -Tutf8 (the same targets).
+norva is timed as a copy in the work directory, as an installed program is (see installed_copy).
 norva reads the repository's lib/ (BENCH_LIB names another library directory, to measure a
 package being changed). Without --norva, norva is built in Release mode in $BUILD_DIR (default build-bench). The peer is
 installed with apt-get when it is missing; it is used only as a program to time.
@@ -59,6 +60,16 @@ def build_norva():
     subprocess.run(["cmake", "--build", build, "--target", "norva", "-j2"], check=True,
                    stdout=subprocess.DEVNULL)
     return os.path.join(build, "norva")
+
+
+def installed_copy(binary, workdir):
+    """norva is timed as a copy, the way an installed program is (the peer is timed as
+    installed). On some machines the very file a linker wrote starts measurably slower than a
+    copy of it (here about 0.25 ms a run), which would be charged to the program."""
+    copy = os.path.join(workdir, "norva")
+    shutil.copyfile(binary, copy)
+    shutil.copymode(binary, copy)
+    return copy
 
 
 def ensure_peer():
@@ -227,10 +238,11 @@ def main():
                     help="norva in a UTF-8 locale against the peer's -Tutf8")
     args = ap.parse_args()
 
-    norva = os.path.abspath(args.norva) if args.norva else build_norva()
+    built = os.path.abspath(args.norva) if args.norva else build_norva()
     peer = ensure_peer()
     workdir = args.keep or tempfile.mkdtemp(prefix="norva-bench.")
     os.makedirs(workdir, exist_ok=True)
+    norva = installed_copy(built, workdir)
 
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb",
            "NORVALIB": os.environ.get("BENCH_LIB", os.path.join(REPO, "lib")),
@@ -254,8 +266,8 @@ def main():
     for path, label in inputs:
         counts = {prog: output_lines(commands[prog](path), env) for prog in commands}
         print(f"  {label:<20}" + "".join(f"{prog} {n:>8}  " for prog, n in counts.items()))
-    print(f"norva: {norva} (LC_ALL={env['LC_ALL']})\npeer: {peer} {device} -man (-mdoc)\n"
-          f"runs: {args.runs} each, interleaved\n")
+    print(f"norva: {built}, timed as the copy {norva} (LC_ALL={env['LC_ALL']})\n"
+          f"peer: {peer} {device} -man (-mdoc)\nruns: {args.runs} each, interleaved\n")
 
     walls = {(prog, p): [] for p, _ in inputs for prog in commands}
     cpus = {(prog, p): [] for p, _ in inputs for prog in commands}
