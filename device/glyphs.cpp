@@ -205,7 +205,8 @@ std::string_view Nameof(const Store& store, const Entry& entry) {
 int Findentry(const Store& store, std::string_view name, std::size_t& slot) {
     if (store.slots.empty()) return -1;
     const std::size_t mask = store.slots.size() - 1;
-    for (slot = Namehash{}(name)&mask;; slot = (slot + 1) & mask) {
+    const std::size_t hash = Namehash{}(name);
+    for (slot = hash & mask;; slot = (slot + 1) & mask) {
         const uint32_t held = store.slots[slot];
         if (held == 0) return -1;
         if (Nameof(store, store.entries[held - 1]) == name) return static_cast<int>(held - 1);
