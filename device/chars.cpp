@@ -1,6 +1,7 @@
 #include "device/chars.h"
 
 #include <algorithm>
+#include <array>
 
 #include "driver/report.h"
 #include "driver/state.h"
@@ -20,6 +21,9 @@ template <typename Row> void Setrow(Row& row, const char* str, int16_t width) {
 
 int Lookchar(const char* name, int16_t width, const char* str, int16_t define) {
     const std::string_view key = Keyview(name);
+    // Text asks for the same few characters (\-, \e, \(aq) again and again.
+    static std::array<int, 64> recent{};
+    if (define == 0) return Searchrecent(Chartab, Nchar, key, recent);
     int at = 0;
     if (Searchname(Chartab, Nchar, key, at) >= 0) {
         if (define != 0) Setrow(Chartab[at], str, width);

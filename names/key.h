@@ -80,8 +80,8 @@ template <class Rows, std::size_t Slots>
 int Searchrecent(const Rows& rows, int count, std::string_view key,
                  std::array<int, Slots>& recent) {
     if (key.empty()) return -1;
-    const std::size_t slot = (key.size() * 31 + static_cast<unsigned char>(key.front()) * 7 +
-                              static_cast<unsigned char>(key.back())) %
+    const std::size_t slot = (static_cast<unsigned char>(key.front()) * 31 +
+                              static_cast<unsigned char>(key.back()) * 7 + key.size()) %
                              Slots;
     const int guess = recent[slot];
     if (guess < count && rows[guess].name.View() == key) return guess;

@@ -139,7 +139,11 @@ Step Appendrun(Scan& s) {
     if (n > 1 && Fitsatonce(n)) {
         Addword(s.p, n);
         Wwid = int16_t(Wwid + n);
-        for (; s.p < end; ++s.p) Sentencemark(s, *s.p);
+        // Only the last character that is not a closing one can change the mark.
+        const char* last = end;
+        while (last > s.p && Isclosing(last[-1])) --last;
+        if (last > s.p) Sentencemark(s, last[-1]);
+        s.p = end;
         return Step::Go;
     }
     for (; s.p < end; ++s.p) {
