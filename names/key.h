@@ -46,14 +46,20 @@ Key Makekey(const char* name);
 // The same name as a view of the text, for a search that needs no key of its own.
 std::string_view Keyview(const char* name);
 
-// -1, 0 or 1 as a orders before, with or after b.
+// -1, 0 or 1 as a orders before, with or after b (bytes as unsigned, a name before its
+// extensions), as std::string_view::compare orders them, without a library call for names of a
+// few bytes.
+inline int Nameorder(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 inline int Keycompare(std::string_view a, const Key& b) {
-    const std::string_view other = b.View();
-    // Most names of a search differ in their first byte: that answer needs no call.
-    if (!a.empty() && !other.empty() && a[0] != other[0])
-        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(other[0]) ? -1 : 1;
-    const int order = a.compare(other);
-    return order < 0 ? -1 : order > 0 ? 1 : 0;
+    return Nameorder(a, b.View());
 }
 
 // Binary search by halving over the first count rows, which are sorted by their names. Returns

@@ -9,6 +9,7 @@
 #include "driver/report.h"
 #include "driver/state.h"
 #include "input/strings.h"
+#include "names/key.h"
 #include "requests/requests.h"
 
 namespace norva {
@@ -217,7 +218,7 @@ const Request* Find(std::string_view name) {
     std::size_t low = Byfirst.start[first], high = Byfirst.start[first + 1];
     while (low < high) {
         const std::size_t middle = (low + high) / 2;
-        const int order = name.compare(Reqtab[middle].name);
+        const int order = Nameorder(name, Reqtab[middle].name);
         if (order == 0) return &Reqtab[middle];
         if (order < 0)
             high = middle;

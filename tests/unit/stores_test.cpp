@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "driver/state.h"
 #include "input/macros.h"
 #include "input/registers.h"
 #include "input/strings.h"
+#include "names/key.h"
 
 namespace norva {
 namespace {
@@ -103,6 +105,18 @@ TEST_F(Stores, KeysCompareAsUnsignedBytes) {
     Lookstr("\xe9", "high", 1);
     Lookstr("a", "low", 1);
     EXPECT_EQ(Name2(Strtab[0].name), "a");
+}
+
+// The searches order names as a string comparison of unsigned bytes does.
+TEST_F(Stores, NamesOrderAsTheirKeys) {
+    const char* names[] = {"",         "a",     "ab",      "abc",       "b",  "B",  "\xe9",
+                           "\xe9\x61", "a\xe9", "an-trap", "an-margin", "an", "zz", "z"};
+    for (const char* a : names) {
+        for (const char* b : names) {
+            const int order = std::string_view(a).compare(b);
+            EXPECT_EQ(Nameorder(a, b), order < 0 ? -1 : order > 0 ? 1 : 0) << a << " " << b;
+        }
+    }
 }
 
 TEST_F(Stores, StringTableLimit) {
