@@ -104,7 +104,7 @@ bool Isnumericrequest(const char* name) {
 }
 
 bool Isclosing(char c) {
-    return c != '\0' && std::strchr("])\\'\"*", c) != nullptr;
+    return c == ']' || c == ')' || c == '\\' || c == '\'' || c == '"' || c == '*';
 }
 
 bool Endssentence(const char* line) {

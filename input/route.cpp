@@ -134,6 +134,8 @@ void Requestline(const char* line) {
 // The line without its comment: \" and \# end a line's text wherever they stand. A text line
 // loses the blanks before the comment too. Null when the line has none.
 const char* Uncommented(const char* line, std::string& buffer) {
+    // Most lines hold no quote or hash at all: one scan tells them.
+    if (std::strpbrk(line, "\"#") == nullptr) return nullptr;
     for (const char* p = std::strchr(line, '\\'); p != nullptr; p = std::strchr(p, '\\')) {
         if (p[1] == '"' || p[1] == '#') {
             buffer.assign(line, static_cast<std::size_t>(p - line));

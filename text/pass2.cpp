@@ -124,17 +124,24 @@ Step Hyphen(Scan& s) {
 }
 
 // One character of the line; leaves s.p at the next one.
-// Whether c goes into a word as it is: no blank, tab, hyphen, escape or UTF-8 byte.
-bool Isplain(char c) {
-    return c != '\0' && c != ' ' && c != '\t' && c != '-' && c != '\\' &&
-           (!Extended || static_cast<unsigned char>(c) < 0x80);
-}
+// Whether a byte goes into a word as it is: no blank, tab, hyphen, escape or (in the extended
+// language) UTF-8 byte. A table for each language, since every byte of a text line is asked.
+constexpr std::array<std::array<bool, 256>, 2> Plainbytes = [] {
+    std::array<std::array<bool, 256>, 2> plain{};
+    for (int extended = 0; extended < 2; ++extended) {
+        for (int c = 0; c < 256; ++c)
+            plain[extended][c] = c != '\0' && c != ' ' && c != '\t' && c != '-' && c != '\\' &&
+                                 (extended == 0 || c < 0x80);
+    }
+    return plain;
+}();
 
 // A run of plain characters: at once when the word has room for it in the current font, else
 // one by one.
 Step Appendrun(Scan& s) {
+    const std::array<bool, 256>& plain = Plainbytes[Extended ? 1 : 0];
     const char* end = s.p + 1;
-    while (Isplain(*end)) ++end;
+    while (plain[static_cast<unsigned char>(*end)]) ++end;
     const int n = static_cast<int>(end - s.p);
     if (n > 1 && Fitsatonce(n)) {
         Addword(s.p, n);
