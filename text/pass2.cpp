@@ -123,7 +123,6 @@ Step Hyphen(Scan& s) {
     return Step::Go;
 }
 
-// One character of the line; leaves s.p at the next one.
 // Whether a byte goes into a word as it is: no blank, tab, hyphen, escape or (in the extended
 // language) UTF-8 byte. A table for each language, since every byte of a text line is asked.
 constexpr std::array<std::array<bool, 256>, 2> Plainbytes = [] {
@@ -162,6 +161,7 @@ Step Appendrun(Scan& s) {
     return Step::Go;
 }
 
+// One character of the line; leaves s.p at the next one.
 Step Character(Scan& s, char c) {
     switch (c) {
     case ' ':
