@@ -8,8 +8,8 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
     return status; // the leak checker runs at a normal exit
 #else
-    // The tables of a run end with the process: destroying them one by one at exit costs more
-    // than formatting a short page.
+    // The tables of a run end with the process: destroying them one by one at exit would only
+    // take time.
     std::fflush(nullptr);
     std::_Exit(status);
 #endif
