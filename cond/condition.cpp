@@ -96,33 +96,16 @@ bool Startsexpression(char c) {
     return Isalnum(c) || c == '\0' || std::strchr("(+-.|\\", c) != nullptr;
 }
 
-// The end of the register escape at p (\nx, \n(xx, \n[name]), or null when p holds another
-// escape, one with a sign or a name with escapes of its own.
-const char* Registerend(const char* p) {
-    if (p[0] != '\\' || p[1] != 'n') return nullptr;
-    const char* q = p + 2;
-    switch (*q) {
-    case '\0':
-    case '+':
-    case '-':
-    case '\\': return nullptr;
-    case '(': return q[1] != '\0' && q[1] != '\\' && q[2] != '\0' && q[2] != '\\' ? q + 3 : nullptr;
-    case '[':
-        for (++q; *q != ']'; ++q)
-            if (*q == '\0' || *q == '\\') return nullptr;
-        return q + 1;
-    default: return q + 1;
-    }
-}
-
 // A register alone, the commonest condition of the macro packages (".ie \n(.$", ".if \n[CS]"):
-// its value read at once, as the expression would read it. False, with p as it was, when the
-// condition is more than that.
+// its name read as the expression would read it, its value taken at once. False, with p as it
+// was, when the condition is more than that (or the name holds escapes, or the register steps).
 bool Loneregister(const char*& p, bool& result) {
-    const char* end = Extended ? Registerend(p) : nullptr;
-    if (end == nullptr || (*end != ' ' && *end != '\t' && *end != '\0')) return false;
+    if (!Extended || p[0] != '\\' || p[1] != 'n' || p[2] == '+' || p[2] == '-') return false;
     static std::string name; // its room is reused from one condition to the next
-    p = Readname(p + 1, name);
+    const char* end = Readescname(p + 1, name);
+    if (name.find('\\') != std::string::npos || (*end != ' ' && *end != '\t' && *end != '\0'))
+        return false;
+    p = end;
     int value = 0;
     Registervalue(name, '\0', value);
     result = value * Scaleu > 0;
