@@ -1,5 +1,5 @@
 // Matching the formatter's pattern table against the lines of a typical manual page source.
-#include "driver/patterns.h"
+#include "base/patterns.h"
 #include "regex/regex.h"
 
 #include <benchmark/benchmark.h>

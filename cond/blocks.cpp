@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/report.h"
+#include "base/state.h"
 #include "cond/condition.h"
-#include "driver/report.h"
-#include "driver/state.h"
 #include "input/expand.h"
-#include "input/lex.h"
 #include "input/route.h"
-#include "names/read.h"
+#include "stores/lex.h"
+#include "stores/read.h"
 
 namespace norva {
 

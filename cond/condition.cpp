@@ -4,15 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/state.h"
 #include "device/chars.h"
-#include "driver/state.h"
 #include "input/interpolate.h"
-#include "input/lex.h"
-#include "input/macros.h"
-#include "input/strings.h"
-#include "names/builtin.h"
-#include "names/read.h"
-#include "text/numbers.h"
+#include "stores/builtin.h"
+#include "stores/lex.h"
+#include "stores/macros.h"
+#include "stores/numbers.h"
+#include "stores/read.h"
+#include "stores/strings.h"
 
 namespace norva {
 

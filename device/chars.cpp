@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "driver/report.h"
-#include "driver/state.h"
-#include "input/strings.h"
+#include "base/report.h"
+#include "base/state.h"
+#include "stores/strings.h"
 
 namespace norva {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/strings.h"
+#include "stores/strings.h"
 
 #ifndef NORVA_LIBDIR
 #define NORVA_LIBDIR "c:/sys/lib/norva"

@@ -1,7 +1,7 @@
 // The output device: built-in devices and the configuration file device.cf.
 #pragma once
 
-#include "driver/state.h"
+#include "base/state.h"
 
 namespace norva {
 

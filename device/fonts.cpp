@@ -4,7 +4,7 @@
 #include <array>
 #include <iterator>
 
-#include "driver/state.h"
+#include "base/state.h"
 
 namespace norva {
 

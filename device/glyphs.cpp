@@ -13,10 +13,10 @@
 
 #include <sys/stat.h>
 
-#include "driver/report.h"
-#include "driver/state.h"
-#include "input/strings.h"
-#include "text/utf8.h"
+#include "base/report.h"
+#include "base/state.h"
+#include "base/utf8.h"
+#include "stores/strings.h"
 
 namespace norva {
 

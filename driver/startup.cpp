@@ -12,16 +12,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/patterns.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "device/device.h"
 #include "driver/pages.h"
-#include "driver/patterns.h"
-#include "driver/report.h"
-#include "driver/state.h"
 #include "input/pass1.h"
 #include "input/reader.h"
-#include "input/strings.h"
 #include "output/pass3.h"
-#include "text/numbers.h"
+#include "stores/numbers.h"
+#include "stores/strings.h"
 
 #ifndef NORVA_LIBDIR
 #define NORVA_LIBDIR "c:/sys/lib/norva"

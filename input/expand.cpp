@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/patterns.h"
-#include "driver/report.h"
-#include "driver/state.h"
+#include "base/patterns.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "input/interpolate.h"
-#include "input/lex.h"
-#include "input/macros.h"
 #include "input/route.h"
-#include "input/strings.h"
-#include "names/read.h"
+#include "stores/lex.h"
+#include "stores/macros.h"
+#include "stores/read.h"
+#include "stores/strings.h"
 #include "text/pass2.h"
 
 namespace norva {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "driver/report.h"
-#include "input/lex.h"
-#include "input/strings.h"
-#include "names/builtin.h"
-#include "names/read.h"
+#include "base/report.h"
+#include "stores/builtin.h"
+#include "stores/lex.h"
+#include "stores/read.h"
+#include "stores/strings.h"
 
 namespace norva {
 

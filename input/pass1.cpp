@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "base/patterns.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "cond/blocks.h"
-#include "driver/patterns.h"
-#include "driver/report.h"
-#include "driver/state.h"
 #include "input/expand.h"
-#include "input/macros.h"
 #include "input/route.h"
-#include "input/strings.h"
 #include "mdoc/route.h"
-#include "names/read.h"
+#include "stores/macros.h"
+#include "stores/read.h"
+#include "stores/strings.h"
 #include "table/host.h"
 #include "text/pass2.h"
 

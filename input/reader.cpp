@@ -7,8 +7,8 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "driver/state.h"
-#include "text/utf8.h"
+#include "base/state.h"
+#include "base/utf8.h"
 
 namespace norva {
 

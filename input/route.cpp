@@ -5,16 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/state.h"
 #include "cond/blocks.h"
 #include "cond/condition.h"
-#include "driver/state.h"
 #include "input/expand.h"
-#include "input/lex.h"
-#include "input/macros.h"
 #include "input/pass1.h"
-#include "input/strings.h"
 #include "mdoc/route.h"
-#include "names/read.h"
+#include "stores/lex.h"
+#include "stores/macros.h"
+#include "stores/read.h"
+#include "stores/strings.h"
 #include "table/host.h"
 #include "text/pass2.h"
 

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "base/report.h"
+#include "base/state.h"
 #include "device/chars.h"
-#include "driver/report.h"
-#include "driver/state.h"
-#include "input/strings.h"
 #include "mdoc/parse.h"
 #include "output/page.h"
 #include "output/pass3.h"
+#include "stores/strings.h"
 #include "text/pass2.h"
 
 namespace norva {

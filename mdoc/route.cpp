@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/state.h"
-#include "input/macros.h"
+#include "base/state.h"
 #include "mdoc/host.h"
 #include "mdoc/mdoc.h"
+#include "stores/macros.h"
 #include "text/pass2.h"
 
 namespace norva {

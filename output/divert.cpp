@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "driver/state.h"
-#include "input/macros.h"
-#include "input/registers.h"
+#include "base/state.h"
 #include "output/page.h"
+#include "stores/macros.h"
+#include "stores/registers.h"
 
 namespace norva {
 

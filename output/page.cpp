@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/patterns.h"
+#include "base/state.h"
+#include "base/utf8.h"
 #include "driver/pages.h"
-#include "driver/patterns.h"
-#include "driver/state.h"
-#include "input/strings.h"
 #include "output/divert.h"
 #include "output/pass3.h"
-#include "text/utf8.h"
+#include "stores/strings.h"
 
 namespace norva {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/report.h"
-#include "driver/state.h"
-#include "input/strings.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "output/divert.h"
 #include "output/page.h"
+#include "stores/strings.h"
 
 namespace norva {
 

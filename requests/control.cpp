@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "driver/report.h"
-#include "driver/state.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "input/interpolate.h"
 #include "input/route.h"
-#include "input/strings.h"
-#include "names/read.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
-#include "text/numbers.h"
+#include "stores/numbers.h"
+#include "stores/read.h"
+#include "stores/strings.h"
 
 namespace norva {
 

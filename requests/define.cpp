@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/report.h"
+#include "base/state.h"
 #include "device/fonts.h"
-#include "driver/report.h"
-#include "driver/state.h"
 #include "input/interpolate.h"
-#include "input/macros.h"
-#include "input/registers.h"
-#include "input/strings.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "stores/macros.h"
+#include "stores/registers.h"
+#include "stores/strings.h"
 #include "text/piece.h"
 
 namespace norva {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/report.h"
-#include "driver/state.h"
-#include "input/strings.h"
-#include "names/read.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "requests/requests.h"
+#include "stores/read.h"
+#include "stores/strings.h"
 
 namespace norva {
 

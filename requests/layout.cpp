@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/state.h"
+#include "base/state.h"
 #include "input/interpolate.h"
-#include "input/strings.h"
 #include "output/divert.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "stores/strings.h"
 
 namespace norva {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/report.h"
-#include "driver/state.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "input/interpolate.h"
-#include "input/macros.h"
-#include "input/registers.h"
-#include "input/strings.h"
-#include "names/read.h"
 #include "requests/requests.h"
+#include "stores/macros.h"
+#include "stores/read.h"
+#include "stores/registers.h"
+#include "stores/strings.h"
 #include "text/characters.h"
 
 namespace norva {

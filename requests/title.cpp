@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/report.h"
+#include "base/state.h"
 #include "device/chars.h"
-#include "driver/report.h"
-#include "driver/state.h"
-#include "input/strings.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "stores/strings.h"
 #include "text/characters.h"
 #include "text/piece.h"
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/report.h"
-#include "driver/state.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "input/route.h"
 #include "mdoc/route.h"
-#include "names/read.h"
 #include "output/divert.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "stores/read.h"
 #include "table/table.h"
 #include "text/pass2.h"
 #include "text/piece.h"

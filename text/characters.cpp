@@ -4,11 +4,11 @@
 #include <functional>
 #include <unordered_map>
 
+#include "base/state.h"
+#include "base/utf8.h"
 #include "device/chars.h"
 #include "device/glyphs.h"
-#include "driver/state.h"
 #include "text/piece.h"
-#include "text/utf8.h"
 #include "text/words.h"
 
 namespace norva {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "driver/report.h"
-#include "driver/state.h"
-#include "input/lex.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "output/pass3.h"
-#include "text/numbers.h"
+#include "stores/lex.h"
+#include "stores/numbers.h"
 #include "text/width.h"
 #include "text/words.h"
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/patterns.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "device/chars.h"
-#include "driver/patterns.h"
-#include "driver/report.h"
-#include "driver/state.h"
-#include "input/lex.h"
 #include "input/route.h"
-#include "input/strings.h"
 #include "output/pass3.h"
+#include "requests/dispatch.h"
+#include "stores/lex.h"
+#include "stores/numbers.h"
+#include "stores/strings.h"
 #include "text/characters.h"
-#include "text/dispatch.h"
-#include "text/numbers.h"
 #include "text/scan.h"
 #include "text/words.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/state.h"
+#include "base/state.h"
 #include "output/pass3.h"
 #include "text/scan.h"
 

@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/state.h"
+#include "base/state.h"
 #include "input/interpolate.h"
-#include "input/lex.h"
-#include "input/strings.h"
-#include "names/builtin.h"
-#include "names/read.h"
+#include "stores/builtin.h"
+#include "stores/lex.h"
+#include "stores/numbers.h"
+#include "stores/read.h"
+#include "stores/strings.h"
 #include "text/characters.h"
-#include "text/numbers.h"
 
 namespace norva {
 

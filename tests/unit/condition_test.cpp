@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cond/condition.h"
-#include "input/registers.h"
+#include "stores/registers.h"
 #include "tests/unit/text_testing.h"
 
 namespace norva::testing {

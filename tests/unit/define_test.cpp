@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "input/macros.h"
-#include "input/registers.h"
 #include "requests/requests.h"
+#include "stores/macros.h"
+#include "stores/registers.h"
 #include "tests/unit/request_testing.h"
 
 namespace norva::testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/state.h"
+#include "base/state.h"
 
 namespace norva {
 namespace {

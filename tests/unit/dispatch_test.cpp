@@ -2,9 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "input/strings.h"
+#include "requests/dispatch.h"
+#include "stores/strings.h"
 #include "tests/unit/text_testing.h"
-#include "text/dispatch.h"
 
 namespace norva::testing {
 namespace {

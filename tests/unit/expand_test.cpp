@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/state.h"
+#include "base/state.h"
 #include "input/expand.h"
-#include "input/macros.h"
-#include "input/strings.h"
 #include "input_testing.h"
+#include "stores/macros.h"
+#include "stores/strings.h"
 
 namespace norva::testing {
 namespace {

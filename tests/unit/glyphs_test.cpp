@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "driver/state.h"
+#include "base/state.h"
 
 namespace norva {
 namespace {

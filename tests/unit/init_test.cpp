@@ -1,5 +1,5 @@
 // The initialization requests ^b, ^c, ^f, ^r and the position markers.
-#include "device/init.h"
+#include "requests/init.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "device/chars.h"
-#include "driver/state.h"
 #include "output/pass3.h"
-#include "text/numbers.h"
+#include "stores/numbers.h"
 
 namespace norva {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/patterns.h"
-#include "driver/state.h"
+#include "base/patterns.h"
+#include "base/state.h"
 #include "input/pass1.h"
 #include "text/pass2.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/state.h"
 #include "driver/pages.h"
-#include "driver/state.h"
 
 namespace norva {
 namespace {

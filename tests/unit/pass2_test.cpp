@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "input/strings.h"
+#include "stores/strings.h"
 #include "tests/unit/text_testing.h"
 #include "text/scan.h"
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "driver/patterns.h"
-#include "driver/state.h"
-#include "input/strings.h"
+#include "base/patterns.h"
+#include "base/state.h"
 #include "output/pass3.h"
+#include "stores/strings.h"
 
 namespace norva {
 namespace {

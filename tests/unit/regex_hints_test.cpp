@@ -1,7 +1,7 @@
 // The matcher's prefix hints only skip work: every result and every span must be what the same
 // program gives with the hints switched off. Likewise the automaton that answers match or no
 // match must agree with the matcher.
-#include "driver/patterns.h"
+#include "base/patterns.h"
 #include "regex/regex.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "driver/patterns.h"
+#include "base/patterns.h"
 #include "regex/regex.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/state.h"
-#include "input/macros.h"
-#include "input/registers.h"
-#include "input/strings.h"
-#include "names/key.h"
+#include "base/state.h"
+#include "stores/key.h"
+#include "stores/macros.h"
+#include "stores/registers.h"
+#include "stores/strings.h"
 
 namespace norva {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/patterns.h"
+#include "base/state.h"
 #include "device/chars.h"
-#include "driver/patterns.h"
-#include "driver/state.h"
-#include "input/strings.h"
 #include "output/pass3.h"
+#include "stores/strings.h"
 #include "text/pass2.h"
 
 namespace norva::testing {

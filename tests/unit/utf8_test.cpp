@@ -1,5 +1,5 @@
 // UTF-8 decoding and encoding, and the display width of characters.
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/widths.h"
+#include "base/widths.h"
 
 namespace norva {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "input/registers.h"
-#include "input/strings.h"
+#include "stores/registers.h"
+#include "stores/strings.h"
 #include "tests/unit/text_testing.h"
 #include "text/words.h"
 

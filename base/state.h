@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "names/key.h"
+#include "stores/key.h"
 
 namespace norva {
 

@@ -1,15 +1,15 @@
-#include "device/init.h"
+#include "requests/init.h"
 
 #include <array>
 #include <cstdio>
 
+#include "base/report.h"
+#include "base/state.h"
 #include "device/chars.h"
-#include "driver/report.h"
-#include "driver/state.h"
-#include "input/strings.h"
 #include "mdoc/route.h"
 #include "output/pass3.h"
-#include "text/numbers.h"
+#include "stores/numbers.h"
+#include "stores/strings.h"
 
 namespace norva {
 

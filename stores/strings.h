@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "driver/state.h"
+#include "base/state.h"
 
 namespace norva {
 

@@ -1,8 +1,8 @@
-#include "text/utf8.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 
-#include "text/widths.h"
+#include "base/widths.h"
 
 namespace norva {
 

@@ -1,9 +1,9 @@
-#include "names/read.h"
+#include "stores/read.h"
 
 #include <cstring>
 
-#include "driver/state.h"
-#include "input/lex.h"
+#include "base/state.h"
+#include "stores/lex.h"
 
 namespace norva {
 

@@ -1,10 +1,10 @@
-#include "input/registers.h"
+#include "stores/registers.h"
 
 #include <array>
 #include <cstdio>
 
-#include "driver/report.h"
-#include "input/strings.h"
+#include "base/report.h"
+#include "stores/strings.h"
 
 namespace norva {
 

@@ -1,7 +1,7 @@
 // The fixed regular expressions with which the passes recognise line forms.
 #pragma once
 
-#include "driver/state.h"
+#include "base/state.h"
 #include "regex/regex.h"
 
 namespace norva {

@@ -1,4 +1,4 @@
-#include "names/builtin.h"
+#include "stores/builtin.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "driver/state.h"
-#include "input/registers.h"
+#include "base/state.h"
+#include "stores/registers.h"
 
 namespace norva {
 

@@ -1,4 +1,4 @@
-#include "text/numbers.h"
+#include "stores/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "driver/report.h"
-#include "driver/state.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "input/interpolate.h"
-#include "input/registers.h"
-#include "input/strings.h"
-#include "names/builtin.h"
-#include "names/read.h"
 #include "output/pass3.h"
+#include "stores/builtin.h"
+#include "stores/read.h"
+#include "stores/registers.h"
+#include "stores/strings.h"
 #include "text/motions.h"
 #include "text/width.h"
 

@@ -1,4 +1,4 @@
-#include "input/lex.h"
+#include "stores/lex.h"
 
 #include <array>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "driver/report.h"
+#include "base/report.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/state.h"
+#include "base/state.h"
 #include "output/pass3.h"
 
 namespace norva {

@@ -1,10 +1,10 @@
-#include "driver/patterns.h"
+#include "base/patterns.h"
 
 #include <array>
 #include <cstring>
 #include <string_view>
 
-#include "driver/report.h"
+#include "base/report.h"
 
 namespace norva {
 

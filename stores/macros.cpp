@@ -1,10 +1,10 @@
-#include "input/macros.h"
+#include "stores/macros.h"
 
 #include <array>
 #include <cstdio>
 
-#include "driver/report.h"
-#include "input/strings.h"
+#include "base/report.h"
+#include "stores/strings.h"
 
 namespace norva {
 

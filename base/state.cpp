@@ -1,4 +1,4 @@
-#include "driver/state.h"
+#include "base/state.h"
 
 #include "device/glyphs.h"
 #include "output/divert.h"

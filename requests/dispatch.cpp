@@ -1,16 +1,16 @@
-#include "text/dispatch.h"
+#include "requests/dispatch.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "base/report.h"
+#include "base/state.h"
 #include "device/glyphs.h"
-#include "device/init.h"
-#include "driver/report.h"
-#include "driver/state.h"
-#include "input/strings.h"
-#include "names/key.h"
+#include "requests/init.h"
 #include "requests/requests.h"
+#include "stores/key.h"
+#include "stores/strings.h"
 
 namespace norva {
 

@@ -1,8 +1,8 @@
-#include "names/key.h"
+#include "stores/key.h"
 
 #include <cstring>
 
-#include "driver/state.h"
+#include "base/state.h"
 
 namespace norva {
 

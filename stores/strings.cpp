@@ -1,8 +1,8 @@
-#include "input/strings.h"
+#include "stores/strings.h"
 
 #include <cstring>
 
-#include "driver/report.h"
+#include "base/report.h"
 
 namespace norva {
 
