@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stores/key.h"
+#include "base/key.h"
 
 namespace norva {
 

@@ -8,7 +8,7 @@
 #include "base/patterns.h"
 #include "base/report.h"
 #include "base/state.h"
-#include "cond/blocks.h"
+#include "input/blocks.h"
 #include "input/expand.h"
 #include "input/route.h"
 #include "mdoc/route.h"

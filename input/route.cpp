@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/state.h"
-#include "cond/blocks.h"
-#include "cond/condition.h"
+#include "input/blocks.h"
+#include "input/condition.h"
 #include "input/expand.h"
 #include "input/pass1.h"
 #include "mdoc/route.h"

@@ -13,8 +13,8 @@
 #include "base/patterns.h"
 #include "base/state.h"
 #include "base/utf8.h"
-#include "driver/pages.h"
 #include "output/divert.h"
+#include "output/pages.h"
 #include "output/pass3.h"
 #include "stores/strings.h"
 

@@ -6,10 +6,10 @@
 
 #include "base/report.h"
 #include "base/state.h"
-#include "input/interpolate.h"
 #include "input/route.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "stores/interpolate.h"
 #include "stores/numbers.h"
 #include "stores/read.h"
 #include "stores/strings.h"

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/key.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "device/glyphs.h"
 #include "requests/init.h"
 #include "requests/requests.h"
-#include "stores/key.h"
 #include "stores/strings.h"
 
 namespace norva {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/state.h"
-#include "input/interpolate.h"
 #include "output/divert.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "stores/interpolate.h"
 #include "stores/strings.h"
 
 namespace norva {

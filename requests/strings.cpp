@@ -7,8 +7,8 @@
 
 #include "base/report.h"
 #include "base/state.h"
-#include "input/interpolate.h"
 #include "requests/requests.h"
+#include "stores/interpolate.h"
 #include "stores/macros.h"
 #include "stores/read.h"
 #include "stores/registers.h"

@@ -9,9 +9,9 @@
 
 #include "base/report.h"
 #include "base/state.h"
-#include "input/interpolate.h"
 #include "output/pass3.h"
 #include "stores/builtin.h"
+#include "stores/interpolate.h"
 #include "stores/read.h"
 #include "stores/registers.h"
 #include "stores/strings.h"

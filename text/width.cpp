@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/state.h"
-#include "input/interpolate.h"
 #include "stores/builtin.h"
+#include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "stores/numbers.h"
 #include "stores/read.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cond/condition.h"
+#include "input/condition.h"
 #include "stores/registers.h"
 #include "tests/unit/text_testing.h"
 

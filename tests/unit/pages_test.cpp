@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/state.h"
-#include "driver/pages.h"
+#include "output/pages.h"
 
 namespace norva {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/key.h"
 #include "base/state.h"
-#include "stores/key.h"
 #include "stores/macros.h"
 #include "stores/registers.h"
 #include "stores/strings.h"

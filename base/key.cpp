@@ -1,4 +1,4 @@
-#include "stores/key.h"
+#include "base/key.h"
 
 #include <cstring>
 

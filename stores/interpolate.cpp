@@ -1,4 +1,4 @@
-#include "input/interpolate.h"
+#include "stores/interpolate.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "driver/pages.h"
+#include "output/pages.h"
 
 #include <cstdlib>
 #include <cstring>

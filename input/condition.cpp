@@ -1,4 +1,4 @@
-#include "cond/condition.h"
+#include "input/condition.h"
 
 #include <cstring>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include "base/state.h"
 #include "device/chars.h"
-#include "input/interpolate.h"
 #include "stores/builtin.h"
+#include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "stores/macros.h"
 #include "stores/numbers.h"

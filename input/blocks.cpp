@@ -1,11 +1,11 @@
-#include "cond/blocks.h"
+#include "input/blocks.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "base/report.h"
 #include "base/state.h"
-#include "cond/condition.h"
+#include "input/condition.h"
 #include "input/expand.h"
 #include "input/route.h"
 #include "stores/lex.h"
