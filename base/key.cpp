@@ -2,26 +2,19 @@
 
 #include <cstring>
 
+#include "base/chars.h"
 #include "base/state.h"
 
 namespace norva {
 
-namespace {
-
-bool Isblank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-} // namespace
-
 std::string_view Keyview(const char* name) {
     if (!Extended) {
         if (name[0] == '\0') return {};
-        const std::size_t n = Isblank(name[1]) || name[1] == '\0' ? 1 : 2;
+        const std::size_t n = isBlank(name[1]) || name[1] == '\0' ? 1 : 2;
         return {name, n};
     }
     std::size_t n = 0;
-    while (name[n] != '\0' && !Isblank(name[n])) ++n;
+    while (name[n] != '\0' && !isBlank(name[n])) ++n;
     return {name, n};
 }
 

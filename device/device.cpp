@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/chars.h"
 #include "stores/strings.h"
 
 #ifndef NORVA_LIBDIR
@@ -34,19 +35,11 @@ bool Sameignorecase(const char* a, const char* b) {
     return *a == *b;
 }
 
-bool Isoctal(char c) {
-    return c >= '0' && c <= '7';
-}
-
 int Hexvalue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-bool Isletter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 void Clearstrings() {
@@ -160,7 +153,7 @@ const char* Definition(const char* line) {
     } else {
         return nullptr;
     }
-    if (!Isletter(p[0]) || p[1] != '=') return nullptr;
+    if (!isLetter(p[0]) || p[1] != '=') return nullptr;
     return p;
 }
 
@@ -257,8 +250,9 @@ Strptr Convstr(const char* text, int16_t& len) {
         }
         ++p;
         if (*p == '\0') return Badescape("no char after \\", text);
-        if (Isoctal(*p)) {
-            if (!Isoctal(p[1]) || !Isoctal(p[2])) return Badescape("non-octal char", text);
+        if (isOctalDigit(*p)) {
+            if (!isOctalDigit(p[1]) || !isOctalDigit(p[2]))
+                return Badescape("non-octal char", text);
             int value = (p[0] - '0') * 64 + (p[1] - '0') * 8 + (p[2] - '0');
             if (value > 0377) return Badescape("octal char > 0377", text);
             out[n++] = static_cast<char>(value);

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "base/utf8.h"
@@ -78,7 +79,7 @@ int16_t Asciiwidth(std::string_view ascii) {
     return Clampwidth(width);
 }
 
-bool Iscontrol(char32_t code) {
+bool isControlCode(char32_t code) {
     return code < 0x20 || (code >= 0x7F && code < 0xA0);
 }
 
@@ -135,7 +136,7 @@ char32_t Singlecode(std::string_view name) {
             if (c < '0' || c > '9') return Nocode;
             code = code * 10 + static_cast<char32_t>(c - '0');
         }
-        return code <= 0xFF && !Iscontrol(code) ? code : Nocode;
+        return code <= 0xFF && !isControlCode(code) ? code : Nocode;
     }
     char32_t single = Nocode;
     int count = 0;
@@ -164,14 +165,10 @@ std::string Convascii(std::string_view text) {
     return out;
 }
 
-bool Isblank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // The field that starts at p, up to a blank or the end.
 std::string_view Fieldat(const char* p) {
     std::size_t n = 0;
-    while (p[n] != '\0' && !Isblank(p[n])) ++n;
+    while (p[n] != '\0' && !isBlank(p[n])) ++n;
     return {p, n};
 }
 
@@ -188,7 +185,7 @@ bool Split(const char* p, Definition& definition) {
     const std::string_view name = Fieldat(p);
     if (name.empty()) return false;
     p += name.size();
-    while (Isblank(*p)) ++p;
+    while (isBlank(*p)) ++p;
     const std::string_view codes = Fieldat(p);
     if (codes.empty() || !Eachcode(codes, Parsehex, [](char32_t) {})) return false;
     p += codes.size();
@@ -353,7 +350,7 @@ const Glyph* Compute(Store& store, std::string_view name) {
     bool good = true;
     long width = 0;
     auto add = [&](char32_t code) {
-        if (Iscontrol(code)) good = false;
+        if (isControlCode(code)) good = false;
         Appendutf8(glyph.utf8, code);
         width += Width(code);
         Appendascii(glyph.ascii, code, !first);
@@ -379,8 +376,8 @@ void Badglyph() {
 int16_t Doglyph(const char* line, int16_t) {
     // The definition, from its name on, is kept in the store's text.
     const char* p = line;
-    while (*p != '\0' && !Isblank(*p)) ++p; // the request's name
-    while (Isblank(*p)) ++p;
+    while (*p != '\0' && !isBlank(*p)) ++p; // the request's name
+    while (isBlank(*p)) ++p;
     Store& store = Glyphs();
     const std::size_t at = store.text.size();
     store.text.append(p);
@@ -433,9 +430,9 @@ int16_t Doglyphtable(const char* line, int16_t) {
         const std::size_t next = end + 1;
         // What no definition holds (the request's name, comments, a carriage return) is garbage.
         std::size_t held = 0;
-        if (row.starts_with(".^g") && row.size() > 3 && Isblank(row[3])) {
+        if (row.starts_with(".^g") && row.size() > 3 && isBlank(row[3])) {
             std::size_t at = start + 3;
-            while (Isblank(store.text[at])) ++at;
+            while (isBlank(store.text[at])) ++at;
             if (Define(store, at))
                 held = row.size() - (at - start) + 1;
             else

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/chars.h"
 #include "base/state.h"
 #include "device/chars.h"
 #include "stores/builtin.h"
@@ -17,10 +18,6 @@
 namespace norva {
 
 namespace {
-
-bool Isalnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 // The name after a d, r, c, m, F or S test, the blanks before it skipped.
 std::string Testname(const char*& p) {
@@ -93,7 +90,7 @@ bool Stringtest(const char*& p) {
 
 // A character that begins a numeric expression rather than delimiting a string comparison.
 bool Startsexpression(char c) {
-    return Isalnum(c) || c == '\0' || std::strchr("(+-.|\\", c) != nullptr;
+    return isLetterOrDigit(c) || c == '\0' || std::strchr("(+-.|\\", c) != nullptr;
 }
 
 // A register alone, the commonest condition of the macro packages (".ie \n(.$", ".if \n[CS]"):

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/chars.h"
 #include "base/patterns.h"
 #include "base/report.h"
 #include "base/state.h"
@@ -25,13 +26,6 @@ namespace norva {
 namespace {
 
 using Workbuf = std::vector<char>;
-
-bool Iscontrol(char c) {
-    return c == '.' || c == '\'';
-}
-bool Isblank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // The line being processed lives in one of two work buffers; a line built from it goes into the
 // other one. Every line is copied in first, so a request that releases a macro body while pass 2
@@ -233,7 +227,7 @@ void Substitute(Expansion& ex) {
 
 // The macro named by a request line, or -1. name receives its one or two characters.
 int Findmacro(const char* line, Name& name) {
-    if (!Iscontrol(line[0]) || line[1] == '\0') return -1;
+    if (!isControl(line[0]) || line[1] == '\0') return -1;
     name = {line[1], line[2], '\0'};
     if (name[1] == ' ' || name[1] == '\t') name[1] = '\0';
     return Lookmacro(name.data(), 0);
@@ -242,14 +236,14 @@ int Findmacro(const char* line, Name& name) {
 // Arguments after the name: up to nine, quoted ones may hold blanks, "" counts for nothing.
 void Collectargs(Expansion& ex, const char* p) {
     while (ex.argc < Maxmacargs) {
-        while (Isblank(*p)) ++p;
+        while (isBlank(*p)) ++p;
         if (*p == '\0') return;
         const char* start = p;
         if (*p == '"') {
             start = ++p;
             while (*p != '\0' && *p != '"') ++p;
         } else {
-            while (*p != '\0' && !Isblank(*p)) ++p;
+            while (*p != '\0' && !isBlank(*p)) ++p;
         }
         std::size_t len = static_cast<std::size_t>(p - start);
         if (*p == '"') ++p;

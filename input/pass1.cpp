@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/chars.h"
 #include "base/patterns.h"
 #include "base/report.h"
 #include "base/state.h"
@@ -25,18 +26,14 @@ namespace {
 // Holds position lines and body lines with their backslash pairs reduced.
 std::array<char, Workbufsize> Workbuf;
 
-bool Iscontrol(char c) {
-    return c == '.' || c == '\'';
-}
-
 // A request line whose two characters after the control character are first and second.
 bool Isrequest(const char* line, char first, char second) {
-    return Iscontrol(line[0]) && line[1] == first && line[2] == second;
+    return isControl(line[0]) && line[1] == first && line[2] == second;
 }
 
 // A lone control character, or ".." / "''".
 bool Isterminator(const char* line) {
-    if (!Iscontrol(line[0])) return false;
+    if (!isControl(line[0])) return false;
     if (line[1] == '\0') return true;
     return line[1] == line[0] && line[2] == '\0';
 }
@@ -120,7 +117,7 @@ void Storeline(const char* line) {
 
 // A request line whose name, the two characters after the control character, is a macro.
 bool Callsmacro(const char* line) {
-    if (!Iscontrol(line[0]) || line[1] == '\0') return false;
+    if (!isControl(line[0]) || line[1] == '\0') return false;
     return Lookmacro(line + 1, 0) >= 0;
 }
 
@@ -156,7 +153,7 @@ bool Readable(const std::string& path) {
 }
 
 bool Isendline(const char* line) {
-    if (!Iscontrol(line[0])) return false;
+    if (!isControl(line[0])) return false;
     const char* p = Skipblanks(line + 1);
     return Readword(p) == Endmarker;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/chars.h"
 #include "base/state.h"
 #include "input/blocks.h"
 #include "input/condition.h"
@@ -23,10 +24,6 @@ namespace norva {
 bool Returning = false;
 
 namespace {
-
-bool Iscontrol(char c) {
-    return c == '.' || c == '\'';
-}
 
 // A line whose only content is the escapes that open and close blocks: it shows nothing.
 bool Onlybraces(const char* p) {
@@ -139,7 +136,7 @@ const char* Uncommented(const char* line, std::string& buffer) {
     for (const char* p = std::strchr(line, '\\'); p != nullptr; p = std::strchr(p, '\\')) {
         if (p[1] == '"' || p[1] == '#') {
             buffer.assign(line, static_cast<std::size_t>(p - line));
-            if (!Iscontrol(line[0]))
+            if (!isControl(line[0]))
                 while (!buffer.empty() && (buffer.back() == ' ' || buffer.back() == '\t'))
                     buffer.pop_back();
             return buffer.c_str();
@@ -156,7 +153,7 @@ const char* Withcontrols(const char* line, std::string& buffer) {
         buffer[0] = line[0] == Controlchar ? '.' : '\'';
         return buffer.c_str();
     }
-    if (!Iscontrol(line[0])) return line;
+    if (!isControl(line[0])) return line;
     buffer = "\\&";
     buffer += line;
     return buffer.c_str();
@@ -168,7 +165,7 @@ void Route(const char* line) {
     std::string uncommented;
     if (const char* text = Uncommented(line, uncommented)) {
         // A line that was only a comment is no line at all.
-        if (*text == '\0' && (line[0] == '\\' || Iscontrol(line[0]))) return;
+        if (*text == '\0' && (line[0] == '\\' || isControl(line[0]))) return;
         line = text;
     }
     std::string controls;
@@ -189,7 +186,7 @@ void Route(const char* line) {
         Gathertableline(line);
         return;
     }
-    if (Iscontrol(line[0])) {
+    if (isControl(line[0])) {
         Requestline(line);
         return;
     }

@@ -24,7 +24,7 @@ bool Sentenceargs(const mdoc::Args& args) {
     bool ends = false;
     for (std::size_t i = args.Size(); i-- > 0;) {
         if (mdoc::Delimof(args[i]) != mdoc::Delim::Close) break;
-        if (mdoc::Endssentence(args[i])) ends = true;
+        if (mdoc::closesSentence(args[i])) ends = true;
     }
     return ends;
 }

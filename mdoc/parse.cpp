@@ -1,14 +1,11 @@
 #include "mdoc/parse.h"
+#include "base/chars.h"
 
 #include <cstring>
 
 namespace norva::mdoc {
 
 namespace {
-
-bool Isletter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // The length of a name after an escape letter at text[at]: (xy, [name] or one character.
 std::size_t Namelength(std::string_view text, std::size_t at) {
@@ -160,7 +157,7 @@ Delim Delimof(const Arg& arg) {
     return Delim::None;
 }
 
-bool Endssentence(const Arg& arg) {
+bool closesSentence(const Arg& arg) {
     if (Delimof(arg) != Delim::Close) return false;
     std::string_view t = arg.text;
     return t == "." || t == "!" || t == "?" || t == "\\.";
@@ -202,11 +199,11 @@ void Appendtext(std::string& out, std::string_view text) {
             afterletter = false;
             continue;
         }
-        if (c == '-' && !(afterletter && i + 1 < text.size() && Isletter(text[i + 1])))
+        if (c == '-' && !(afterletter && i + 1 < text.size() && isLetter(text[i + 1])))
             out += "\\-";
         else
             out += c;
-        afterletter = Isletter(c);
+        afterletter = isLetter(c);
         ++i;
     }
 }

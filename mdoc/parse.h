@@ -45,7 +45,7 @@ enum class Delim { None, Open, Middle, Close };
 // close (also \. ); | and \*(Ba are middle. Quoted arguments are never delimiters.
 Delim Delimof(const Arg& arg);
 // A closing delimiter that ends a sentence: . ! ? (and \. ).
-bool Endssentence(const Arg& arg);
+bool closesSentence(const Arg& arg);
 
 // The length of the escape sequence that starts at text[0] (a backslash), at least 1 and never
 // beyond the text.

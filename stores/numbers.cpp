@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "output/pass3.h"
@@ -38,10 +39,6 @@ struct Saved {
     double acc;
     char op;
 };
-
-bool Isblank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // Operators of the extended language that take two characters, and their one-byte codes.
 constexpr char Lessequal = 'l';
@@ -79,10 +76,6 @@ int Readop(const char* p, char& op) {
     return 1;
 }
 
-bool Isdigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Digits with "." starting (and restarting) a fraction: 1.2.3 reads as 1.5.
 double Readnumber(const char*& p) {
     double value = 0;
@@ -90,7 +83,7 @@ double Readnumber(const char*& p) {
     for (;; ++p) {
         if (*p == '.') {
             divisor = 1;
-        } else if (Isdigit(*p)) {
+        } else if (isDigit(*p)) {
             const int digit = *p - '0';
             if (divisor == 0) {
                 value = value * 10 + digit;
@@ -158,7 +151,7 @@ double Readoperand(const char*& p) {
         if (*p == '+' || *p == '|') return Readoperand(++p);
     }
     if (*p == '\\') return Readescape(p);
-    if (Isdigit(*p) || *p == '.') return Readnumber(p);
+    if (isDigit(*p) || *p == '.') return Readnumber(p);
     if (Lookscale(*p, 0, 0) < 0) {
         std::array<char, Workbufsize + 32> text;
         std::snprintf(text.data(), text.size(), " \"%s\" isn't an expression", p);
@@ -300,7 +293,7 @@ void Settypedtabs(const char* text) {
     for (const char* p = Skipblanks(text != nullptr ? text : ""); *p != '\0' && count < Maxtabs;
          p = Skipblanks(p)) {
         const char* end = p;
-        while (*end != '\0' && !Isblank(*end)) ++end;
+        while (*end != '\0' && !isBlank(*end)) ++end;
         std::string word(p, static_cast<std::size_t>(end - p));
         p = end;
         char type = 'L';
@@ -347,7 +340,7 @@ int16_t Lookscale(char c, double value, int16_t set) {
 int16_t Lookparm(const char* name) {
     const char first = name[0];
     char second = first != '\0' ? name[1] : '\0';
-    if (Isblank(second)) second = '\0';
+    if (isBlank(second)) second = '\0';
     for (int16_t i = 0; Parmtab[i].name[0] != '\0'; ++i) {
         if (Parmtab[i].name[0] == first && Parmtab[i].name[1] == second) return i;
     }

@@ -2,17 +2,10 @@
 
 #include <cstring>
 
+#include "base/chars.h"
 #include "base/report.h"
 
 namespace norva {
-
-namespace {
-
-bool Isblank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-} // namespace
 
 Strptr Newstr(const char* s) {
     return Newstr(s, std::strlen(s));
@@ -35,14 +28,14 @@ const char* Field(int16_t n, const char* line, int16_t copy) {
     if (n < 1 || line == nullptr) return nullptr;
     const char* p = line;
     for (int16_t i = 1;; ++i) {
-        while (Isblank(*p)) ++p;
+        while (isBlank(*p)) ++p;
         if (*p == '\0') return nullptr;
         if (i == n) break;
-        while (*p != '\0' && !Isblank(*p)) ++p;
+        while (*p != '\0' && !isBlank(*p)) ++p;
     }
     if (copy == 0) return p;
     std::size_t len = 0;
-    while (p[len] != '\0' && !Isblank(p[len])) ++len;
+    while (p[len] != '\0' && !isBlank(p[len])) ++len;
     Fieldstr.reset();
     Fieldstr.reset(static_cast<char*>(std::malloc(len + 1)));
     if (!Fieldstr) Report(Fatal, Positioned, " Field out of string space", nullptr);
@@ -91,7 +84,7 @@ int16_t Atoi16(const char* s) {
 
 std::array<char, 2> Namekey(const char* name) {
     std::array<char, 2> key{name[0], 0};
-    if (name[0] != '\0' && !Isblank(name[1])) key[1] = name[1];
+    if (name[0] != '\0' && !isBlank(name[1])) key[1] = name[1];
     return key;
 }
 

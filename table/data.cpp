@@ -1,14 +1,11 @@
 // Data rows: cells, rules, text blocks and the requests met between rows.
 #include "table/data.h"
+#include "base/chars.h"
 
 #include <string_view>
 
 namespace norva {
 namespace {
-
-bool Isdigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // The index just past the escape sequence whose backslash is at text[i].
 std::size_t Skipescape(std::string_view text, std::size_t i) {
@@ -51,7 +48,7 @@ std::size_t Skipescape(std::string_view text, std::size_t i) {
         if (i < n && (text[i] == '(' || text[i] == '[')) {
             argument();
         } else {
-            for (int k = 0; k < 2 && i < n && Isdigit(text[i]); ++k) ++i;
+            for (int k = 0; k < 2 && i < n && isDigit(text[i]); ++k) ++i;
         }
         break;
     case 'h':
@@ -95,8 +92,8 @@ int Alignpoint(std::string_view text, char decimalpoint) {
             i = Skipescape(text, i);
             continue;
         }
-        if (Isdigit(c)) digit = int(i);
-        if (c == decimalpoint && i + 1 < text.size() && Isdigit(text[i + 1])) point = int(i);
+        if (isDigit(c)) digit = int(i);
+        if (c == decimalpoint && i + 1 < text.size() && isDigit(text[i + 1])) point = int(i);
         ++i;
     }
     if (mark >= 0) return mark;
@@ -131,7 +128,7 @@ bool Passed(std::string_view name) {
 
 bool Iscontrol(std::string_view line) {
     return !line.empty() && (line[0] == '.' || line[0] == '\'') &&
-           !(line.size() > 1 && Isdigit(line[1]));
+           !(line.size() > 1 && isDigit(line[1]));
 }
 
 class Datareader {

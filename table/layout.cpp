@@ -1,18 +1,12 @@
 // Format lines: keys, modifiers, column separations and vertical lines.
 #include "table/layout.h"
+#include "base/chars.h"
 
 #include <algorithm>
 #include <string>
 
 namespace norva {
 namespace {
-
-bool Isdigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool Isalnum(char c) {
-    return Isdigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 bool Keyof(char c, Formatkey& key) {
     switch (c) {
@@ -49,15 +43,15 @@ int Readwidth(std::string_view text, std::size_t& i) {
     long whole = 0;
     long tenths = 0;
     bool seen = false;
-    while (i < text.size() && Isdigit(text[i])) {
+    while (i < text.size() && isDigit(text[i])) {
         if (whole < 100000) whole = whole * 10 + (text[i] - '0');
         ++i;
         seen = true;
     }
-    if (i + 1 < text.size() && text[i] == '.' && Isdigit(text[i + 1])) {
+    if (i + 1 < text.size() && text[i] == '.' && isDigit(text[i + 1])) {
         ++i;
-        if (i < text.size() && Isdigit(text[i])) tenths = text[i] - '0';
-        while (i < text.size() && Isdigit(text[i])) ++i;
+        if (i < text.size() && isDigit(text[i])) tenths = text[i] - '0';
+        while (i < text.size() && isDigit(text[i])) ++i;
     }
     if (!seen && tenths == 0) return 0;
     long tenthcols = whole * 10 + tenths; // in tenths of a column
@@ -140,10 +134,10 @@ void Readmodifiers(std::string_view text, std::size_t& i, Formatcell& cell) {
             } else if (i < text.size() && text[i] == '[') {
                 start = ++i;
                 while (i < text.size() && text[i] != ']') ++i;
-            } else if (i < text.size() && Isalnum(text[i])) {
+            } else if (i < text.size() && isLetterOrDigit(text[i])) {
                 ++i;
                 char second = i < text.size() ? text[i] : 0;
-                if ((second >= 'A' && second <= 'Z') || Isdigit(second)) ++i;
+                if ((second >= 'A' && second <= 'Z') || isDigit(second)) ++i;
             }
             cell.font = Fontof(text.substr(start, i - start));
             if (i < text.size() && text[i] == ']') ++i;
@@ -173,12 +167,12 @@ void Readmodifiers(std::string_view text, std::size_t& i, Formatcell& cell) {
         case 'V':
             ++i;
             if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-            while (i < text.size() && Isdigit(text[i])) ++i;
+            while (i < text.size() && isDigit(text[i])) ++i;
             break;
         default:
-            if (!Isdigit(c)) return;
+            if (!isDigit(c)) return;
             cell.spacing = 0;
-            while (i < text.size() && Isdigit(text[i])) {
+            while (i < text.size() && isDigit(text[i])) {
                 if (cell.spacing < 10) cell.spacing = cell.spacing * 10 + (text[i] - '0');
                 ++i;
             }

@@ -3,17 +3,14 @@
 
 #include <string>
 
+#include "base/chars.h"
 #include "table/table.h"
 
 namespace norva {
 namespace {
 
-bool Isblank(char c) {
+bool isOptionSeparator(char c) {
     return c == ' ' || c == '\t' || c == ',';
-}
-
-bool Isletter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 char Lower(char c) {
@@ -63,17 +60,17 @@ bool Readoptions(std::string_view line, int lineno, Tableoptions& options, Table
     line = line.substr(0, end);
     std::size_t i = 0;
     while (i < line.size()) {
-        if (Isblank(line[i]) || line[i] == ';') {
+        if (isOptionSeparator(line[i]) || line[i] == ';') {
             ++i;
             continue;
         }
-        if (!Isletter(line[i]) && line[i] != '(') {
+        if (!isLetter(line[i]) && line[i] != '(') {
             host.Warn(std::string("table option character unknown, skipped: ") + line[i], lineno);
             ++i;
             continue;
         }
         std::size_t start = i;
-        while (i < line.size() && Isletter(line[i])) ++i;
+        while (i < line.size() && isLetter(line[i])) ++i;
         std::string_view name = line.substr(start, i - start);
         std::string_view arg;
         std::size_t look = i;

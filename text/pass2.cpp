@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/chars.h"
 #include "base/patterns.h"
 #include "base/report.h"
 #include "base/state.h"
@@ -94,16 +95,12 @@ void Startword(Scan& s) {
     if (s.spaces >= 2) Command(-1, "gap", s.spaces);
 }
 
-bool Isletter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // The extended language breaks after a hyphen only between two letters, as the peers do: not
 // in "1-2", "4-series" or "--option". Font changes after the hyphen are looked through.
 bool Betweenletters(const Scan& s) {
     const char* next = s.p;
     while (next[0] == '\\' && next[1] == 'f') next = Skipescape(next);
-    return Wlen > 0 && Isletter(Wbuf[Wlen - 1]) && Isletter(*next);
+    return Wlen > 0 && isLetter(Wbuf[Wlen - 1]) && isLetter(*next);
 }
 
 // A "-" inside a word is a point where the line may break; at the start of a word, or after a

@@ -89,7 +89,7 @@ TEST(Mdocargs, Delimiters) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Delimof(c.arg), c.delim) << c.arg.text;
-        EXPECT_EQ(Endssentence(c.arg), c.sentence) << c.arg.text;
+        EXPECT_EQ(closesSentence(c.arg), c.sentence) << c.arg.text;
     }
 }
 
