@@ -1,14 +1,9 @@
 // The entry of the formatter: command line, library files, start-up tables and the read loop.
 #pragma once
 
-#include <string>
-
 namespace norva {
 
 int Run(int argc, char** argv);
-
-// The local date, or the date of SOURCE_DATE_EPOCH when that is set, as "May 1, 2020".
-std::string Datestring();
 
 // The option scanner: POSIX behaviour with this program's own messages.
 extern int optind;

@@ -2,7 +2,7 @@
 // make the page header "TITLE(S)  volume  TITLE(S)" and footer "system  date  TITLE(S)".
 #include <sys/utsname.h>
 
-#include "driver/startup.h"
+#include "base/date.h"
 #include "mdoc/context.h"
 #include "mdoc/names.h"
 
