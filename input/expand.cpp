@@ -251,14 +251,15 @@ void Collectargs(Expansion& ex, const char* p) {
     }
 }
 
-// Suspends the current level and starts the body of the macro at row.
-void Call(Expansion& ex, int row, const Name& name) {
+// Suspends the current level and makes the body of the macro at row the next lines; the
+// caller fills in the arguments. False, with a warning, when the nesting limit is reached.
+bool pushMacroFrame(Expansion& ex, int row) {
     const int limit = Guard(Maxmacdepth, Maxextdepth);
     if (Macdepth == limit - 1) {
         char text[Linesize];
         std::snprintf(text, sizeof text, " macro nesting > %d", limit);
         Report(Warning, Positioned, text, nullptr);
-        return;
+        return false;
     }
     ++Macdepth;
     if (static_cast<std::size_t>(Macdepth) == Macstack.size()) Macstack.resize(Macstack.size() * 2);
@@ -269,10 +270,16 @@ void Call(Expansion& ex, int row, const Name& name) {
     frame.argc = ex.argc;
     frame.args.swap(Macargs);
     Macargs.clear();
-    Macargs.resize(Maxmacargs);
     ex.next = Mactab[row].first;
     ex.remaining = Mactab[row].count;
     ex.cond = 0;
+    return true;
+}
+
+// The call of the specified language: the arguments are read from the request line.
+void Call(Expansion& ex, int row, const Name& name) {
+    if (!pushMacroFrame(ex, row)) return;
+    Macargs.resize(Maxmacargs);
     const char* line = ex.buf.line;
     Macargs[0] = name.data();
     ex.argc = 1;
@@ -406,29 +413,11 @@ void Process(Expansion& ex) {
 
 // Starts the body of the macro at row with the given arguments: the extended language's call.
 void Callext(Expansion& ex, int row, std::string_view name, const char* args) {
-    const int limit = Guard(Maxmacdepth, Maxextdepth);
-    if (Macdepth == limit - 1) {
-        char text[Linesize];
-        std::snprintf(text, sizeof text, " macro nesting > %d", limit);
-        Report(Warning, Positioned, text, nullptr);
-        return;
-    }
-    ++Macdepth;
-    if (static_cast<std::size_t>(Macdepth) == Macstack.size()) Macstack.resize(Macstack.size() * 2);
-    Macframe& frame = Macstack[Macdepth];
-    frame.remaining = ex.remaining;
-    frame.next = ex.next;
-    frame.cond = ex.cond;
-    frame.argc = ex.argc;
-    frame.args.swap(Macargs);
-    Macargs.clear();
+    if (!pushMacroFrame(ex, row)) return;
     Macargs.emplace_back(name);
     Splitargs(args, Macargs);
     ex.argc = static_cast<int>(Macargs.size());
     Macargcount = ex.argc - 1;
-    ex.next = Mactab[row].first;
-    ex.remaining = Mactab[row].count;
-    ex.cond = 0;
 }
 
 } // namespace

@@ -268,6 +268,13 @@ Step Fontext(Scan& s, const char* e) {
     return Step::Go;
 }
 
+// \c: the next text line continues this word.
+Step Joinescape(Scan& s, const char* e) {
+    Joinnext = 1;
+    s.p = e + 1;
+    return Step::Go;
+}
+
 } // namespace
 
 Step Extendedescape(Scan& s) {
@@ -283,10 +290,7 @@ Step Extendedescape(Scan& s) {
         s.p = e + 1;
         return Step::Go;
     case '*': return Stringescape(s, e);
-    case 'c':
-        Joinnext = 1;
-        s.p = e + 1;
-        return Step::Go;
+    case 'c': return Joinescape(s, e);
     case 'E':
         // The escape character itself: \E*s is \*s. A run of E's is one \E.
         while (*e == 'E') ++e;
@@ -378,10 +382,7 @@ Step Escape(Scan& s) {
         Hyphenpoint();
         return Step::Go;
     case '*': return Stringescape(s, e);
-    case 'c':
-        Joinnext = 1;
-        s.p = e + 1;
-        return Step::Go;
+    case 'c': return Joinescape(s, e);
     case 'f': Fontescape(s, e); return Step::Go;
     case 'h': return Blanksescape(s, e);
     case 'k': Markescape(s, e); return Step::Go;
