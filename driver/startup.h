@@ -5,7 +5,10 @@
 
 namespace norva {
 
-int Run(int argc, char** argv);
+// Formats one document: argv is the command line of one run (argv[0] names the program), the
+// output goes to standard output and the messages to standard error. Returns the exit status; a
+// fatal error ends the run there, after the output set so far has been written.
+int formatDocument(int argc, char** argv);
 
 // The local date, or the date of SOURCE_DATE_EPOCH when that is set, as "May 1, 2020".
 std::string Datestring();

@@ -10,6 +10,7 @@
 
 #include "device/chars.h"
 #include "driver/state.h"
+#include "fatal_testing.h"
 #include "output/pass3.h"
 #include "text/numbers.h"
 
@@ -234,12 +235,8 @@ TEST_F(Inittest, BadResolutionsChangeNothing) {
 
 TEST_F(Inittest, MissingScaleRowIsFatal) {
     Scale[5].indicator = 'M'; // no row m any more
-    EXPECT_EXIT(
-        {
-            Errstream = stderr;
-            Doinitr(".^r x 10 6", -2);
-        },
-        ::testing::ExitedWithCode(1), "missing Scal\\['m'\\]");
+    EXPECT_EQ(testing::fatalStatus([this] { Run(Doinitr, ".^r x 10 6"); }), 1);
+    EXPECT_EQ(Messages(), "norva: (<none>, 0): missing Scal['m'] - .^r x 10 6\n");
 }
 
 TEST_F(Inittest, PositionMarkersDoNothing) {
