@@ -240,9 +240,11 @@ TEST_F(Inittest, MissingScaleRowIsFatal) {
 }
 
 TEST_F(Inittest, PositionMarkersDoNothing) {
-    EXPECT_EQ(Doposition(".^# 12 doc.tr", -2), 0);
-    EXPECT_EQ(Doposition(".^= 3 doc.tr", -2), 0);
+    Doposition(".^# 12 doc.tr", -2);
+    Doposition(".^= 3 doc.tr", -2);
     EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(Lineno, 0);
+    EXPECT_EQ(Curfile, nullptr);
     EXPECT_EQ(Messages(), "");
 }
 
