@@ -486,6 +486,7 @@ const Glyph& Unknownglyph() {
 void Resetglyphs() {
     Store& store = Glyphs();
     store.text.clear();
+    store.garbage = 0;
     store.entries.clear();
     store.slots.clear();
     store.made.clear();

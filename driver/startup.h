@@ -7,7 +7,8 @@ namespace norva {
 
 // Formats one document: argv is the command line of one run (argv[0] names the program), the
 // output goes to standard output and the messages to standard error. Returns the exit status; a
-// fatal error ends the run there, after the output set so far has been written.
+// fatal error ends the run there, after the output set so far has been written. Each run starts
+// from the state of a fresh process, so that one process may format document after document.
 int formatDocument(int argc, char** argv);
 
 // The local date, or the date of SOURCE_DATE_EPOCH when that is set, as "May 1, 2020".

@@ -511,4 +511,9 @@ bool Spendline() {
     return false;
 }
 
+void resetExpansion() {
+    Activeex = nullptr;
+    Newinputline();
+}
+
 } // namespace norva
