@@ -1,10 +1,8 @@
 #include "base/report.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/state.h"
-#include "output/pass3.h"
 
 namespace norva {
 
@@ -27,10 +25,7 @@ void Report(int16_t mode, int16_t form, const char* first, const char* second) {
         std::fprintf(Errstream, "%s: (%s, %d):%s%s - %s\n", Progname, file, Lineno, Orempty(first),
                      Orempty(second), Inbuf.data());
     }
-    if (mode == Fatal) {
-        Flushoutput();
-        std::exit(1);
-    }
+    if (mode == Fatal) throw RunAborted{1};
     Status = 1;
 }
 

@@ -5,10 +5,16 @@
 
 namespace norva {
 
-constexpr int16_t Fatal = 0;      // mode: the run ends with status 1 after printing
+constexpr int16_t Fatal = 0;      // mode: the run ends with status 1 after printing (RunAborted)
 constexpr int16_t Warning = 1;    // mode: Status becomes 1 and the caller goes on
 constexpr int16_t Positioned = 0; // form: file name, line number and the current input line
 constexpr int16_t Plain = 1;      // form: the two texts only
+
+// Thrown by a fatal report once its message is printed: it unwinds to the driver, which writes
+// the output set so far and ends the document's run with the status.
+struct RunAborted {
+    int status;
+};
 
 // first and second may be null; they print as nothing.
 void Report(int16_t mode, int16_t form, const char* first, const char* second);

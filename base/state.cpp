@@ -1,11 +1,16 @@
 #include "base/state.h"
 
 #include "device/glyphs.h"
+#include "input/blocks.h"
+#include "input/expand.h"
+#include "input/pass1.h"
+#include "input/reader.h"
 #include "output/divert.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
 #include "table/host.h"
 #include "text/characters.h"
+#include "text/piece.h"
 
 #include <cmath>
 
@@ -146,6 +151,12 @@ void Resetstate() {
     Resetuserchars();
     Resettables();
     Mdocreset();
+    Resetblocks();
+    resetExpansion();
+    resetDefinitions();
+    resetReader();
+    resetPieces();
+    resetOutput();
     Progname = "norva";
     Errstream = nullptr;
     Status = 0;

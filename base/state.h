@@ -29,7 +29,9 @@ using Strptr = std::unique_ptr<char[], Freemem>;
 // A one- or two-character name: first character, second character or 0, and a NUL.
 using Name = std::array<char, 3>;
 
-// Gives every global of this file its value at program start (and releases what they own).
+// Gives every global of this file, and the state that the other parts keep between calls, its
+// value at program start (and releases what they own): a run starts as in a fresh process, also
+// after a run that a fatal error ended anywhere.
 void Resetstate();
 
 // Truncates toward zero and keeps the low 16 bits, as a 16-bit conversion of the value would.

@@ -373,7 +373,7 @@ void Badglyph() {
 
 } // namespace
 
-int16_t Doglyph(const char* line, int16_t) {
+void Doglyph(const char* line, int16_t) {
     // The definition, from its name on, is kept in the store's text.
     const char* p = line;
     while (*p != '\0' && !isBlank(*p)) ++p; // the request's name
@@ -387,24 +387,23 @@ int16_t Doglyph(const char* line, int16_t) {
         Badglyph();
     }
     Compact(store);
-    return 0;
 }
 
-int16_t Doglyphtable(const char* line, int16_t) {
+void Doglyphtable(const char* line, int16_t) {
     const char* name = Field(2, line, 1);
     if (name == nullptr) {
         Report(Warning, Positioned, " no file specified", nullptr);
-        return 0;
+        return;
     }
     // A file of the library directory only, as for .mso.
     const std::string path = Libraryfile(name);
     if (path.empty()) {
         Report(Warning, Positioned, " not a library file: ", name);
-        return 0;
+        return;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
                                                                std::fclose);
-    if (!file) return 0; // as for .mso: a library without the table has none
+    if (!file) return; // as for .mso: a library without the table has none
     std::setvbuf(file.get(), nullptr, _IONBF, 0); // read straight into the text
     // The file is read into the store's text, where its lines become NUL-terminated in place:
     // each is a definition as the request gives it, a comment or nothing.
@@ -444,7 +443,6 @@ int16_t Doglyphtable(const char* line, int16_t) {
         start = next;
     }
     Compact(store);
-    return 0;
 }
 
 const Glyph* Lookglyph(std::string_view name) {
@@ -485,6 +483,7 @@ const Glyph& Unknownglyph() {
 void Resetglyphs() {
     Store& store = Glyphs();
     store.text.clear();
+    store.garbage = 0;
     store.entries.clear();
     store.slots.clear();
     store.made.clear();

@@ -4,7 +4,7 @@
 #include "driver/startup.h"
 
 int main(int argc, char** argv) {
-    const int status = norva::Run(argc, argv);
+    const int status = norva::formatDocument(argc, argv);
 #if defined(__SANITIZE_ADDRESS__)
     return status; // the leak checker runs at a normal exit
 #else

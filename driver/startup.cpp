@@ -300,9 +300,8 @@ void Readfiles(const Filelist& files) {
     }
 }
 
-} // namespace
-
-int Run(int argc, char** argv) {
+// The whole run of one document; a fatal error leaves it by RunAborted.
+int runFormatter(int argc, char** argv) {
     Resetstate();
     optind = 1;
     opterr = 1;
@@ -395,6 +394,18 @@ int Run(int argc, char** argv) {
     Flushoutput();
     std::fflush(stdout);
     return Status;
+}
+
+} // namespace
+
+int formatDocument(int argc, char** argv) {
+    try {
+        return runFormatter(argc, argv);
+    } catch (const RunAborted& aborted) {
+        // The output set before the error follows its message, which is already printed.
+        Flushoutput();
+        return aborted.status;
+    }
 }
 
 } // namespace norva

@@ -3,7 +3,11 @@
 
 namespace norva {
 
-int Run(int argc, char** argv);
+// Formats one document: argv is the command line of one run (argv[0] names the program), the
+// output goes to standard output and the messages to standard error. Returns the exit status; a
+// fatal error ends the run there, after the output set so far has been written. Each run starts
+// from the state of a fresh process, so that one process may format document after document.
+int formatDocument(int argc, char** argv);
 
 // The option scanner: POSIX behaviour with this program's own messages.
 extern int optind;

@@ -23,7 +23,7 @@ std::vector<bool> Ieresults; // results of .ie still waiting for their .el
 std::string Loopcondition;   // the loop being collected
 std::vector<std::string> Loopbody;
 int Loopdepth = 0;     // open blocks of the loop being collected; 0 when none
-bool Loopfirst = true;  // the first round's answer of the loop being collected
+bool Loopfirst = true; // the first round's answer of the loop being collected
 int Running = 0;       // loops running, innermost last
 bool Stopbody = false; // .break or .continue: the body stops
 bool Breaking = false; // .break: the loop stops too
@@ -143,6 +143,7 @@ void Resetblocks() {
     Loopcondition.clear();
     Loopbody.clear();
     Loopdepth = 0;
+    Loopfirst = true;
     Running = 0;
     Stopbody = false;
     Breaking = false;

@@ -494,4 +494,9 @@ bool Spendline() {
     return false;
 }
 
+void resetExpansion() {
+    Activeex = nullptr;
+    Newinputline();
+}
+
 } // namespace norva

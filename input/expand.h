@@ -34,4 +34,8 @@ struct Callsrunnow {
 void Newinputline();
 bool Spendline();
 
+// Forgets the expansion in progress and the count of body lines (a new run; a fatal error may
+// have left a run inside a macro).
+void resetExpansion();
+
 } // namespace norva

@@ -238,6 +238,11 @@ void Nextfile(const std::string& name) {
     Skiprest = false;
 }
 
+void resetDefinitions() {
+    Endmarker.clear();
+    Ignoring = false;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void Pass1(const char* line) {

@@ -23,4 +23,7 @@ bool Inputrequest(std::string_view request, const char* rest);
 // .nx: the rest of the current file is skipped and the named file (none: nothing) read instead.
 void Nextfile(const std::string& name);
 
+// Forgets an .ig in progress (a new run).
+void resetDefinitions();
+
 } // namespace norva

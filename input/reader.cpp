@@ -46,6 +46,13 @@ class Reader {
         return &line_;
     }
 
+    void forgetStream() {
+        line_.clear();
+        stream_ = nullptr;
+        lines_ = 0;
+        encoding_ = Encoding::Guess;
+    }
+
   private:
     void Append(std::size_t len) {
         if (std::memchr(chunk_, '\0', len) == nullptr) {
@@ -135,6 +142,10 @@ Reader Lines;
 
 const std::string* Readlongline(std::FILE* stream) {
     return Lines.Read(stream);
+}
+
+void resetReader() {
+    Lines.forgetStream();
 }
 
 } // namespace norva

@@ -14,4 +14,7 @@ namespace norva {
 // UTF-8, is read as ISO 8859-1 and given on as UTF-8. The line stays valid until the next call.
 const std::string* Readlongline(std::FILE* stream);
 
+// Forgets the stream read last, its line count and its encoding (a new run).
+void resetReader();
+
 } // namespace norva

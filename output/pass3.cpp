@@ -220,6 +220,11 @@ struct Tabfield {
 };
 Tabfield Field;
 
+// Outside this namespace the name Field also means the function of input/strings.h.
+void forgetField() {
+    Field = {};
+}
+
 // Moves the text after a right or centred stop so that it ends at the stop or is centred on it.
 void Closefield() {
     if (!Field.open) return;
@@ -581,6 +586,12 @@ bool Blankpending() {
 void Flushoutput() {
     if (Gatheredlen > 0) std::fwrite(Gathered.data(), 1, Gatheredlen, Outstream);
     Gatheredlen = 0;
+}
+
+void resetOutput() {
+    Gatheredlen = 0;
+    forgetField();
+    Blanksonly = false;
 }
 
 void Putstr(const char* bytes, int n) {

@@ -26,6 +26,10 @@ bool Blankpending();
 extern std::FILE* Outstream;
 void Flushoutput();
 
+// Forgets the output gathered and not written, and the tab field and the leading blanks of the
+// line being collected (a new run).
+void resetOutput();
+
 // The end of the run. With continuous rendering the footer area of the one long page is written
 // here, after the last line (and its top before it when nothing was written).
 void Finishpages();

@@ -32,81 +32,70 @@ void Message(const char* text) {
 
 } // namespace
 
-int16_t Dodo(const char* line, int16_t) {
+void Dodo(const char* line, int16_t) {
     const std::string request = std::string(1, line[0]) + Rest(line);
     Route(request.c_str());
-    return 0;
 }
 
-int16_t Donop(const char* line, int16_t) {
+void Donop(const char* line, int16_t) {
     const char* rest = Rest(line);
     if (*rest != '\0') Route(rest);
-    return 0;
 }
 
-int16_t Docc(const char* line, int16_t) {
+void Docc(const char* line, int16_t) {
     const char* rest = Rest(line);
     Controlchar = *rest != '\0' ? *rest : '.';
-    return 0;
 }
 
-int16_t Doc2(const char* line, int16_t) {
+void Doc2(const char* line, int16_t) {
     const char* rest = Rest(line);
     Nobreakchar = *rest != '\0' ? *rest : '\'';
-    return 0;
 }
 
-int16_t Dolf(const char* line, int16_t) {
+void Dolf(const char* line, int16_t) {
     const char* p = Rest(line);
     const std::string_view number = Readword(p);
     const std::string_view name = Readword(p);
-    if (number.empty()) return 0;
+    if (number.empty()) return;
     // The line after this one has the number given.
     Lineno = std::atoi(std::string(number).c_str()) - 1;
     if (!name.empty()) Curfile = Newstr(name.data(), name.size());
-    return 0;
 }
 
-int16_t Doem(const char* line, int16_t) {
+void Doem(const char* line, int16_t) {
     const char* p = Rest(line);
     Endmacro = std::string(Readword(p));
-    return 0;
 }
 
-int16_t Dotm1(const char* line, int16_t) {
+void Dotm1(const char* line, int16_t) {
     const char* text = Rest(line);
     if (*text == '"') ++text;
     Message(text);
-    return 0;
 }
 
-int16_t Dotmc(const char* line, int16_t brk) {
-    return Dotm1(line, brk);
+void Dotmc(const char* line, int16_t brk) {
+    Dotm1(line, brk);
 }
 
-int16_t Doab(const char* line, int16_t) {
+void Doab(const char* line, int16_t) {
     const char* text = Rest(line);
     Message(*text != '\0' ? text : "User Abort.");
     Report(Fatal, Plain, nullptr, nullptr);
-    return 0;
 }
 
-int16_t Dosystem(const char* line, int16_t) {
+void Dosystem(const char* line, int16_t) {
     Report(Warning, Positioned, " request ignored: a document does not run commands", nullptr);
     (void)line;
-    return 0;
 }
 
-int16_t Donumeric(const char* line, int16_t brk) {
+void Donumeric(const char* line, int16_t brk) {
     Numreq(line, brk);
-    return 0;
 }
 
-int16_t Doul(const char* line, int16_t) {
+void Doul(const char* line, int16_t) {
     const char* p = Rest(line);
     const std::string_view count = Readword(p);
     Ulcount = count.empty() ? 1 : std::atoi(std::string(count).c_str());
-    return 0;
 }
 
 } // namespace norva

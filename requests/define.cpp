@@ -131,9 +131,9 @@ void Renamestring(const std::string& from, const char* value, const std::string&
 
 } // namespace
 
-int16_t Dods(const char* line, int16_t) {
+void Dods(const char* line, int16_t) {
     std::string name;
-    if (!Argname(line, name)) return 0;
+    if (!Argname(line, name)) return;
     const char* value = Field(3, line, 0);
     // The extended language reads the value in copy mode: strings and registers interpolated.
     const std::string decoded = Extended
@@ -144,38 +144,36 @@ int16_t Dods(const char* line, int16_t) {
     if (Extended) Setstr(name.c_str(), decoded[0] == '"' ? decoded.substr(1) : decoded);
     const char* stored =
         Extended ? Lookstr(name.c_str(), nullptr, 0) : Lookstr(name.c_str(), decoded.c_str(), 1);
-    if (Hfmode == 0 || !Ispartname(name)) return 0;
+    if (Hfmode == 0 || !Ispartname(name)) return;
     if (Extended) {
         // The part is set as text: its escapes and named characters take effect.
         const Piece part = Formatpiece(stored);
         Pass3(-1, name.c_str(), -1, part.bytes.c_str(), 0);
-        return 0;
+        return;
     }
     Pass3(-1, name.c_str(), -1, Parttext(stored), 0);
-    return 0;
 }
 
-int16_t Doft(const char* line, int16_t) {
+void Doft(const char* line, int16_t) {
     if (Extended) {
         // The name may come from a string or a register: .ft \*[HF].
         const char* field = Field(2, line, 1);
         const std::string name = field == nullptr ? "P" : Interpolate(field);
         Selectfont(name.c_str());
-        return 0;
+        return;
     }
     const char* args = Arguments(line);
     const char letter = args[0] == '\0' || args[1] == '\0' ? 'P' : args[1];
     if (letter == 'P') {
         Font = Lastfont;
-        return 0;
+        return;
     }
     if (!Enabled(letter)) {
         Report(Warning, Positioned, " bad font code", nullptr);
-        return 0;
+        return;
     }
     Lastfont = Font;
     Font = letter;
-    return 0;
 }
 
 // .it count macro in the extended language: the macro runs after count more text lines. The
@@ -196,38 +194,37 @@ bool Macrotrap(const char* line) {
     return true;
 }
 
-int16_t Doit(const char* line, int16_t) {
-    if (Extended && Macrotrap(line)) return 0;
+void Doit(const char* line, int16_t) {
+    if (Extended && Macrotrap(line)) return;
     const char* count = Field(2, line, 0);
     if (count == nullptr) {
         Freestr(Traplist);
-        return 0;
+        return;
     }
     if (Atoi16(count) != 1) {
         Report(Warning, Positioned, " first .it arg must be 1", nullptr);
-        return 0;
+        return;
     }
     const char* trap = Field(3, line, 0);
     if (trap == nullptr) {
         Freestr(Traplist);
-        return 0;
+        return;
     }
     const char* old = Traplist ? Traplist.get() : "";
     const std::size_t oldlen = std::strlen(old);
     const std::size_t traplen = std::strlen(trap);
     if (oldlen + 1 + traplen >= Trapbufsize) {
         Report(Warning, Positioned, " too many input traps: ", trap);
-        return 0;
+        return;
     }
     std::array<char, Trapbufsize> list; // "old,trap", built without a formatted print
     std::memcpy(list.data(), old, oldlen);
     list[oldlen] = ',';
     std::memcpy(list.data() + oldlen + 1, trap, traplen + 1);
     Traplist = Newstr(list.data());
-    return 0;
 }
 
-int16_t Dorm(const char* line, int16_t) {
+void Dorm(const char* line, int16_t) {
     for (const std::string& name : Argnames(line)) {
         const int macro = Lookmacro(name.c_str(), 0);
         if (macro >= 0) {
@@ -240,7 +237,6 @@ int16_t Dorm(const char* line, int16_t) {
         else if (!Extended)
             Report(Warning, Positioned, " no macro/string", nullptr);
     }
-    return 0;
 }
 
 namespace {
@@ -260,31 +256,30 @@ bool Fieldname(const char* field, std::string& name) {
 
 } // namespace
 
-int16_t Dorn(const char* line, int16_t) {
+void Dorn(const char* line, int16_t) {
     std::string from;
     std::string to;
     if (!Fieldname(Field(2, line, 0), from)) {
         Report(Warning, Positioned, " no name", nullptr);
-        return 0;
+        return;
     }
     if (!Fieldname(Field(3, line, 0), to)) {
         Report(Warning, Positioned, " no new name", nullptr);
-        return 0;
+        return;
     }
     if (Lookmacro(from.c_str(), 0) >= 0) {
         if (from != to) Renamemacro(from, to);
-        return 0;
+        return;
     }
     const char* value = Lookstr(from.c_str(), nullptr, 0);
     if (Strix >= 0) {
         if (from != to) Renamestring(from, value, to);
-        return 0;
+        return;
     }
     if (!Extended && Lookmacro(to.c_str(), 0) < 0) Lookmacro(to.c_str(), 1);
-    return 0;
 }
 
-int16_t Dorr(const char* line, int16_t) {
+void Dorr(const char* line, int16_t) {
     for (const std::string& name : Argnames(line)) {
         const int reg = Looknum(name.c_str(), 0, 0);
         if (reg >= 0)
@@ -292,7 +287,6 @@ int16_t Dorr(const char* line, int16_t) {
         else if (!Extended)
             Report(Warning, Positioned, " no register", nullptr);
     }
-    return 0;
 }
 
 } // namespace norva

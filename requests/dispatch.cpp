@@ -242,12 +242,14 @@ std::string_view Requestname(const char* line) {
 
 } // namespace
 
-int16_t Dispatch(const char* line, int16_t brk) {
+void Dispatch(const char* line, int16_t brk) {
     const Request* row = Find(Requestname(line));
-    if (row != nullptr && (Extended || !row->extended)) return row->handler(line, brk);
+    if (row != nullptr && (Extended || !row->extended)) {
+        row->handler(line, brk);
+        return;
+    }
     // The extended language ignores what it does not know, as the peers do.
     if (!Extended) Report(Warning, Positioned, " unknown request", nullptr);
-    return 0;
 }
 
 } // namespace norva

@@ -5,8 +5,8 @@
 
 namespace norva {
 
-using Handler = int16_t (*)(const char* line, int16_t brk);
+using Handler = void (*)(const char* line, int16_t brk);
 
-int16_t Dispatch(const char* line, int16_t brk);
+void Dispatch(const char* line, int16_t brk);
 
 } // namespace norva

@@ -153,7 +153,7 @@ void Popenvironment() {
     Switch(back);
 }
 
-int16_t Doev(const char* line, int16_t) {
+void Doev(const char* line, int16_t) {
     const char* p = line + 1;
     Readword(p);
     const std::string name(Readword(p));
@@ -161,7 +161,6 @@ int16_t Doev(const char* line, int16_t) {
         Popenvironment();
     else
         Pushenvironment(name);
-    return 0;
 }
 
 void Resetenvironments() {

@@ -76,9 +76,9 @@ void Checkunit(double value, const char* format) {
 
 } // namespace
 
-int16_t Doinitb(const char* line, int16_t) {
+void Doinitb(const char* line, int16_t) {
     const char* word = Field(2, line, 0);
-    if (word == nullptr) return 0;
+    if (word == nullptr) return;
     auto n = static_cast<int16_t>(Fieldnum(3, line));
     if (word[0] == 'f' && word[1] == 'h') {
         Pass3(-1, "fph", 3, nullptr, n);
@@ -93,10 +93,9 @@ int16_t Doinitb(const char* line, int16_t) {
     } else {
         Report(Warning, Positioned, " unknown initialization", nullptr);
     }
-    return 0;
 }
 
-int16_t Doinitc(const char* line, int16_t) {
+void Doinitc(const char* line, int16_t) {
     const char* name = Field(2, line, 0);
     long width = Fieldnum(3, line);
     std::array<char, Charstrsize> str;
@@ -105,21 +104,20 @@ int16_t Doinitc(const char* line, int16_t) {
     if (*text == '"') ++text;
     if (name == nullptr || width < 0 || width > Maxwidth || !Convchar(text, str)) {
         Report(Warning, Positioned, " bad character definition", nullptr);
-        return 0;
+        return;
     }
     if (name[0] == 'h' && name[1] == 'y')
         Lookhyph(str.data(), static_cast<int16_t>(width), 1);
     else
         Lookchar(name, static_cast<int16_t>(width), str.data(), 1);
-    return 0;
 }
 
-int16_t Doinitf(const char* line, int16_t) {
+void Doinitf(const char* line, int16_t) {
     // The letter is the fifth character; each earlier one must exist.
     for (int i = 0; i < Fontpos; ++i) {
         if (line[i] == '\0') {
             Report(Warning, Positioned, " unknown font", nullptr);
-            return 0;
+            return;
         }
     }
     char letter = line[Fontpos];
@@ -127,19 +125,18 @@ int16_t Doinitf(const char* line, int16_t) {
         if (row.letter == 0) break;
         if (letter != '\0' && row.letter == letter) {
             row.flag = '1';
-            return 0;
+            return;
         }
     }
     Report(Warning, Positioned, " unknown font", nullptr);
-    return 0;
 }
 
-int16_t Doinitr(const char* line, int16_t) {
+void Doinitr(const char* line, int16_t) {
     long across = Fieldnum(3, line);
     long down = Fieldnum(4, line);
     if (across <= 0 || down <= 0) {
         Report(Warning, Positioned, " bad cpi resolutions", nullptr);
-        return 0;
+        return;
     }
     double em = Unitsperinch / static_cast<double>(across);
     Setscale('m', em, " missing Scal['m']");
@@ -150,21 +147,17 @@ int16_t Doinitr(const char* line, int16_t) {
     Checkunit(vunit, " bad Scale['v'] (%f)");
     Scalev = vunit;
     Setscale('v', vunit, " missing Scale['v']");
-    return 0;
 }
 
 // The values in force become the previous ones of the requests that return to them, where no
 // request has set one: .ll alone then keeps the line length, as in the peers, instead of
 // setting 0.
-int16_t Doinitl(const char*, int16_t) {
+void Doinitl(const char*, int16_t) {
     Extended = true;
     for (Parmrow& row : Parmtab)
         if (row.previous == 0) row.previous = row.value;
-    return 0;
 }
 
-int16_t Doposition(const char*, int16_t) {
-    return 0;
-}
+void Doposition(const char*, int16_t) {}
 
 } // namespace norva

@@ -26,10 +26,10 @@ void Command(int16_t len, const char* word, int16_t narg) {
 // The adjustment modes of the extended language, as \n(.j numbers them.
 constexpr int16_t Adjustleft = 0, Adjustboth = 2, Adjustcentre = 3, Adjustright = 5;
 
-int16_t Doad(const char* line, int16_t) {
+void Doad(const char* line, int16_t) {
     if (!Extended) {
         Command(-1, "both", 0);
-        return 0;
+        return;
     }
     const char* mode = Field(2, line, 0);
     int16_t adjust = Adjustboth;
@@ -40,66 +40,60 @@ int16_t Doad(const char* line, int16_t) {
     default: break;
     }
     Command(-1, "adjust", adjust);
-    return 0;
 }
 
-int16_t Dobp(const char*, int16_t brk) {
+void Dobp(const char*, int16_t brk) {
     Command(brk, "need", 999);
-    return 0;
 }
 
-int16_t Dobr(const char*, int16_t brk) {
+void Dobr(const char*, int16_t brk) {
     Command(brk, "flush", 0);
-    return 0;
 }
 
 // The extended language breaks first, as the peers do, and has .rj: the lines go to the right
 // margin; each of the two ends the lines of the other.
-int16_t Doce(const char* line, int16_t brk) {
+void Doce(const char* line, int16_t brk) {
     const char* count = Field(2, line, 0);
     const int16_t lines = count ? Atoi16(count) : int16_t(1);
     if (!Extended) {
         Cecount = lines;
-        return 0;
+        return;
     }
     Command(brk, "flush", 0);
     const bool right = line[1] == 'r';
     Cecount = right ? int16_t{0} : lines;
     Rjcount = right ? lines : int16_t{0};
-    return 0;
 }
 
 // The break comes first, so that the line collected before it is written under the old state.
 // The extended language collects the output lines under the name given (da: after those it
 // has) and ends the innermost diversion without one.
-int16_t Dodi(const char* line, int16_t) {
+void Dodi(const char* line, int16_t) {
     Command(-2, "flush", 0);
     if (!Extended) {
         Suppress = Suppress == 0 ? 1 : 0;
-        return 0;
+        return;
     }
     const char* name = Field(2, line, 1);
     if (name == nullptr) {
         Enddiversion();
-        return 0;
+        return;
     }
     Begindiversion(name, line[1] == 'd' && line[2] == 'a');
-    return 0;
 }
 
 // ^o name: the lines of a diversion set again (the body of the macro a diversion defines).
-int16_t Dooutput(const char* line, int16_t) {
+void Dooutput(const char* line, int16_t) {
     const char* name = Field(2, line, 1);
     const Diversion* diversion = name != nullptr ? Finddiversion(name) : nullptr;
-    if (diversion == nullptr) return 0;
+    if (diversion == nullptr) return;
     for (const Divertedline& out : std::vector<Divertedline>(diversion->lines))
         Pass3(-2, "rout", 4, out.bytes.c_str(), static_cast<int16_t>(out.width));
-    return 0;
 }
 
 // ^n name [separator]: the lines of a diversion set at the foot of the page, the separator (the
 // rest of the line) above the first footnote of each page.
-int16_t Dofootnote(const char* line, int16_t) {
+void Dofootnote(const char* line, int16_t) {
     std::string_view rest(line);
     auto skip = [&rest](bool blanks) {
         while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t') == blanks)
@@ -112,43 +106,36 @@ int16_t Dofootnote(const char* line, int16_t) {
     const std::string diversion(name.substr(0, name.size() - rest.size()));
     skip(true);
     if (!diversion.empty()) Addfootnote(diversion, rest);
-    return 0;
 }
 
-int16_t Dofi(const char*, int16_t brk) {
+void Dofi(const char*, int16_t brk) {
     Fill = 1;
     Command(brk, "flush", 0);
-    return 0;
 }
 
-int16_t Dofl(const char*, int16_t brk) {
+void Dofl(const char*, int16_t brk) {
     Command(brk, "flush", 0);
-    return 0;
 }
 
-int16_t Dona(const char*, int16_t) {
+void Dona(const char*, int16_t) {
     Command(-1, "left", 0);
-    return 0;
 }
 
-int16_t Donf(const char*, int16_t brk) {
+void Donf(const char*, int16_t brk) {
     Fill = 0;
     Command(brk, "flush", 0);
-    return 0;
 }
 
-int16_t Dons(const char*, int16_t) {
+void Dons(const char*, int16_t) {
     Command(-1, "nospace", 0);
-    return 0;
 }
 
-int16_t Dors(const char*, int16_t) {
+void Dors(const char*, int16_t) {
     Command(-1, "yesspace", 0);
-    return 0;
 }
 
 // The message starts after the request name and one blank.
-int16_t Dotm(const char* line, int16_t) {
+void Dotm(const char* line, int16_t) {
     const char* text = line;
     for (int i = 0; i < 3 && *text != '\0'; ++i) ++text;
     if (*text == ' ') ++text;
@@ -156,14 +143,11 @@ int16_t Dotm(const char* line, int16_t) {
         // The extended language interpolates strings and registers in the message.
         const std::string message = Interpolate(text);
         Pass3(-3, Curfile.get(), -1, message.c_str(), Lineno);
-        return 0;
+        return;
     }
     Pass3(-3, Curfile.get(), -1, text, Lineno);
-    return 0;
 }
 
-int16_t Donothing(const char*, int16_t) {
-    return 0;
-}
+void Donothing(const char*, int16_t) {}
 
 } // namespace norva

@@ -56,11 +56,11 @@ long Number(std::string_view word) {
 
 } // namespace
 
-int16_t Doals(const char* line, int16_t) {
+void Doals(const char* line, int16_t) {
     const char* p = Aftername(line);
     const std::string alias = Argumentname(Readword(p));
     const std::string target = Argumentname(Readword(p));
-    if (alias.empty() || target.empty() || alias == target) return 0;
+    if (alias.empty() || target.empty() || alias == target) return;
     if (Lookmacro(target.c_str(), 0) >= 0) {
         const int row = Lookmacro(alias.c_str(), 1);
         const Macrow source = Mactab[Lookmacro(target.c_str(), 0)];
@@ -68,48 +68,44 @@ int16_t Doals(const char* line, int16_t) {
         for (int i = 0; i < source.count; ++i)
             body.emplace_back(Mlines[source.first + i] ? Mlines[source.first + i].get() : "");
         for (const std::string& text : body) Addmline(row, text.c_str());
-        return 0;
+        return;
     }
     if (Isstring(target)) {
         const std::string value = Lookstr(target.c_str(), nullptr, 0);
         Lookstr(alias.c_str(), value.c_str(), 1);
     }
-    return 0;
 }
 
-int16_t Doas(const char* line, int16_t) {
+void Doas(const char* line, int16_t) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
-    if (name.empty()) return 0;
+    if (name.empty()) return;
     std::string value = Lookstr(name.c_str(), nullptr, 0);
     value += Unescaped(Interpolate(Stringvalue(p)));
     Setstr(name.c_str(), value);
-    return 0;
 }
 
-int16_t Dolength(const char* line, int16_t) {
+void Dolength(const char* line, int16_t) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
-    if (name.empty()) return 0;
+    if (name.empty()) return;
     const std::string value = Unescaped(Interpolate(Stringvalue(p)));
     Looknum(name.c_str(), static_cast<int>(value.size()), 1);
-    return 0;
 }
 
-int16_t Dochop(const char* line, int16_t) {
+void Dochop(const char* line, int16_t) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
-    if (!Isstring(name)) return 0;
+    if (!Isstring(name)) return;
     std::string value = Lookstr(name.c_str(), nullptr, 0);
     if (!value.empty()) value.pop_back();
     Setstr(name.c_str(), value);
-    return 0;
 }
 
-int16_t Dosubstring(const char* line, int16_t) {
+void Dosubstring(const char* line, int16_t) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
-    if (!Isstring(name)) return 0;
+    if (!Isstring(name)) return;
     std::string value = Lookstr(name.c_str(), nullptr, 0);
     const long size = static_cast<long>(value.size());
     const std::string_view first = Readword(p);
@@ -125,18 +121,16 @@ int16_t Dosubstring(const char* line, int16_t) {
                                       static_cast<std::size_t>(to - from + 1))
                        : "";
     Setstr(name.c_str(), value);
-    return 0;
 }
 
-int16_t Doaf(const char* line, int16_t) {
+void Doaf(const char* line, int16_t) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     const std::string format(Readword(p));
-    if (name.empty() || format.empty()) return 0;
+    if (name.empty() || format.empty()) return;
     int row = Looknum(name.c_str(), 0, 0);
     if (row < 0) row = Looknum(name.c_str(), 0, 1);
     Regtab[row].format = Newstr(format.c_str());
-    return 0;
 }
 
 } // namespace norva
@@ -165,20 +159,18 @@ std::string Charname(const char*& p) {
 
 } // namespace
 
-int16_t Dochar(const char* line, int16_t) {
+void Dochar(const char* line, int16_t) {
     const char* p = line + 1;
     Readword(p);
     const std::string name = Charname(p);
-    if (name.empty()) return 0;
+    if (name.empty()) return;
     Defineuserchar(name, Stringvalue(p));
-    return 0;
 }
 
-int16_t Dorchar(const char* line, int16_t) {
+void Dorchar(const char* line, int16_t) {
     const char* p = line + 1;
     Readword(p);
     for (std::string name = Charname(p); !name.empty(); name = Charname(p)) Removeuserchar(name);
-    return 0;
 }
 
 } // namespace norva

@@ -213,27 +213,26 @@ std::array<std::string, 3> Titleparts(const std::vector<std::string>& words) {
 
 // ^t name arguments: the three-part title that the arguments of a macro call make (any
 // delimiter, or a part in each) goes into the strings namel, namec and namer.
-int16_t Dosplittitle(const char* line, int16_t) {
+void Dosplittitle(const char* line, int16_t) {
     std::string_view rest(line);
     rest.remove_prefix(std::min<std::size_t>(3, rest.size()));
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
     const std::size_t namelen = std::min(rest.find_first_of(" \t"), rest.size());
     const std::string name(rest.substr(0, namelen));
-    if (name.empty()) return 0;
+    if (name.empty()) return;
     const std::array<std::string, 3> parts = Titleparts(Titlewords(rest.substr(namelen)));
     Setstr((name + "l").c_str(), parts[0]);
     Setstr((name + "c").c_str(), parts[1]);
     Setstr((name + "r").c_str(), parts[2]);
-    return 0;
 }
 
-int16_t Dotl(const char* line, int16_t) {
+void Dotl(const char* line, int16_t) {
     const char* rest = line;
     for (int i = 0; i < 3 && *rest != '\0'; ++i) ++rest;
     while (*rest == ' ' || *rest == '\t') ++rest;
     if (*rest == '\0') {
         Badtitle();
-        return 0;
+        return;
     }
     Strptr copy = Newstr(rest);
     auto parts = Splitparts(copy.get());
@@ -251,7 +250,7 @@ int16_t Dotl(const char* line, int16_t) {
     for (const char* part : parts) width += Putpart(part, Pageno, 0, nullptr);
     if (width > Guard(Maxtitle, Extoutbufsize) || width > Ttllen) {
         Badtitle();
-        return 0;
+        return;
     }
     const int gap1 = (Ttllen - width - Pageoff) / 2 + 1;
     const int gap2 = Ttllen - Pageoff - width - gap1 + 2;
@@ -260,7 +259,7 @@ int16_t Dotl(const char* line, int16_t) {
     const int titlesize = Guard(Titlesize, static_cast<int>(bytes) + offset + gap1 + gap2 + 1);
     if (gap1 < 0 || gap2 < 0 || offset + width - 2 + gap1 + gap2 >= titlesize) {
         Badtitle();
-        return 0;
+        return;
     }
     std::vector<char> title(static_cast<std::size_t>(titlesize));
     char* dest = Putblanks(title.data(), offset);
@@ -271,13 +270,12 @@ int16_t Dotl(const char* line, int16_t) {
     Putpart(parts[2], Pageno, 1, &dest);
     *dest = '\0';
     Pass3(-4, "title3", -1, title.data(), 0);
-    return 0;
 }
 
-int16_t Dotr(const char* line, int16_t) {
+void Dotr(const char* line, int16_t) {
     if (line[0] == '\0' || line[1] == '\0' || line[2] == '\0' || line[3] != ' ') {
         Report(Warning, Positioned, " unknown translation", nullptr);
-        return 0;
+        return;
     }
     Trreader list(line + 4);
     Tritem first;
@@ -292,7 +290,6 @@ int16_t Dotr(const char* line, int16_t) {
         else
             Translatechar(static_cast<unsigned char>(first.c), second);
     }
-    return 0;
 }
 
 } // namespace norva

@@ -54,6 +54,8 @@ Step Append(Scan& s, const std::string& bytes, int width) {
 }
 
 std::unordered_map<std::string, std::string, Namehash, std::equal_to<>> Userchars;
+// Characters defined with .char being set inside one another: their texts may name each other.
+int userchar_depth = 0;
 
 } // namespace
 
@@ -75,17 +77,17 @@ void Removeuserchar(std::string_view name) {
 
 void Resetuserchars() {
     Userchars.clear();
+    userchar_depth = 0;
 }
 
 bool Namedtext(std::string_view name, std::string& bytes, int& width) {
     if (const std::string* text = Userchar(name)) {
         // A character defined with .char is its text, set as text (to a bounded depth, since
         // its text may name it again).
-        static int depth = 0;
-        if (depth >= 20) return false;
-        ++depth;
+        if (userchar_depth >= 20) return false;
+        ++userchar_depth;
         const Piece piece = Formatpiece(*text);
-        --depth;
+        --userchar_depth;
         bytes = piece.bytes;
         width = piece.width;
         return true;

@@ -111,4 +111,9 @@ Piece Formatpiece(std::string_view text, char font) {
     return std::move(collector.piece);
 }
 
+void resetPieces() {
+    Current = nullptr;
+    Pass3sink = nullptr;
+}
+
 } // namespace norva

@@ -1,6 +1,6 @@
 # unstrike on input too large for a golden case: a mark line longer than the whole output
-# buffer, a mark line that does not fit in the room left in it, and a UTF-8 character whose
-# bytes lie on both sides of a read of 64 KiB.
+# buffer, a mark line that does not fit in the room left in it, a UTF-8 character whose bytes
+# lie on both sides of a read of 64 KiB, and long lines after 32768 others.
 # -DUNSTRIKE=... -DWORK=...
 include(${CMAKE_CURRENT_LIST_DIR}/../install/common.cmake)
 fresh_dir("${WORK}")
@@ -40,5 +40,13 @@ string(REPEAT " " 65533 blanks)
 filter(split C.UTF-8 "${lead}_${bs}é${bs}éz\n" "${lead}éz\n${blanks}-\n")
 # In the C locale byte by byte: the backspace drops the second byte only.
 filter(split-c C "${lead}_${bs}é${bs}éz\n" "${lead}${c3}éz\n${blanks}-\n")
+
+# Lines are not counted and have no limit: after 32768 empty lines a line of more than 2048
+# characters passes, and so does the underlined line after it.
+string(REPEAT "\n" 32768 empty_lines)
+string(REPEAT "v" 2048 run)
+string(REPEAT " " 2048 run_blanks)
+filter(many-lines C "${empty_lines}v${run}\n_${bs}w${run}_${bs}w\n"
+       "${empty_lines}v${run}\nw${run}w\n-${run_blanks}-\n")
 
 file(REMOVE_RECURSE "${WORK}")

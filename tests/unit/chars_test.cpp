@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/state.h"
+#include "fatal_testing.h"
 
 namespace norva {
 namespace {
@@ -97,12 +98,9 @@ TEST_F(Charstest, TableHoldsTwoHundredFiftySixNames) {
     EXPECT_EQ(Lookchar("Aa", 3, "new", 1), 0);
     EXPECT_EQ(Nchar, Maxchars);
     EXPECT_EQ(Lookchar("zz", 0, nullptr, 0), -1);
-    EXPECT_EXIT(
-        {
-            Errstream = stderr;
-            Lookchar("zz", 1, "x", 1);
-        },
-        ::testing::ExitedWithCode(1), "at character table limit");
+    EXPECT_EQ(testing::fatalStatus([] { Lookchar("zz", 1, "x", 1); }), 1);
+    EXPECT_EQ(Messages(), "norva: (<none>, 0): at character table limit - \n");
+    EXPECT_EQ(Nchar, Maxchars);
 }
 
 TEST_F(Charstest, HyphenPerFont) {
@@ -144,12 +142,10 @@ TEST_F(Charstest, HyphenTableHoldsTenFonts) {
     EXPECT_EQ(Lookhyph("=", 1, 1), 0); // redefinition still works
     Font = 'Z';
     EXPECT_EQ(Lookhyph(nullptr, 0, 0), -1);
-    EXPECT_EXIT(
-        {
-            Errstream = stderr;
-            Lookhyph("-", 1, 1);
-        },
-        ::testing::ExitedWithCode(1), "at hyphen limit for font Z");
+    EXPECT_EQ(testing::fatalStatus([] { Lookhyph("-", 1, 1); }), 1);
+    EXPECT_EQ(Messages(), "norva: (<none>, 0): duplicate hyphen for font A - \n"
+                          "norva: (<none>, 0): at hyphen limit for font Z - \n");
+    EXPECT_EQ(Nhyph, Maxhyph);
 }
 
 } // namespace

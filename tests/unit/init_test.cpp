@@ -10,6 +10,7 @@
 
 #include "base/state.h"
 #include "device/chars.h"
+#include "fatal_testing.h"
 #include "output/pass3.h"
 #include "stores/numbers.h"
 
@@ -234,18 +235,16 @@ TEST_F(Inittest, BadResolutionsChangeNothing) {
 
 TEST_F(Inittest, MissingScaleRowIsFatal) {
     Scale[5].indicator = 'M'; // no row m any more
-    EXPECT_EXIT(
-        {
-            Errstream = stderr;
-            Doinitr(".^r x 10 6", -2);
-        },
-        ::testing::ExitedWithCode(1), "missing Scal\\['m'\\]");
+    EXPECT_EQ(testing::fatalStatus([this] { Run(Doinitr, ".^r x 10 6"); }), 1);
+    EXPECT_EQ(Messages(), "norva: (<none>, 0): missing Scal['m'] - .^r x 10 6\n");
 }
 
 TEST_F(Inittest, PositionMarkersDoNothing) {
-    EXPECT_EQ(Doposition(".^# 12 doc.tr", -2), 0);
-    EXPECT_EQ(Doposition(".^= 3 doc.tr", -2), 0);
+    Doposition(".^# 12 doc.tr", -2);
+    Doposition(".^= 3 doc.tr", -2);
     EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(Lineno, 0);
+    EXPECT_EQ(Curfile, nullptr);
     EXPECT_EQ(Messages(), "");
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/state.h"
+#include "fatal_testing.h"
 #include "input/pass1.h"
 #include "input_testing.h"
 #include "stores/macros.h"
@@ -193,13 +194,10 @@ TEST_F(Pass1test, LinesAfterAnUnterminatedDefinitionStayInIt) {
 }
 
 TEST_F(Pass1test, FullLineStoreEndsTheRun) {
-    EXPECT_EXIT(
-        {
-            Errstream = stderr;
-            Feed(".de xx");
-            for (int i = 0; i <= Maxmlines; ++i) Feed("line");
-        },
-        ::testing::ExitedWithCode(1), " out of macro text space");
+    Feed(".de xx");
+    for (int i = 0; i < Maxmlines; ++i) Feed("line");
+    EXPECT_EQ(testing::fatalStatus([] { Feed("line"); }), 1);
+    EXPECT_EQ(Errors(), "norva: (<none>, 1026): out of macro text space - line\n");
 }
 
 // Files for the inclusion tests, removed at the end.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "requests/dispatch.h"
 #include "tests/unit/text_testing.h"
 
 namespace norva::testing {
@@ -11,7 +12,7 @@ namespace norva::testing {
 class Requesttest : public Texttest {
   public:
     // Runs a handler with the line in Inbuf and the break value of its control character.
-    static void Req(int16_t (*handler)(const char*, int16_t), const std::string& line) {
+    static void Req(Handler handler, const std::string& line) {
         std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
         handler(line.c_str(), line[0] == '\'' ? -1 : -2);
     }

@@ -6,6 +6,7 @@
 
 #include "base/key.h"
 #include "base/state.h"
+#include "fatal_testing.h"
 #include "stores/macros.h"
 #include "stores/registers.h"
 #include "stores/strings.h"
@@ -13,11 +14,19 @@
 namespace norva {
 namespace {
 
-class Stores : public testing::Test {
+class Stores : public ::testing::Test {
   protected:
     void SetUp() override {
         Resetstate();
         Errstream = stderr;
+    }
+    // The message of the fatal report that action must end with; the report carries status 1.
+    template <typename Action> static std::string fatalMessage(Action action) {
+        ::testing::internal::CaptureStderr();
+        const int status = norva::testing::fatalStatus(action);
+        std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1);
+        return message;
     }
     static std::string Name2(const std::array<char, 2>& n) {
         return n[1] ? std::string{n[0], n[1]} : std::string{n[0]};
@@ -127,9 +136,11 @@ TEST_F(Stores, StringTableLimit) {
     EXPECT_EQ(Strcount, Maxstrings);
     Lookstr("Aa", "again", 1); // redefining still works
     EXPECT_STREQ(Lookstr("Aa", nullptr, 0), "again");
-    EXPECT_EXIT(Lookstr("zz", "v", 1), testing::ExitedWithCode(1),
-                "norva: \\(<none>, 0\\): out of space for string zz - ");
-    EXPECT_EXIT(Delstr(Maxstrings), testing::ExitedWithCode(1), "bad Delstr\\(100\\) index");
+    EXPECT_EQ(fatalMessage([] { Lookstr("zz", "v", 1); }),
+              "norva: (<none>, 0): out of space for string zz - \n");
+    EXPECT_EQ(Strcount, Maxstrings);
+    EXPECT_EQ(fatalMessage([] { Delstr(Maxstrings); }),
+              "norva: (<none>, 0): bad Delstr(100) index - \n");
 }
 
 TEST_F(Stores, MacrosSortAndRedefine) {
@@ -145,9 +156,10 @@ TEST_F(Stores, MacrosSortAndRedefine) {
     EXPECT_EQ(Mactab[0].first, -1);
     EXPECT_EQ(Lookmacro("zz", 0), -1);
 
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     int16_t again = Lookmacro("b", 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "norva: (<none>, 0): duplicate macro b - \n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "norva: (<none>, 0): duplicate macro b - \n");
     EXPECT_EQ(Status, 1);
     EXPECT_EQ(Mactab[again].count, 0);
     EXPECT_EQ(Mlines[0], nullptr);
@@ -172,8 +184,11 @@ TEST_F(Stores, MacroLimits) {
         char name[3] = {char('A' + i / 26), char('a' + i % 26), 0};
         Lookmacro(name, 1);
     }
-    EXPECT_EXIT(Lookmacro("zz", 1), testing::ExitedWithCode(1), "macro table full at zz");
-    EXPECT_EXIT(Delmacro(-1), testing::ExitedWithCode(1), "bad Delmacro\\(-1\\) index");
+    EXPECT_EQ(fatalMessage([] { Lookmacro("zz", 1); }),
+              "norva: (<none>, 0): macro table full at zz - \n");
+    EXPECT_EQ(Macount, Maxmacros);
+    EXPECT_EQ(fatalMessage([] { Delmacro(-1); }),
+              "norva: (<none>, 0): bad Delmacro(-1) index - \n");
 }
 
 TEST_F(Stores, LineStoreCountsEveryLineOfTheRun) {
@@ -183,7 +198,9 @@ TEST_F(Stores, LineStoreCountsEveryLineOfTheRun) {
     m = Lookmacro("n", 1);
     for (int i = 0; i < Maxmlines / 2; ++i) Addmline(m, "");
     EXPECT_EQ(Nmlines, Maxmlines);
-    EXPECT_EXIT(Addmline(m, "one more"), testing::ExitedWithCode(1), "out of macro text space");
+    EXPECT_EQ(fatalMessage([m] { Addmline(m, "one more"); }),
+              "norva: (<none>, 0): out of macro text space - \n");
+    EXPECT_EQ(Nmlines, Maxmlines);
 }
 
 TEST_F(Stores, Registers) {
@@ -210,8 +227,11 @@ TEST_F(Stores, RegisterLimits) {
         Looknum(name, int16_t(i), 1);
     }
     EXPECT_EQ(Looknum("Aa", 9, 1), 0); // an existing register can still be set
-    EXPECT_EXIT(Looknum("zz", 1, 1), testing::ExitedWithCode(1), "out of number registers at zz");
-    EXPECT_EXIT(Delnum(Maxregs), testing::ExitedWithCode(1), "bad Delnum\\(50\\) index");
+    EXPECT_EQ(fatalMessage([] { Looknum("zz", 1, 1); }),
+              "norva: (<none>, 0): out of number registers at zz - \n");
+    EXPECT_EQ(Regcount, Maxregs);
+    EXPECT_EQ(fatalMessage([] { Delnum(Maxregs); }),
+              "norva: (<none>, 0): bad Delnum(50) index - \n");
 }
 
 TEST(State, Toint16TruncatesAndWraps) {
