@@ -1,59 +1,166 @@
-// The whole state of one formatter run: every global, with its starting value in state.cpp.
-// Nothing here is reset between input files.
+// The whole state of one formatter run: one Formatter for the process, with its starting values
+// in formatter.h. Nothing here is reset between input files.
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "base/key.h"
+#include "base/formatter.h"
 
 namespace norva {
 
-// ---------------------------------------------------------------------------------------------
-// Owned strings and helpers shared by every subsystem.
-
-struct Freemem {
-    void operator()(void* p) const noexcept { std::free(p); }
-};
-// A NUL-terminated heap string owned by whoever holds it; null means "none".
-using Strptr = std::unique_ptr<char[], Freemem>;
-
 // A one- or two-character name: first character, second character or 0, and a NUL.
 using Name = std::array<char, 3>;
-
-// Gives every global of this file, and the state that the other parts keep between calls, its
-// value at program start (and releases what they own): a run starts as in a fresh process, also
-// after a run that a fatal error ended anywhere.
-void Resetstate();
 
 // Truncates toward zero and keeps the low 16 bits, as a 16-bit conversion of the value would.
 // NaN and infinities give 0.
 int16_t Toint16(double value);
 
-// Owns a stdio stream; standard input is never closed.
-struct Fileclose {
-    void operator()(std::FILE* f) const noexcept {
-        if (f != stdin) std::fclose(f);
-    }
-};
-using Fileptr = std::unique_ptr<std::FILE, Fileclose>;
+// The state of the process's run. Transitional: the passes still reach it through the names
+// below; a later step hands it to them explicitly.
+extern Formatter the_formatter;
 
 // ---------------------------------------------------------------------------------------------
-// The language: the specified one, or the extended one that lib/common switches on with ^l.
+// The bridge from the old global names to the fields of the_formatter, which later steps remove.
+// Each is bound at compile time (constinit), so that a use compiles to the same direct access
+// as a global variable.
 
-extern bool Extended;
+// The language.
+inline constinit auto& Extended = the_formatter.language.Extended;
+inline constinit auto& Utf8locale = the_formatter.language.Utf8locale;
 
-// The reader's locale names UTF-8 (LC_ALL, else LC_CTYPE, else LANG). The extended language then
-// reads its input and writes its output in UTF-8; otherwise output is ASCII.
-extern bool Utf8locale;
+// The run.
+inline constinit auto& Progname = the_formatter.run.Progname;
+inline constinit auto& Errstream = the_formatter.run.Errstream;
+inline constinit auto& Status = the_formatter.run.Status;
+inline constinit auto& Macpkg = the_formatter.run.Macpkg;
+inline constinit auto& Device = the_formatter.run.Device;
+inline constinit auto& Devconf = the_formatter.run.Devconf;
+inline constinit auto& Devfont = the_formatter.run.Devfont;
+inline constinit auto& Libdir = the_formatter.run.Libdir;
+inline constinit auto& Endmacro = the_formatter.run.Endmacro;
+inline constinit auto& Pglist = the_formatter.run.Pglist;
+
+// The input position.
+inline constinit auto& Inbuf = the_formatter.input.Inbuf;
+inline constinit auto& Controlchar = the_formatter.input.Controlchar;
+inline constinit auto& Nobreakchar = the_formatter.input.Nobreakchar;
+inline constinit auto& Skiprest = the_formatter.input.Skiprest;
+inline constinit auto& Ifile = the_formatter.input.Ifile;
+inline constinit auto& Curfile = the_formatter.input.Curfile;
+inline constinit auto& Lineno = the_formatter.input.Lineno;
+inline constinit auto& Sodepth = the_formatter.input.Sodepth;
+inline constinit auto& Sofile = the_formatter.input.Sofile;
+inline constinit auto& Soname = the_formatter.input.Soname;
+inline constinit auto& Soline = the_formatter.input.Soline;
+
+// The stores of named things.
+inline constinit auto& Strtab = the_formatter.stores.Strtab;
+inline constinit auto& Strcount = the_formatter.stores.Strcount;
+inline constinit auto& Strix = the_formatter.stores.Strix;
+inline constinit auto& Fieldstr = the_formatter.stores.Fieldstr;
+inline constinit auto& Mactab = the_formatter.stores.Mactab;
+inline constinit auto& Macount = the_formatter.stores.Macount;
+inline constinit auto& Macknown = the_formatter.stores.Macknown;
+inline constinit auto& Mlines = the_formatter.stores.Mlines;
+inline constinit auto& Nmlines = the_formatter.stores.Nmlines;
+inline constinit auto& Defmac = the_formatter.stores.Defmac;
+inline constinit auto& Macargs = the_formatter.stores.Macargs;
+inline constinit auto& Macargcount = the_formatter.stores.Macargcount;
+inline constinit auto& Macdepth = the_formatter.stores.Macdepth;
+inline constinit auto& Macstack = the_formatter.stores.Macstack;
+inline constinit auto& Regtab = the_formatter.stores.Regtab;
+inline constinit auto& Regcount = the_formatter.stores.Regcount;
+inline constinit auto& Chartab = the_formatter.stores.Chartab;
+inline constinit auto& Nchar = the_formatter.stores.Nchar;
+inline constinit auto& Hytab = the_formatter.stores.Hytab;
+inline constinit auto& Nhyph = the_formatter.stores.Nhyph;
+
+// The environment that .ev switches.
+inline constinit auto& Font = the_formatter.env.Font;
+inline constinit auto& Lastfont = the_formatter.env.Lastfont;
+inline constinit auto& Fill = the_formatter.env.Fill;
+inline constinit auto& Cecount = the_formatter.env.Cecount;
+inline constinit auto& Rjcount = the_formatter.env.Rjcount;
+inline constinit auto& Ulcount = the_formatter.env.Ulcount;
+inline constinit auto& Joinnext = the_formatter.env.Joinnext;
+inline constinit auto& Wbuf = the_formatter.env.Wbuf;
+inline constinit auto& Wlen = the_formatter.env.Wlen;
+inline constinit auto& Wwid = the_formatter.env.Wwid;
+inline constinit auto& Wfont = the_formatter.env.Wfont;
+inline constinit auto& Hyphsent = the_formatter.env.Hyphsent;
+inline constinit auto& Tabs = the_formatter.env.Tabs;
+inline constinit auto& Ntabs = the_formatter.env.Ntabs;
+inline constinit auto& Parmtab = the_formatter.env.Parmtab;
+inline constinit auto& Outbuf = the_formatter.env.Outbuf;
+inline constinit auto& Outlen = the_formatter.env.Outlen;
+inline constinit auto& Outwid = the_formatter.env.Outwid;
+inline constinit auto& Gaps = the_formatter.env.Gaps;
+inline constinit auto& Ngaps = the_formatter.env.Ngaps;
+inline constinit auto& Sepstr = the_formatter.env.Sepstr;
+inline constinit auto& Seplen = the_formatter.env.Seplen;
+inline constinit auto& Hystr = the_formatter.env.Hystr;
+inline constinit auto& Hylen = the_formatter.env.Hylen;
+inline constinit auto& Adjust = the_formatter.env.Adjust;
+inline constinit auto& Adjdir = the_formatter.env.Adjdir;
+inline constinit auto& Indent = the_formatter.env.Indent;
+inline constinit auto& Tempind = the_formatter.env.Tempind;
+inline constinit auto& Linelen = the_formatter.env.Linelen;
+inline constinit auto& Ttllen = the_formatter.env.Ttllen;
+inline constinit auto& Vspace = the_formatter.env.Vspace;
+
+// The rest of text processing.
+inline constinit auto& Traplist = the_formatter.text.Traplist;
+inline constinit auto& Trapmacro = the_formatter.text.Trapmacro;
+inline constinit auto& Trapcount = the_formatter.text.Trapcount;
+inline constinit auto& Trapcontinued = the_formatter.text.Trapcontinued;
+inline constinit auto& Nhcnt = the_formatter.text.Nhcnt;
+inline constinit auto& Xltab = the_formatter.text.Xltab;
+inline constinit auto& Scalen = the_formatter.text.Scalen;
+inline constinit auto& Scaleu = the_formatter.text.Scaleu;
+inline constinit auto& Scalev = the_formatter.text.Scalev;
+inline constinit auto& Scale = the_formatter.text.Scale;
+inline constinit auto& Tabtypes = the_formatter.text.Tabtypes;
+
+// The page.
+inline constinit auto& Pageoff = the_formatter.page.Pageoff;
+inline constinit auto& Pagelen = the_formatter.page.Pagelen;
+inline constinit auto& Nospace = the_formatter.page.Nospace;
+inline constinit auto& Suppress = the_formatter.page.Suppress;
+inline constinit auto& Prtpage = the_formatter.page.Prtpage;
+inline constinit auto& Pline = the_formatter.page.Pline;
+inline constinit auto& Pageno = the_formatter.page.Pageno;
+inline constinit auto& Firstpg = the_formatter.page.Firstpg;
+inline constinit auto& Fph = the_formatter.page.Fph;
+inline constinit auto& Continuous = the_formatter.page.Continuous;
+inline constinit auto& Headmarg = the_formatter.page.Headmarg;
+inline constinit auto& Footmarg = the_formatter.page.Footmarg;
+inline constinit auto& LH = the_formatter.page.LH;
+inline constinit auto& CH = the_formatter.page.CH;
+inline constinit auto& RH = the_formatter.page.RH;
+inline constinit auto& LF = the_formatter.page.LF;
+inline constinit auto& CF = the_formatter.page.CF;
+inline constinit auto& RF = the_formatter.page.RF;
+inline constinit auto& Hfmode = the_formatter.page.Hfmode;
+
+// The output device.
+inline constinit auto& Devtype = the_formatter.device.Devtype;
+inline constinit auto& Boldstr = the_formatter.device.Boldstr;
+inline constinit auto& Boldlen = the_formatter.device.Boldlen;
+inline constinit auto& Itstr = the_formatter.device.Itstr;
+inline constinit auto& Itlen = the_formatter.device.Itlen;
+inline constinit auto& Romstr = the_formatter.device.Romstr;
+inline constinit auto& Romlen = the_formatter.device.Romlen;
+inline constinit auto& Fontstr = the_formatter.device.Fontstr;
+inline constinit auto& Fontlen = the_formatter.device.Fontlen;
+inline constinit auto& Fontab = the_formatter.device.Fontab;
+
+// ---------------------------------------------------------------------------------------------
+// Helpers on the state.
+
 inline bool Utf8() {
     return Extended && Utf8locale;
 }
@@ -67,59 +174,6 @@ inline int Guard(int capacity, int extended) {
     return Extended ? extended : capacity;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Capacities.
-
-constexpr int Linesize = 256;        // input line buffer: 255 characters and a NUL
-constexpr int Workbufsize = 512;     // work buffers of pass 1 and macro expansion
-constexpr int Maxfiles = 10;         // file list
-constexpr int Maxsodepth = 5;        // suspended files of .so
-constexpr int Maxstrings = 100;      // named strings
-constexpr int Maxmacros = 100;       // macros
-constexpr int Maxmlines = 1024;      // body lines of all macros in a run
-constexpr int Maxmacdepth = 25;      // active macros
-constexpr int Maxextdepth = 1000;    // active macros in the extended language
-constexpr int Maxmacargs = 10;       // macro name and nine arguments
-constexpr int Maxregs = 50;          // number registers
-constexpr int Maxchars = 256;        // named characters
-constexpr int Maxhyph = 10;          // hyphens, one per font
-constexpr int Maxtabs = 30;          // tab stops
-constexpr int Maxnh = 10;            // numbered-heading levels
-constexpr int Wbufsize = 256;        // word buffer: 255 bytes and a NUL
-constexpr int Extwbufsize = 32000;   // the word buffer of the extended language
-constexpr int Outbufsize = 512;      // collected output line: 511 bytes used
-constexpr int Extoutbufsize = 32000; // the collected output line of the extended language
-constexpr int Npatterns = 16;        // the pattern table
-
-// ---------------------------------------------------------------------------------------------
-// Run, command line and input position.
-
-extern const char* Progname;
-extern std::FILE* Errstream;
-extern int16_t Status;
-extern int16_t Macpkg; // 0 none or other, 1 "an", 2 "e", 3 "s"
-extern const char* Device;
-extern const char* Devconf;
-extern const char* Devfont;
-// The current input line: 255 characters in the specified language, any length in the extended.
-class Linebuffer {
-  public:
-    Linebuffer() : bytes_(Linesize, '\0') {}
-    char* data() { return bytes_.data(); }
-    const char* data() const { return bytes_.data(); }
-    std::size_t size() const { return bytes_.size(); }
-    // Room for n characters and a NUL; the text held so far is kept.
-    void Reserve(std::size_t n) {
-        if (n + 1 > bytes_.size()) bytes_.resize(n + 1);
-    }
-    void fill(char c) { std::fill(bytes_.begin(), bytes_.end(), c); }
-
-  private:
-    std::vector<char> bytes_;
-};
-extern Linebuffer Inbuf;
-
-extern std::string Libdir; // the library directory
 // The path of the file name in the library directory; empty for a name with a slash, which
 // would reach outside it.
 inline std::string Libraryfile(std::string_view name) {
@@ -129,202 +183,11 @@ inline std::string Libraryfile(std::string_view name) {
     path += name;
     return path;
 }
-extern char Controlchar; // the control characters of the extended language (.cc, .c2)
-extern char Nobreakchar;
-extern std::string Endmacro; // .em: the macro run at the end of the input
-extern bool Skiprest;        // .nx: the read loop takes the rest of the current file as read
 
-extern Fileptr Ifile;
-extern Strptr Curfile;
-// The line number: 16 bits in the specified language (Countline wraps it), 32 in the extended.
-extern int Lineno;
 // Counts one more input line.
 inline void Countline() {
     ++Lineno;
     if (!Extended && Lineno > 32767) Lineno = -32768;
 }
-extern int16_t Sodepth;
-extern std::array<Fileptr, Maxsodepth> Sofile;
-extern std::array<Strptr, Maxsodepth> Soname;
-extern std::array<int, Maxsodepth> Soline;
-
-// Pages chosen with -o; an empty list selects every page.
-struct Pagerange {
-    int16_t first;
-    int16_t last;
-};
-extern std::vector<Pagerange> Pglist;
-
-// ---------------------------------------------------------------------------------------------
-// Stores of named things.
-
-struct Strrow {
-    Key name;
-    Strptr value;
-};
-extern std::vector<Strrow> Strtab;
-extern int Strcount;
-extern int Strix;
-extern Strptr Fieldstr;
-
-struct Macrow {
-    Key name;
-    int first = -1;
-    int count = 0;
-};
-extern std::vector<Macrow> Mactab;
-extern int Macount;
-// The keys that may belong to a macro, by the 16-bit order value of their first two characters:
-// a clear bit means that no macro name starts so, so that most request lines need no search.
-extern std::bitset<1 << 16> Macknown;
-extern std::vector<Strptr> Mlines;
-extern int Nmlines;
-extern int Defmac;
-
-// Arguments of the innermost active macro: the name and nine arguments, any number in the
-// extended language. An argument is present when its index is below the macro's count.
-extern std::vector<std::string> Macargs;
-extern int Macargcount; // arguments of the innermost active macro, its name not counted
-extern int Macdepth;
-// A suspended caller of a nested macro call.
-struct Macframe {
-    int remaining = 0;
-    int next = -1;
-    int16_t cond = 0;
-    int argc = 0;
-    std::vector<std::string> args;
-};
-extern std::vector<Macframe> Macstack;
-
-struct Regrow {
-    Key name;
-    int value = 0;
-    int increment = 0; // the step of \n+x and \n-x
-    Strptr format;     // the .af format, or none for plain decimal
-};
-extern std::vector<Regrow> Regtab;
-extern int Regcount;
-
-struct Charrow {
-    Key name;
-    int16_t width = 0;
-    Strptr str;
-};
-extern std::vector<Charrow> Chartab;
-extern int Nchar;
-
-struct Hyrow {
-    char font = 0;
-    int16_t width = 0;
-    Strptr str;
-};
-extern std::array<Hyrow, Maxhyph> Hytab;
-extern int16_t Nhyph;
-
-// ---------------------------------------------------------------------------------------------
-// Text processing (pass 2).
-
-extern char Font;
-extern char Lastfont;
-extern int16_t Fill;
-extern int16_t Cecount;
-extern int16_t Rjcount; // .rj: text lines still to be set to the right margin
-extern int Ulcount;     // .ul: text lines still to be set in italic
-extern Strptr Traplist;
-extern std::string Trapmacro; // the extended language's input trap: the macro, the text lines
-extern int Trapcount;         // still to come, and whether a line continued with \c counts
-extern bool Trapcontinued;
-extern std::array<int16_t, Maxnh> Nhcnt;
-extern int16_t Joinnext;
-// The word being built: 255 bytes in the specified language, more in the extended one.
-extern std::vector<char> Wbuf;
-extern int16_t Wlen;
-extern int16_t Wwid;
-extern char Wfont;
-extern int16_t Hyphsent;
-extern std::array<unsigned char, 256> Xltab;
-extern double Scalen;
-extern double Scaleu;
-extern double Scalev;
-extern std::array<int16_t, Maxtabs> Tabs;
-extern std::array<char, Maxtabs> Tabtypes; // L, R or C: how the text after each stop aligns
-extern int16_t Ntabs;
-
-// Scale indicators: the value of each in basic units of 1/240 inch; a 0 indicator ends the table.
-struct Scalerow {
-    char indicator;
-    double value;
-};
-extern std::array<Scalerow, 9> Scale;
-
-// Layout parameters: what each request last asked for, and the value before it.
-struct Parmrow {
-    const char* name; // two characters; empty ends the table
-    const char* word; // the pass-3 command word
-    int16_t wordlen;
-    int16_t value;
-    int16_t previous;
-};
-extern std::array<Parmrow, 8> Parmtab;
-
-// ---------------------------------------------------------------------------------------------
-// Output composition (pass 3).
-
-extern std::vector<char> Outbuf; // 511 bytes used in the specified language
-extern int16_t Outlen;
-extern int16_t Outwid;
-extern std::vector<int16_t> Gaps;
-extern int16_t Ngaps;
-extern Strptr Sepstr;
-extern int16_t Seplen;
-extern Strptr Hystr;
-extern int16_t Hylen;
-extern int16_t Adjust;
-extern int16_t Adjdir;
-extern int16_t Indent;
-extern int16_t Tempind;
-extern int16_t Linelen;
-extern int16_t Ttllen;
-extern int16_t Pageoff;
-extern int16_t Pagelen;
-extern int16_t Vspace;
-extern int16_t Nospace;
-extern int16_t Suppress;
-extern int16_t Prtpage;
-extern int16_t Pline;
-extern int16_t Pageno;
-extern int16_t Firstpg;
-extern int16_t Fph;
-extern int16_t Continuous; // 1: the rest of the run is one long page (.^b cr)
-extern int16_t Headmarg;
-extern int16_t Footmarg;
-extern Strptr LH;
-extern Strptr CH;
-extern Strptr RH;
-extern Strptr LF;
-extern Strptr CF;
-extern Strptr RF;
-extern int16_t Hfmode;
-
-// ---------------------------------------------------------------------------------------------
-// Output device, set once at start-up.
-
-extern int16_t Devtype; // 0 overstrikes, 1 escape strings
-// Escape strings of the device; they may hold NUL bytes, so each has its length.
-extern Strptr Boldstr;
-extern int16_t Boldlen;
-extern Strptr Itstr;
-extern int16_t Itlen;
-extern Strptr Romstr;
-extern int16_t Romlen;
-extern Strptr Fontstr;
-extern int16_t Fontlen;
-
-// Font letters that may be selected: B, I, R, each enabled when its flag is '1'; a 0 row ends it.
-struct Fontrow {
-    char letter;
-    char flag;
-};
-extern std::array<Fontrow, 4> Fontab;
 
 } // namespace norva

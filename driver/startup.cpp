@@ -17,6 +17,7 @@
 #include "base/report.h"
 #include "base/state.h"
 #include "device/device.h"
+#include "driver/reset.h"
 #include "input/pass1.h"
 #include "input/reader.h"
 #include "output/pages.h"
@@ -28,7 +29,7 @@
 #define NORVA_LIBDIR "c:/sys/lib/norva"
 #endif
 
-namespace norva {
+    namespace norva {
 
 int optind = 1;
 int opterr = 1;

@@ -17,106 +17,23 @@ namespace {
 
 constexpr std::size_t Maxevdepth = 100; // environments switched to and not yet left
 
-struct Environment {
-    char font = 'R', lastfont = 'R', wfont = 'R';
-    int16_t fill = 1, cecount = 0, rjcount = 0, joinnext = 0, wlen = 0, wwid = 0, hyphsent = 0;
-    int ulcount = 0;
-    std::vector<char> wbuf = std::vector<char>(Wbufsize);
-    std::array<int16_t, Maxtabs> tabs{};
-    int16_t ntabs = 0;
-    std::array<Parmrow, 8> parms{};
-    std::vector<char> outbuf = std::vector<char>(Outbufsize);
-    std::vector<int16_t> gaps = std::vector<int16_t>(Outbufsize);
-    int16_t outlen = 0, outwid = -1, ngaps = 0, seplen = 1, hylen = 0;
-    Strptr sepstr = Newstr(" ");
-    Strptr hystr;
-    int16_t adjust = 2, adjdir = 0, indent = 0, tempind = 0, linelen = 78, ttllen = 78, vspace = 1;
-};
-
-// Moves the state in force into env.
-void Save(Environment& env) {
-    env.font = Font;
-    env.lastfont = Lastfont;
-    env.wfont = Wfont;
-    env.fill = Fill;
-    env.cecount = Cecount;
-    env.rjcount = Rjcount;
-    env.joinnext = Joinnext;
-    env.wlen = Wlen;
-    env.wwid = Wwid;
-    env.hyphsent = Hyphsent;
-    env.ulcount = Ulcount;
-    env.wbuf.swap(Wbuf);
-    env.tabs = Tabs;
-    env.ntabs = Ntabs;
-    env.parms = Parmtab;
-    env.outbuf.swap(Outbuf);
-    env.gaps.swap(Gaps);
-    env.outlen = Outlen;
-    env.outwid = Outwid;
-    env.ngaps = Ngaps;
-    env.seplen = Seplen;
-    env.sepstr = std::move(Sepstr);
-    env.hylen = Hylen;
-    env.hystr = std::move(Hystr);
-    env.adjust = Adjust;
-    env.adjdir = Adjdir;
-    env.indent = Indent;
-    env.tempind = Tempind;
-    env.linelen = Linelen;
-    env.ttllen = Ttllen;
-    env.vspace = Vspace;
-}
-
-// Puts env in force (its contents are taken).
-void Load(Environment& env) {
-    Font = env.font;
-    Lastfont = env.lastfont;
-    Wfont = env.wfont;
-    Fill = env.fill;
-    Cecount = env.cecount;
-    Rjcount = env.rjcount;
-    Joinnext = env.joinnext;
-    Wlen = env.wlen;
-    Wwid = env.wwid;
-    Hyphsent = env.hyphsent;
-    Ulcount = env.ulcount;
-    Wbuf.swap(env.wbuf);
-    Tabs = env.tabs;
-    Ntabs = env.ntabs;
-    Parmtab = env.parms;
-    Outbuf.swap(env.outbuf);
-    Gaps.swap(env.gaps);
-    Outlen = env.outlen;
-    Outwid = env.outwid;
-    Ngaps = env.ngaps;
-    Seplen = env.seplen;
-    Sepstr = std::move(env.sepstr);
-    Hylen = env.hylen;
-    Hystr = std::move(env.hystr);
-    Adjust = env.adjust;
-    Adjdir = env.adjdir;
-    Indent = env.indent;
-    Tempind = env.tempind;
-    Linelen = env.linelen;
-    Ttllen = env.ttllen;
-    Vspace = env.vspace;
-}
-
-// A new environment: the settings in force, with no line begun.
-Environment Fresh() {
+// A new environment: the fonts, fill, tab stops, layout parameters, adjustment, indent, line and
+// title lengths and spacing in force, with no line begun and a blank between words.
+Environment Fresh(const Environment& in_force) {
     Environment env;
-    env.font = Font;
-    env.lastfont = Lastfont;
-    env.fill = Fill;
-    env.tabs = Tabs;
-    env.ntabs = Ntabs;
-    env.parms = Parmtab;
-    env.adjust = Adjust;
-    env.indent = Indent;
-    env.linelen = Linelen;
-    env.ttllen = Ttllen;
-    env.vspace = Vspace;
+    env.Font = in_force.Font;
+    env.Lastfont = in_force.Lastfont;
+    env.Fill = in_force.Fill;
+    env.Tabs = in_force.Tabs;
+    env.Ntabs = in_force.Ntabs;
+    env.Parmtab = in_force.Parmtab;
+    env.Adjust = in_force.Adjust;
+    env.Indent = in_force.Indent;
+    env.Linelen = in_force.Linelen;
+    env.Ttllen = in_force.Ttllen;
+    env.Vspace = in_force.Vspace;
+    env.Sepstr = Newstr(" ");
+    env.Seplen = 1;
     return env;
 }
 
@@ -124,14 +41,14 @@ std::map<std::string, Environment> Saved; // environments not in force
 std::string Current = "0";
 std::vector<std::string> Previous;
 
+// Puts the named environment in force and keeps the one in force under its name.
 void Switch(const std::string& name) {
     if (name == Current) return;
-    Environment& out = Saved[Current];
-    Save(out);
-    auto found = Saved.find(name);
-    if (found == Saved.end()) found = Saved.emplace(name, Fresh()).first;
-    Load(found->second);
-    Saved.erase(found);
+    Environment& in_force = the_formatter.env;
+    auto kept = Saved.extract(name);
+    Environment next = kept.empty() ? Fresh(in_force) : std::move(kept.mapped());
+    Saved.insert_or_assign(Current, std::move(in_force));
+    in_force = std::move(next);
     Current = name;
 }
 

@@ -1,0 +1,360 @@
+// The state of one formatter run as values: the language, the run, the input position, the stores
+// of named things, the environment that .ev switches, the rest of the text processing, the page
+// and the device. Each field starts with its value at program start.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/key.h"
+
+namespace norva {
+
+// ---------------------------------------------------------------------------------------------
+// Owned strings and files.
+
+struct Freemem {
+    void operator()(void* p) const noexcept { std::free(p); }
+};
+// A NUL-terminated heap string owned by whoever holds it; null means "none".
+using Strptr = std::unique_ptr<char[], Freemem>;
+
+// Owns a stdio stream; standard input is never closed.
+struct Fileclose {
+    void operator()(std::FILE* f) const noexcept {
+        if (f != stdin) std::fclose(f);
+    }
+};
+using Fileptr = std::unique_ptr<std::FILE, Fileclose>;
+
+// ---------------------------------------------------------------------------------------------
+// Capacities.
+
+constexpr int Linesize = 256;        // input line buffer: 255 characters and a NUL
+constexpr int Workbufsize = 512;     // work buffers of pass 1 and macro expansion
+constexpr int Maxfiles = 10;         // file list
+constexpr int Maxsodepth = 5;        // suspended files of .so
+constexpr int Maxstrings = 100;      // named strings
+constexpr int Maxmacros = 100;       // macros
+constexpr int Maxmlines = 1024;      // body lines of all macros in a run
+constexpr int Maxmacdepth = 25;      // active macros
+constexpr int Maxextdepth = 1000;    // active macros in the extended language
+constexpr int Maxmacargs = 10;       // macro name and nine arguments
+constexpr int Maxregs = 50;          // number registers
+constexpr int Maxchars = 256;        // named characters
+constexpr int Maxhyph = 10;          // hyphens, one per font
+constexpr int Maxtabs = 30;          // tab stops
+constexpr int Maxnh = 10;            // numbered-heading levels
+constexpr int Wbufsize = 256;        // word buffer: 255 bytes and a NUL
+constexpr int Extwbufsize = 32000;   // the word buffer of the extended language
+constexpr int Outbufsize = 512;      // collected output line: 511 bytes used
+constexpr int Extoutbufsize = 32000; // the collected output line of the extended language
+constexpr int Npatterns = 16;        // the pattern table
+
+// ---------------------------------------------------------------------------------------------
+// The language: the specified one, or the extended one that lib/common switches on with ^l.
+
+struct Language {
+    bool Extended = false;
+    // The reader's locale names UTF-8 (LC_ALL, else LC_CTYPE, else LANG). The extended language
+    // then reads its input and writes its output in UTF-8; otherwise output is ASCII.
+    bool Utf8locale = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The run and its command line.
+
+// Pages chosen with -o; an empty list selects every page.
+struct Pagerange {
+    int16_t first;
+    int16_t last;
+};
+
+struct RunState {
+    const char* Progname = "norva";
+    std::FILE* Errstream = nullptr;
+    int16_t Status = 0;
+    int16_t Macpkg = 0; // 0 none or other, 1 "an", 2 "e", 3 "s"
+    const char* Device = nullptr;
+    const char* Devconf = nullptr;
+    const char* Devfont = nullptr;
+    std::string Libdir;   // the library directory
+    std::string Endmacro; // .em: the macro run at the end of the input
+    std::vector<Pagerange> Pglist;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The input position.
+
+// The current input line: 255 characters in the specified language, any length in the extended.
+class Linebuffer {
+  public:
+    Linebuffer() : bytes_(Linesize, '\0') {}
+    char* data() { return bytes_.data(); }
+    const char* data() const { return bytes_.data(); }
+    std::size_t size() const { return bytes_.size(); }
+    // Room for n characters and a NUL; the text held so far is kept.
+    void Reserve(std::size_t n) {
+        if (n + 1 > bytes_.size()) bytes_.resize(n + 1);
+    }
+    void fill(char c) { std::fill(bytes_.begin(), bytes_.end(), c); }
+
+  private:
+    std::vector<char> bytes_;
+};
+
+struct InputState {
+    Linebuffer Inbuf;
+    char Controlchar = '.'; // the control characters of the extended language (.cc, .c2)
+    char Nobreakchar = '\'';
+    bool Skiprest = false; // .nx: the read loop takes the rest of the current file as read
+    Fileptr Ifile;
+    Strptr Curfile;
+    // The line number: 16 bits in the specified language (Countline wraps it), 32 in the extended.
+    int Lineno = 0;
+    int16_t Sodepth = 0;
+    std::array<Fileptr, Maxsodepth> Sofile;
+    std::array<Strptr, Maxsodepth> Soname;
+    std::array<int, Maxsodepth> Soline{};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Stores of named things.
+
+struct Strrow {
+    Key name;
+    Strptr value;
+};
+
+struct Macrow {
+    Key name;
+    int first = -1;
+    int count = 0;
+};
+
+// A suspended caller of a nested macro call.
+struct Macframe {
+    int remaining = 0;
+    int next = -1;
+    int16_t cond = 0;
+    int argc = 0;
+    std::vector<std::string> args;
+};
+
+struct Regrow {
+    Key name;
+    int value = 0;
+    int increment = 0; // the step of \n+x and \n-x
+    Strptr format;     // the .af format, or none for plain decimal
+};
+
+struct Charrow {
+    Key name;
+    int16_t width = 0;
+    Strptr str;
+};
+
+struct Hyrow {
+    char font = 0;
+    int16_t width = 0;
+    Strptr str;
+};
+
+struct Stores {
+    std::vector<Strrow> Strtab = std::vector<Strrow>(Maxstrings);
+    int Strcount = 0;
+    int Strix = -1;
+    Strptr Fieldstr;
+
+    std::vector<Macrow> Mactab = std::vector<Macrow>(Maxmacros);
+    int Macount = 0;
+    // The keys that may belong to a macro, by the 16-bit order value of their first two
+    // characters: a clear bit means that no macro name starts so, so that most request lines
+    // need no search.
+    std::bitset<1 << 16> Macknown;
+    std::vector<Strptr> Mlines = std::vector<Strptr>(Maxmlines);
+    int Nmlines = 0;
+    int Defmac = -1;
+
+    // Arguments of the innermost active macro: the name and nine arguments, any number in the
+    // extended language. An argument is present when its index is below the macro's count.
+    std::vector<std::string> Macargs = std::vector<std::string>(Maxmacargs);
+    int Macargcount = 0; // arguments of the innermost active macro, its name not counted
+    int Macdepth = -1;
+    std::vector<Macframe> Macstack = std::vector<Macframe>(Maxmacdepth);
+
+    std::vector<Regrow> Regtab = std::vector<Regrow>(Maxregs);
+    int Regcount = 0;
+
+    std::vector<Charrow> Chartab = std::vector<Charrow>(Maxchars);
+    int Nchar = 0;
+
+    std::array<Hyrow, Maxhyph> Hytab{};
+    int16_t Nhyph = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The environment: the line being collected and the settings that .ev switches with it.
+
+// Layout parameters: what each request last asked for, and the value before it.
+struct Parmrow {
+    const char* name; // two characters; empty ends the table
+    const char* word; // the pass-3 command word
+    int16_t wordlen;
+    int16_t value;
+    int16_t previous;
+};
+
+struct Environment {
+    char Font = 0;
+    char Lastfont = 0;
+    int16_t Fill = 0;
+    int16_t Cecount = 0;
+    int16_t Rjcount = 0; // .rj: text lines still to be set to the right margin
+    int Ulcount = 0;     // .ul: text lines still to be set in italic
+    int16_t Joinnext = 0;
+
+    // The word being built: 255 bytes in the specified language, more in the extended one.
+    std::vector<char> Wbuf = std::vector<char>(Wbufsize);
+    int16_t Wlen = 0;
+    int16_t Wwid = 0;
+    char Wfont = 'R';
+    int16_t Hyphsent = 0;
+
+    std::array<int16_t, Maxtabs> Tabs{};
+    int16_t Ntabs = 0;
+    std::array<Parmrow, 8> Parmtab{{{"in", "indent", 6, 0, 0},
+                                    {"ll", "linelen", 7, 78, 0},
+                                    {"ls", "vspace", 6, 1, 0},
+                                    {"lt", "ttllen", 6, 78, 0},
+                                    {"ti", "tempindent", 10, 0, 0},
+                                    {"po", "pageoffset", 10, 0, 0},
+                                    {"pl", "pagelen", 7, 66, 0},
+                                    {"", "", 0, 0, 0}}};
+
+    // The output line being collected (pass 3): 511 bytes used in the specified language.
+    std::vector<char> Outbuf = std::vector<char>(Outbufsize);
+    int16_t Outlen = 0;
+    int16_t Outwid = -1;
+    std::vector<int16_t> Gaps = std::vector<int16_t>(Outbufsize);
+    int16_t Ngaps = 0;
+    Strptr Sepstr;
+    int16_t Seplen = 0;
+    Strptr Hystr;
+    int16_t Hylen = 0;
+    int16_t Adjust = 2;
+    int16_t Adjdir = 0;
+    int16_t Indent = 0;
+    int16_t Tempind = 0;
+    int16_t Linelen = 78;
+    int16_t Ttllen = 78;
+    int16_t Vspace = 1;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The rest of text processing (pass 2): what .ev leaves in force across environments.
+
+// Scale indicators: the value of each in basic units of 1/240 inch; a 0 indicator ends the table.
+struct Scalerow {
+    char indicator;
+    double value;
+};
+
+struct TextState {
+    Strptr Traplist;
+    std::string Trapmacro; // the extended language's input trap: the macro, the text lines
+    int Trapcount = 0;     // still to come, and whether a line continued with \c counts
+    bool Trapcontinued = false;
+    std::array<int16_t, Maxnh> Nhcnt{};
+    std::array<unsigned char, 256> Xltab{};
+    double Scalen = 0;
+    double Scaleu = 0;
+    double Scalev = 0;
+    std::array<Scalerow, 9> Scale{{{'i', 240.0},
+                                   {'c', 240.0 / 2.54},
+                                   {'P', 40.0},
+                                   {'p', 240.0 / 72.0},
+                                   {'u', 1.0},
+                                   {'m', 1.0},
+                                   {'n', 1.0},
+                                   {'v', 1.0},
+                                   {0, 0.0}}};
+    // L, R or C: how the text after each tab stop aligns. Set with the stops of the environment
+    // but not switched by .ev.
+    std::array<char, Maxtabs> Tabtypes = [] {
+        std::array<char, Maxtabs> types{};
+        types.fill('L');
+        return types;
+    }();
+};
+
+// ---------------------------------------------------------------------------------------------
+// The page (pass 3).
+
+struct PageState {
+    int16_t Pageoff = 0;
+    int16_t Pagelen = 66;
+    int16_t Nospace = 1;
+    int16_t Suppress = 0;
+    int16_t Prtpage = 1;
+    int16_t Pline = 1;
+    int16_t Pageno = 1;
+    int16_t Firstpg = 1;
+    int16_t Fph = 0;
+    int16_t Continuous = 0; // 1: the rest of the run is one long page (.^b cr)
+    int16_t Headmarg = 5;
+    int16_t Footmarg = 5;
+    Strptr LH;
+    Strptr CH;
+    Strptr RH;
+    Strptr LF;
+    Strptr CF;
+    Strptr RF;
+    int16_t Hfmode = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The output device, set once at start-up.
+
+// Font letters that may be selected: B, I, R, each enabled when its flag is '1'; a 0 row ends it.
+struct Fontrow {
+    char letter;
+    char flag;
+};
+
+struct DeviceState {
+    int16_t Devtype = 0; // 0 overstrikes, 1 escape strings
+    // Escape strings of the device; they may hold NUL bytes, so each has its length.
+    Strptr Boldstr;
+    int16_t Boldlen = 0;
+    Strptr Itstr;
+    int16_t Itlen = 0;
+    Strptr Romstr;
+    int16_t Romlen = 0;
+    Strptr Fontstr;
+    int16_t Fontlen = 0;
+    std::array<Fontrow, 4> Fontab{{{'B', 0}, {'I', 0}, {'R', 0}, {0, 0}}};
+};
+
+// ---------------------------------------------------------------------------------------------
+// The whole state of one run.
+
+struct Formatter {
+    Language language;
+    RunState run;
+    InputState input;
+    Stores stores;
+    Environment env;
+    TextState text;
+    PageState page;
+    DeviceState device;
+};
+
+} // namespace norva
