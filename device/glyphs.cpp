@@ -376,7 +376,7 @@ void Badglyph() {
 
 } // namespace
 
-int16_t Doglyph(const char* line, int16_t) {
+int16_t Doglyph(const char* line, Break) {
     // The definition, from its name on, is kept in the store's text.
     const char* p = line;
     while (*p != '\0' && !Isblank(*p)) ++p; // the request's name
@@ -393,7 +393,7 @@ int16_t Doglyph(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Doglyphtable(const char* line, int16_t) {
+int16_t Doglyphtable(const char* line, Break) {
     const char* name = Field(2, line, 1);
     if (name == nullptr) {
         Report(Warning, Positioned, " no file specified", nullptr);

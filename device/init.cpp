@@ -76,7 +76,7 @@ void Checkunit(double value, const char* format) {
 
 } // namespace
 
-int16_t Doinitb(const char* line, int16_t) {
+int16_t Doinitb(const char* line, Break) {
     const char* word = Field(2, line, 0);
     if (word == nullptr) return 0;
     auto n = static_cast<int16_t>(Fieldnum(3, line));
@@ -96,7 +96,7 @@ int16_t Doinitb(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Doinitc(const char* line, int16_t) {
+int16_t Doinitc(const char* line, Break) {
     const char* name = Field(2, line, 0);
     long width = Fieldnum(3, line);
     std::array<char, Charstrsize> str;
@@ -114,7 +114,7 @@ int16_t Doinitc(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Doinitf(const char* line, int16_t) {
+int16_t Doinitf(const char* line, Break) {
     // The letter is the fifth character; each earlier one must exist.
     for (int i = 0; i < Fontpos; ++i) {
         if (line[i] == '\0') {
@@ -134,7 +134,7 @@ int16_t Doinitf(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Doinitr(const char* line, int16_t) {
+int16_t Doinitr(const char* line, Break) {
     long across = Fieldnum(3, line);
     long down = Fieldnum(4, line);
     if (across <= 0 || down <= 0) {
@@ -156,14 +156,14 @@ int16_t Doinitr(const char* line, int16_t) {
 // The values in force become the previous ones of the requests that return to them, where no
 // request has set one: .ll alone then keeps the line length, as in the peers, instead of
 // setting 0.
-int16_t Doinitl(const char*, int16_t) {
+int16_t Doinitl(const char*, Break) {
     Extended = true;
     for (Parmrow& row : Parmtab)
         if (row.previous == 0) row.previous = row.value;
     return 0;
 }
 
-int16_t Doposition(const char*, int16_t) {
+int16_t Doposition(const char*, Break) {
     return 0;
 }
 

@@ -6,9 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "output/command.h"
+
 namespace norva {
 
 void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_t narg);
+
+// The len of a command call: -2 for one that breaks first, else -1.
+inline int16_t Commandlen(Break brk) {
+    return brk == Break::yes ? int16_t{-2} : int16_t{-1};
+}
 
 // Test seam: when set, every call is handed to it first; a true result consumes the call.
 extern bool (*Pass3tap)(int16_t len, const char* word, int16_t wlen, const char* sarg,

@@ -32,31 +32,31 @@ void Message(const char* text) {
 
 } // namespace
 
-int16_t Dodo(const char* line, int16_t) {
+int16_t Dodo(const char* line, Break) {
     const std::string request = std::string(1, line[0]) + Rest(line);
     Route(request.c_str());
     return 0;
 }
 
-int16_t Donop(const char* line, int16_t) {
+int16_t Donop(const char* line, Break) {
     const char* rest = Rest(line);
     if (*rest != '\0') Route(rest);
     return 0;
 }
 
-int16_t Docc(const char* line, int16_t) {
+int16_t Docc(const char* line, Break) {
     const char* rest = Rest(line);
     Controlchar = *rest != '\0' ? *rest : '.';
     return 0;
 }
 
-int16_t Doc2(const char* line, int16_t) {
+int16_t Doc2(const char* line, Break) {
     const char* rest = Rest(line);
     Nobreakchar = *rest != '\0' ? *rest : '\'';
     return 0;
 }
 
-int16_t Dolf(const char* line, int16_t) {
+int16_t Dolf(const char* line, Break) {
     const char* p = Rest(line);
     const std::string_view number = Readword(p);
     const std::string_view name = Readword(p);
@@ -67,42 +67,42 @@ int16_t Dolf(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Doem(const char* line, int16_t) {
+int16_t Doem(const char* line, Break) {
     const char* p = Rest(line);
     Endmacro = std::string(Readword(p));
     return 0;
 }
 
-int16_t Dotm1(const char* line, int16_t) {
+int16_t Dotm1(const char* line, Break) {
     const char* text = Rest(line);
     if (*text == '"') ++text;
     Message(text);
     return 0;
 }
 
-int16_t Dotmc(const char* line, int16_t brk) {
+int16_t Dotmc(const char* line, Break brk) {
     return Dotm1(line, brk);
 }
 
-int16_t Doab(const char* line, int16_t) {
+int16_t Doab(const char* line, Break) {
     const char* text = Rest(line);
     Message(*text != '\0' ? text : "User Abort.");
     Report(Fatal, Plain, nullptr, nullptr);
     return 0;
 }
 
-int16_t Dosystem(const char* line, int16_t) {
+int16_t Dosystem(const char* line, Break) {
     Report(Warning, Positioned, " request ignored: a document does not run commands", nullptr);
     (void)line;
     return 0;
 }
 
-int16_t Donumeric(const char* line, int16_t brk) {
+int16_t Donumeric(const char* line, Break brk) {
     Numreq(line, brk);
     return 0;
 }
 
-int16_t Doul(const char* line, int16_t) {
+int16_t Doul(const char* line, Break) {
     const char* p = Rest(line);
     const std::string_view count = Readword(p);
     Ulcount = count.empty() ? 1 : std::atoi(std::string(count).c_str());

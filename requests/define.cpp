@@ -131,7 +131,7 @@ void Renamestring(const std::string& from, const char* value, const std::string&
 
 } // namespace
 
-int16_t Dods(const char* line, int16_t) {
+int16_t Dods(const char* line, Break) {
     std::string name;
     if (!Argname(line, name)) return 0;
     const char* value = Field(3, line, 0);
@@ -155,7 +155,7 @@ int16_t Dods(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Doft(const char* line, int16_t) {
+int16_t Doft(const char* line, Break) {
     if (Extended) {
         // The name may come from a string or a register: .ft \*[HF].
         const char* field = Field(2, line, 1);
@@ -196,7 +196,7 @@ bool Macrotrap(const char* line) {
     return true;
 }
 
-int16_t Doit(const char* line, int16_t) {
+int16_t Doit(const char* line, Break) {
     if (Extended && Macrotrap(line)) return 0;
     const char* count = Field(2, line, 0);
     if (count == nullptr) {
@@ -227,7 +227,7 @@ int16_t Doit(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Dorm(const char* line, int16_t) {
+int16_t Dorm(const char* line, Break) {
     for (const std::string& name : Argnames(line)) {
         const int macro = Lookmacro(name.c_str(), 0);
         if (macro >= 0) {
@@ -260,7 +260,7 @@ bool Fieldname(const char* field, std::string& name) {
 
 } // namespace
 
-int16_t Dorn(const char* line, int16_t) {
+int16_t Dorn(const char* line, Break) {
     std::string from;
     std::string to;
     if (!Fieldname(Field(2, line, 0), from)) {
@@ -284,7 +284,7 @@ int16_t Dorn(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Dorr(const char* line, int16_t) {
+int16_t Dorr(const char* line, Break) {
     for (const std::string& name : Argnames(line)) {
         const int reg = Looknum(name.c_str(), 0, 0);
         if (reg >= 0)

@@ -153,7 +153,7 @@ void Popenvironment() {
     Switch(back);
 }
 
-int16_t Doev(const char* line, int16_t) {
+int16_t Doev(const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
     const std::string name(Readword(p));

@@ -26,7 +26,7 @@ void Command(int16_t len, const char* word, int16_t narg) {
 // The adjustment modes of the extended language, as \n(.j numbers them.
 constexpr int16_t Adjustleft = 0, Adjustboth = 2, Adjustcentre = 3, Adjustright = 5;
 
-int16_t Doad(const char* line, int16_t) {
+int16_t Doad(const char* line, Break) {
     if (!Extended) {
         Command(-1, "both", 0);
         return 0;
@@ -43,26 +43,26 @@ int16_t Doad(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Dobp(const char*, int16_t brk) {
-    Command(brk, "need", 999);
+int16_t Dobp(const char*, Break brk) {
+    Command(Commandlen(brk), "need", 999);
     return 0;
 }
 
-int16_t Dobr(const char*, int16_t brk) {
-    Command(brk, "flush", 0);
+int16_t Dobr(const char*, Break brk) {
+    Command(Commandlen(brk), "flush", 0);
     return 0;
 }
 
 // The extended language breaks first, as the peers do, and has .rj: the lines go to the right
 // margin; each of the two ends the lines of the other.
-int16_t Doce(const char* line, int16_t brk) {
+int16_t Doce(const char* line, Break brk) {
     const char* count = Field(2, line, 0);
     const int16_t lines = count ? Atoi16(count) : int16_t(1);
     if (!Extended) {
         Cecount = lines;
         return 0;
     }
-    Command(brk, "flush", 0);
+    Command(Commandlen(brk), "flush", 0);
     const bool right = line[1] == 'r';
     Cecount = right ? int16_t{0} : lines;
     Rjcount = right ? lines : int16_t{0};
@@ -72,7 +72,7 @@ int16_t Doce(const char* line, int16_t brk) {
 // The break comes first, so that the line collected before it is written under the old state.
 // The extended language collects the output lines under the name given (da: after those it
 // has) and ends the innermost diversion without one.
-int16_t Dodi(const char* line, int16_t) {
+int16_t Dodi(const char* line, Break) {
     Command(-2, "flush", 0);
     if (!Extended) {
         Suppress = Suppress == 0 ? 1 : 0;
@@ -88,7 +88,7 @@ int16_t Dodi(const char* line, int16_t) {
 }
 
 // ^o name: the lines of a diversion set again (the body of the macro a diversion defines).
-int16_t Dooutput(const char* line, int16_t) {
+int16_t Dooutput(const char* line, Break) {
     const char* name = Field(2, line, 1);
     const Diversion* diversion = name != nullptr ? Finddiversion(name) : nullptr;
     if (diversion == nullptr) return 0;
@@ -99,7 +99,7 @@ int16_t Dooutput(const char* line, int16_t) {
 
 // ^n name [separator]: the lines of a diversion set at the foot of the page, the separator (the
 // rest of the line) above the first footnote of each page.
-int16_t Dofootnote(const char* line, int16_t) {
+int16_t Dofootnote(const char* line, Break) {
     std::string_view rest(line);
     auto skip = [&rest](bool blanks) {
         while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t') == blanks)
@@ -115,40 +115,40 @@ int16_t Dofootnote(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Dofi(const char*, int16_t brk) {
+int16_t Dofi(const char*, Break brk) {
     Fill = 1;
-    Command(brk, "flush", 0);
+    Command(Commandlen(brk), "flush", 0);
     return 0;
 }
 
-int16_t Dofl(const char*, int16_t brk) {
-    Command(brk, "flush", 0);
+int16_t Dofl(const char*, Break brk) {
+    Command(Commandlen(brk), "flush", 0);
     return 0;
 }
 
-int16_t Dona(const char*, int16_t) {
+int16_t Dona(const char*, Break) {
     Command(-1, "left", 0);
     return 0;
 }
 
-int16_t Donf(const char*, int16_t brk) {
+int16_t Donf(const char*, Break brk) {
     Fill = 0;
-    Command(brk, "flush", 0);
+    Command(Commandlen(brk), "flush", 0);
     return 0;
 }
 
-int16_t Dons(const char*, int16_t) {
+int16_t Dons(const char*, Break) {
     Command(-1, "nospace", 0);
     return 0;
 }
 
-int16_t Dors(const char*, int16_t) {
+int16_t Dors(const char*, Break) {
     Command(-1, "yesspace", 0);
     return 0;
 }
 
 // The message starts after the request name and one blank.
-int16_t Dotm(const char* line, int16_t) {
+int16_t Dotm(const char* line, Break) {
     const char* text = line;
     for (int i = 0; i < 3 && *text != '\0'; ++i) ++text;
     if (*text == ' ') ++text;
@@ -162,7 +162,7 @@ int16_t Dotm(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Donothing(const char*, int16_t) {
+int16_t Donothing(const char*, Break) {
     return 0;
 }
 

@@ -56,7 +56,7 @@ long Number(std::string_view word) {
 
 } // namespace
 
-int16_t Doals(const char* line, int16_t) {
+int16_t Doals(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string alias = Argumentname(Readword(p));
     const std::string target = Argumentname(Readword(p));
@@ -77,7 +77,7 @@ int16_t Doals(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Doas(const char* line, int16_t) {
+int16_t Doas(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     if (name.empty()) return 0;
@@ -87,7 +87,7 @@ int16_t Doas(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Dolength(const char* line, int16_t) {
+int16_t Dolength(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     if (name.empty()) return 0;
@@ -96,7 +96,7 @@ int16_t Dolength(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Dochop(const char* line, int16_t) {
+int16_t Dochop(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     if (!Isstring(name)) return 0;
@@ -106,7 +106,7 @@ int16_t Dochop(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Dosubstring(const char* line, int16_t) {
+int16_t Dosubstring(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     if (!Isstring(name)) return 0;
@@ -128,7 +128,7 @@ int16_t Dosubstring(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Doaf(const char* line, int16_t) {
+int16_t Doaf(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     const std::string format(Readword(p));
@@ -165,7 +165,7 @@ std::string Charname(const char*& p) {
 
 } // namespace
 
-int16_t Dochar(const char* line, int16_t) {
+int16_t Dochar(const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
     const std::string name = Charname(p);
@@ -174,7 +174,7 @@ int16_t Dochar(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Dorchar(const char* line, int16_t) {
+int16_t Dorchar(const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
     for (std::string name = Charname(p); !name.empty(); name = Charname(p)) Removeuserchar(name);

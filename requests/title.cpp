@@ -213,7 +213,7 @@ std::array<std::string, 3> Titleparts(const std::vector<std::string>& words) {
 
 // ^t name arguments: the three-part title that the arguments of a macro call make (any
 // delimiter, or a part in each) goes into the strings namel, namec and namer.
-int16_t Dosplittitle(const char* line, int16_t) {
+int16_t Dosplittitle(const char* line, Break) {
     std::string_view rest(line);
     rest.remove_prefix(std::min<std::size_t>(3, rest.size()));
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
@@ -227,7 +227,7 @@ int16_t Dosplittitle(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Dotl(const char* line, int16_t) {
+int16_t Dotl(const char* line, Break) {
     const char* rest = line;
     for (int i = 0; i < 3 && *rest != '\0'; ++i) ++rest;
     while (*rest == ' ' || *rest == '\t') ++rest;
@@ -274,7 +274,7 @@ int16_t Dotl(const char* line, int16_t) {
     return 0;
 }
 
-int16_t Dotr(const char* line, int16_t) {
+int16_t Dotr(const char* line, Break) {
     if (line[0] == '\0' || line[1] == '\0' || line[2] == '\0' || line[3] != ' ') {
         Report(Warning, Positioned, " unknown translation", nullptr);
         return 0;

@@ -242,7 +242,7 @@ std::string_view Requestname(const char* line) {
 
 } // namespace
 
-int16_t Dispatch(const char* line, int16_t brk) {
+int16_t Dispatch(const char* line, Break brk) {
     const Request* row = Find(Requestname(line));
     if (row != nullptr && (Extended || !row->extended)) return row->handler(line, brk);
     // The extended language ignores what it does not know, as the peers do.

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "output/command.h"
+
 namespace norva {
 
-using Handler = int16_t (*)(const char* line, int16_t brk);
+using Handler = int16_t (*)(const char* line, Break brk);
 
-int16_t Dispatch(const char* line, int16_t brk);
+int16_t Dispatch(const char* line, Break brk);
 
 } // namespace norva

@@ -124,7 +124,7 @@ Step Setregister(Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(e, arg);
     const std::string request = ".nr " + arg;
-    Numreq(request.c_str(), -1);
+    Numreq(request.c_str(), Break::no);
     return Step::Go;
 }
 

@@ -253,7 +253,7 @@ void Requestline(const char* line) {
         Numhead(line);
         return;
     }
-    int16_t brk = line[0] == '.' ? -2 : -1;
+    const Break brk = line[0] == '.' ? Break::yes : Break::no;
     if (!Extended && Isnumericrequest(line + 1)) {
         Numreq(line, brk);
         return;

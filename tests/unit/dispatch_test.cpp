@@ -116,7 +116,7 @@ TEST_F(DispatchTest, EveryNameIsKnown) {
     for (const char* name : names) {
         std::string line = std::string("'") + name;
         std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        Dispatch(line.c_str(), -1);
+        Dispatch(line.c_str(), Break::no);
         EXPECT_THAT(Errors(), ::testing::Not(HasSubstr("unknown request"))) << name;
     }
 }

@@ -35,7 +35,7 @@ class Glyphstest : public ::testing::Test {
     // Runs the handler on a line, which is also the current input line of the messages.
     static void Run(const std::string& line) {
         std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        Doglyph(line.c_str(), -2);
+        Doglyph(line.c_str(), Break::yes);
     }
     char* buf_ = nullptr;
     std::size_t size_ = 0;
@@ -126,7 +126,7 @@ TEST_F(Glyphstest, ManyRedefinitionsKeepTheGlyphsInForce) {
     EXPECT_EQ(Glyphforcode(0x2014), nullptr);
 
     Libdir = (std::filesystem::path(__FILE__).parent_path() / "../../lib").string();
-    for (int i = 0; i < 12; ++i) Doglyphtable(".^G glyphs", -2);
+    for (int i = 0; i < 12; ++i) Doglyphtable(".^G glyphs", Break::yes);
     EXPECT_EQ(Lookglyph("em")->ascii, "--");
     EXPECT_EQ(Resolveglyph("u00E9")->ascii, "'\be");
     EXPECT_EQ(Lookglyph("first"), first);
@@ -250,7 +250,7 @@ TEST_F(Glyphstest, CodePointsOfInput) {
 // formatter in the C locale.
 TEST_F(Glyphstest, LibraryFileDefinesTheGlyphs) {
     Libdir = (std::filesystem::path(__FILE__).parent_path() / "../../lib").string();
-    Doglyphtable(".^G glyphs", -2);
+    Doglyphtable(".^G glyphs", Break::yes);
     EXPECT_EQ(Messages(), "");
     int defined = 0;
     std::ifstream file(Libdir + "/glyphs");
@@ -290,7 +290,7 @@ TEST_F(Glyphstest, TableFileOfTheLibrary) {
     std::ofstream(dir / "small") << ".\\\" a comment\n\n.\n.^g zz 2022 +\\bo\r\n.^g yy\n.tr ab\n"
                                  << ".^g xx 0041_0301 A";
     Libdir = dir.string();
-    Doglyphtable(".^G small", -2);
+    Doglyphtable(".^G small", Break::yes);
     Expectrendering(Lookglyph("zz"), {"+\bo", "\u2022", 1, 1});
     Expectrendering(Lookglyph("xx"), {"A", "A\u0301", 1, 1});
     EXPECT_EQ(Lookglyph("yy"), nullptr);
@@ -298,7 +298,7 @@ TEST_F(Glyphstest, TableFileOfTheLibrary) {
     EXPECT_NE(messages.find("bad character definition"), std::string::npos) << messages;
     EXPECT_NE(messages.find("not a glyph definition in " + Libdir + "/small"), std::string::npos)
         << messages;
-    for (const char* line : {".^G missing", ".^G ../small", ".^G"}) Doglyphtable(line, -2);
+    for (const char* line : {".^G missing", ".^G ../small", ".^G"}) Doglyphtable(line, Break::yes);
     const std::string more = Messages().substr(messages.size());
     EXPECT_EQ(more.find("missing"), std::string::npos) << more;
     EXPECT_NE(more.find("not a library file: ../small"), std::string::npos) << more;

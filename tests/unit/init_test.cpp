@@ -50,7 +50,7 @@ class Inittest : public ::testing::Test {
     // Runs a handler on a line, which is also the current input line of the messages.
     template <typename F> void Run(F handler, const std::string& line) {
         std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        handler(line.c_str(), -2);
+        handler(line.c_str(), Break::yes);
     }
     char* buf_ = nullptr;
     std::size_t size_ = 0;
@@ -149,11 +149,11 @@ TEST_F(Inittest, RefusesBadDefinitions) {
 TEST_F(Inittest, LongConvertedStringIsRefused) {
     // Only an expanded line can be this long; the string's buffer holds 255 bytes.
     std::string toolong = ".^c lg 1 " + std::string(255, 'a') + "\\\\x";
-    Doinitc(toolong.c_str(), -2);
+    Doinitc(toolong.c_str(), Break::yes);
     EXPECT_EQ(Nchar, 0);
     EXPECT_EQ(Status, 1);
     std::string exact = ".^c lg 1 " + std::string(254, 'a') + "\\q\\\\";
-    Doinitc(exact.c_str(), -2);
+    Doinitc(exact.c_str(), Break::yes);
     ASSERT_EQ(Nchar, 1);
     EXPECT_EQ(std::string(Chartab[0].str.get()), std::string(254, 'a') + "\\");
 }
@@ -237,14 +237,14 @@ TEST_F(Inittest, MissingScaleRowIsFatal) {
     EXPECT_EXIT(
         {
             Errstream = stderr;
-            Doinitr(".^r x 10 6", -2);
+            Doinitr(".^r x 10 6", Break::yes);
         },
         ::testing::ExitedWithCode(1), "missing Scal\\['m'\\]");
 }
 
 TEST_F(Inittest, PositionMarkersDoNothing) {
-    EXPECT_EQ(Doposition(".^# 12 doc.tr", -2), 0);
-    EXPECT_EQ(Doposition(".^= 3 doc.tr", -2), 0);
+    EXPECT_EQ(Doposition(".^# 12 doc.tr", Break::yes), 0);
+    EXPECT_EQ(Doposition(".^= 3 doc.tr", Break::yes), 0);
     EXPECT_TRUE(Calls.empty());
     EXPECT_EQ(Messages(), "");
 }

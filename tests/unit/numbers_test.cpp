@@ -33,7 +33,7 @@ class Numberstest : public Texttest {
         Calls.clear();
         for (const auto& l : lines) {
             std::snprintf(Inbuf.data(), Inbuf.size(), "%s", l.c_str());
-            Numreq(l.c_str(), l[0] == '\'' ? -1 : -2);
+            Numreq(l.c_str(), l[0] == '\'' ? Break::no : Break::yes);
         }
         return Calls;
     }

@@ -11,9 +11,9 @@ namespace norva::testing {
 class Requesttest : public Texttest {
   public:
     // Runs a handler with the line in Inbuf and the break value of its control character.
-    static void Req(int16_t (*handler)(const char*, int16_t), const std::string& line) {
+    static void Req(int16_t (*handler)(const char*, Break), const std::string& line) {
         std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        handler(line.c_str(), line[0] == '\'' ? -1 : -2);
+        handler(line.c_str(), line[0] == '\'' ? Break::no : Break::yes);
     }
 
     // Whether the diagnostics since the last call contain text.
