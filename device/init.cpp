@@ -81,11 +81,11 @@ int16_t Doinitb(const char* line, Break) {
     if (word == nullptr) return 0;
     auto n = static_cast<int16_t>(Fieldnum(3, line));
     if (word[0] == 'f' && word[1] == 'h') {
-        Pass3(-1, "fph", 3, nullptr, n);
+        sendCommand(Command::fph, Break::no, nullptr, n);
     } else if (word[0] == 'H' && word[1] == 'F') {
         Hfmode = n;
     } else if (word[0] == 'c' && word[1] == 'r') {
-        Pass3(-1, "continuous", 10, nullptr, n);
+        sendCommand(Command::continuous, Break::no, nullptr, n);
     } else if (word[0] == 'N' && word[1] == 'H') {
         Nhcnt.fill(0);
     } else if (word[0] == 'm' && word[1] == 'd' && Extended) {

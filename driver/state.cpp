@@ -272,14 +272,14 @@ void Resetstate() {
               {'n', 1.0},
               {'v', 1.0},
               {0, 0.0}}};
-    Parmtab = {{{"in", "indent", 6, 0, 0},
-                {"ll", "linelen", 7, 78, 0},
-                {"ls", "vspace", 6, 1, 0},
-                {"lt", "ttllen", 6, 78, 0},
-                {"ti", "tempindent", 10, 0, 0},
-                {"po", "pageoffset", 10, 0, 0},
-                {"pl", "pagelen", 7, 66, 0},
-                {"", "", 0, 0, 0}}};
+    Parmtab = {{{"in", Command::indent, 0, 0},
+                {"ll", Command::linelen, 78, 0},
+                {"ls", Command::vspace, 1, 0},
+                {"lt", Command::ttllen, 78, 0},
+                {"ti", Command::tempindent, 0, 0},
+                {"po", Command::pageoffset, 0, 0},
+                {"pl", Command::pagelen, 66, 0},
+                {"", Command::flush, 0, 0}}};
 }
 
 } // namespace norva

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "names/key.h"
+#include "output/command.h"
 
 namespace norva {
 
@@ -258,8 +259,7 @@ extern std::array<Scalerow, 9> Scale;
 // Layout parameters: what each request last asked for, and the value before it.
 struct Parmrow {
     const char* name; // two characters; empty ends the table
-    const char* word; // the pass-3 command word
-    int16_t wordlen;
+    Command command;  // the command that sets it in pass 3
     int16_t value;
     int16_t previous;
 };

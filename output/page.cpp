@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "driver/pages.h"
-#include "driver/patterns.h"
 #include "driver/state.h"
 #include "input/strings.h"
 #include "output/divert.h"
@@ -116,20 +115,6 @@ void Hfline(const char* left, const char* centre, const char* right) {
     Putpart(right, Pageno, 1, nullptr);
     Newline();
 }
-
-struct Partrow {
-    const char* name;
-    Strptr* part;
-};
-
-const std::array<Partrow, 6> Parts{{
-    {"LH", &LH},
-    {"CH", &CH},
-    {"RH", &RH},
-    {"LF", &LF},
-    {"CF", &CF},
-    {"RF", &RF},
-}};
 
 } // namespace
 
@@ -296,15 +281,11 @@ void Puttitle(const char* title) {
     Newline();
 }
 
-bool Setpart(const char* word, const char* text) {
-    if (!Isheaderpart(word)) return false;
-    for (const Partrow& row : Parts) {
-        if (std::strcmp(word, row.name) != 0) continue;
-        Freestr(*row.part);
-        if (text) *row.part = Newstr(text);
-        return true;
-    }
-    return false;
+void Setpart(PagePart part, const char* text) {
+    const std::array<Strptr*, 6> parts{&LH, &CH, &RH, &LF, &CF, &RF}; // in the order of PagePart
+    Strptr& stored = *parts[static_cast<std::size_t>(part)];
+    Freestr(stored);
+    if (text) stored = Newstr(text);
 }
 
 } // namespace norva

@@ -27,7 +27,7 @@ const char* Rest(const char* line) {
 
 void Message(const char* text) {
     const std::string message = Interpolate(text);
-    Pass3(-3, Curfile.get(), -1, message.c_str(), static_cast<int16_t>(Lineno));
+    sendMessage(Curfile.get(), message.c_str(), static_cast<int16_t>(Lineno));
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "device/fonts.h"
@@ -83,9 +85,21 @@ std::string Decode(const char* value) {
     return out;
 }
 
-bool Ispartname(const std::string& name) {
-    return name.size() == 2 && (name[0] == 'L' || name[0] == 'C' || name[0] == 'R') &&
-           (name[1] == 'F' || name[1] == 'H');
+// The strings that set the parts of the page header and footer.
+constexpr std::array<std::pair<std::string_view, PagePart>, 6> kPartStrings{{
+    {"LH", PagePart::LH},
+    {"CH", PagePart::CH},
+    {"RH", PagePart::RH},
+    {"LF", PagePart::LF},
+    {"CF", PagePart::CF},
+    {"RF", PagePart::RF},
+}};
+
+// The page part that the string name sets, if any.
+std::optional<PagePart> partNamed(std::string_view name) {
+    for (const auto& [string_name, part] : kPartStrings)
+        if (name == string_name) return part;
+    return std::nullopt;
 }
 
 // A value that begins with an interpolation stands for the interpolated string; a chain of
@@ -144,14 +158,15 @@ int16_t Dods(const char* line, Break) {
     if (Extended) Setstr(name.c_str(), decoded[0] == '"' ? decoded.substr(1) : decoded);
     const char* stored =
         Extended ? Lookstr(name.c_str(), nullptr, 0) : Lookstr(name.c_str(), decoded.c_str(), 1);
-    if (Hfmode == 0 || !Ispartname(name)) return 0;
+    const std::optional<PagePart> part = partNamed(name);
+    if (Hfmode == 0 || !part) return 0;
     if (Extended) {
         // The part is set as text: its escapes and named characters take effect.
-        const Piece part = Formatpiece(stored);
-        Pass3(-1, name.c_str(), -1, part.bytes.c_str(), 0);
+        const Piece piece = Formatpiece(stored);
+        sendPart(*part, piece.bytes.c_str());
         return 0;
     }
-    Pass3(-1, name.c_str(), -1, Parttext(stored), 0);
+    sendPart(*part, Parttext(stored));
     return 0;
 }
 

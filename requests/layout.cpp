@@ -14,21 +14,12 @@
 
 namespace norva {
 
-namespace {
-
-// These commands are sent without a command-word length.
-void Command(int16_t len, const char* word, int16_t narg) {
-    Pass3(len, word, -1, nullptr, narg);
-}
-
-} // namespace
-
 // The adjustment modes of the extended language, as \n(.j numbers them.
 constexpr int16_t Adjustleft = 0, Adjustboth = 2, Adjustcentre = 3, Adjustright = 5;
 
 int16_t Doad(const char* line, Break) {
     if (!Extended) {
-        Command(-1, "both", 0);
+        sendCommand(Command::both, Break::no);
         return 0;
     }
     const char* mode = Field(2, line, 0);
@@ -39,17 +30,17 @@ int16_t Doad(const char* line, Break) {
     case 'r': adjust = Adjustright; break;
     default: break;
     }
-    Command(-1, "adjust", adjust);
+    sendCommand(Command::adjust, Break::no, nullptr, adjust);
     return 0;
 }
 
 int16_t Dobp(const char*, Break brk) {
-    Command(Commandlen(brk), "need", 999);
+    sendCommand(Command::need, brk, nullptr, 999);
     return 0;
 }
 
 int16_t Dobr(const char*, Break brk) {
-    Command(Commandlen(brk), "flush", 0);
+    sendCommand(Command::flush, brk);
     return 0;
 }
 
@@ -62,7 +53,7 @@ int16_t Doce(const char* line, Break brk) {
         Cecount = lines;
         return 0;
     }
-    Command(Commandlen(brk), "flush", 0);
+    sendCommand(Command::flush, brk);
     const bool right = line[1] == 'r';
     Cecount = right ? int16_t{0} : lines;
     Rjcount = right ? lines : int16_t{0};
@@ -73,7 +64,7 @@ int16_t Doce(const char* line, Break brk) {
 // The extended language collects the output lines under the name given (da: after those it
 // has) and ends the innermost diversion without one.
 int16_t Dodi(const char* line, Break) {
-    Command(-2, "flush", 0);
+    sendCommand(Command::flush, Break::yes);
     if (!Extended) {
         Suppress = Suppress == 0 ? 1 : 0;
         return 0;
@@ -93,7 +84,8 @@ int16_t Dooutput(const char* line, Break) {
     const Diversion* diversion = name != nullptr ? Finddiversion(name) : nullptr;
     if (diversion == nullptr) return 0;
     for (const Divertedline& out : std::vector<Divertedline>(diversion->lines))
-        Pass3(-2, "rout", 4, out.bytes.c_str(), static_cast<int16_t>(out.width));
+        sendCommand(Command::rawout, Break::yes, out.bytes.c_str(),
+                    static_cast<int16_t>(out.width));
     return 0;
 }
 
@@ -117,33 +109,33 @@ int16_t Dofootnote(const char* line, Break) {
 
 int16_t Dofi(const char*, Break brk) {
     Fill = 1;
-    Command(Commandlen(brk), "flush", 0);
+    sendCommand(Command::flush, brk);
     return 0;
 }
 
 int16_t Dofl(const char*, Break brk) {
-    Command(Commandlen(brk), "flush", 0);
+    sendCommand(Command::flush, brk);
     return 0;
 }
 
 int16_t Dona(const char*, Break) {
-    Command(-1, "left", 0);
+    sendCommand(Command::left, Break::no);
     return 0;
 }
 
 int16_t Donf(const char*, Break brk) {
     Fill = 0;
-    Command(Commandlen(brk), "flush", 0);
+    sendCommand(Command::flush, brk);
     return 0;
 }
 
 int16_t Dons(const char*, Break) {
-    Command(-1, "nospace", 0);
+    sendCommand(Command::nospace, Break::no);
     return 0;
 }
 
 int16_t Dors(const char*, Break) {
-    Command(-1, "yesspace", 0);
+    sendCommand(Command::yesspace, Break::no);
     return 0;
 }
 
@@ -155,10 +147,10 @@ int16_t Dotm(const char* line, Break) {
     if (Extended) {
         // The extended language interpolates strings and registers in the message.
         const std::string message = Interpolate(text);
-        Pass3(-3, Curfile.get(), -1, message.c_str(), Lineno);
+        sendMessage(Curfile.get(), message.c_str(), static_cast<int16_t>(Lineno));
         return 0;
     }
-    Pass3(-3, Curfile.get(), -1, text, Lineno);
+    sendMessage(Curfile.get(), text, static_cast<int16_t>(Lineno));
     return 0;
 }
 

@@ -270,7 +270,7 @@ int16_t Dotl(const char* line, Break) {
     dest = Putblanks(dest, gap2);
     Putpart(parts[2], Pageno, 1, &dest);
     *dest = '\0';
-    Pass3(-4, "title3", -1, title.data(), 0);
+    sendTitle(title.data());
     return 0;
 }
 

@@ -244,7 +244,7 @@ void Setparm(Parmrow& row, const Arglist& args, int count, double defscale, Brea
     row.previous = row.value;
     row.value = value;
     const char sarg[2] = {count > 0 ? args[0].sign : '\0', '\0'};
-    Pass3(Commandlen(brk), row.word, row.wordlen, sarg, value);
+    sendCommand(row.command, brk, sarg, value);
 }
 
 // Lines of a vertical distance: a part of a line counts as a whole one; in the extended
@@ -257,14 +257,14 @@ int16_t Tolines(double value) {
 
 void Need(const Arglist& args, int count) {
     const int16_t lines = count >= 1 && Scalev > 0 ? Tolines(args[0].value) : 0;
-    Pass3(-2, "need", 4, nullptr, lines);
+    sendCommand(Command::need, Break::yes, nullptr, lines);
 }
 
 void Space(const Arglist& args, int count, Break brk) {
     const int16_t lines = count == 0 ? 1 : Tolines(Extended ? args[0].signedvalue : args[0].value);
-    for (int16_t i = 0; i < lines; ++i) Pass3(Commandlen(brk), "space", 5, nullptr, 0);
+    for (int16_t i = 0; i < lines; ++i) sendCommand(Command::space, brk);
     // No space still breaks the line in the extended language.
-    if (lines <= 0 && Extended) Pass3(Commandlen(brk), "flush", 5, nullptr, 0);
+    if (lines <= 0 && Extended) sendCommand(Command::flush, brk);
 }
 
 void Setregister(const char* line, const Arglist& args, int count) {

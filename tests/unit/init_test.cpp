@@ -11,22 +11,14 @@
 #include "device/chars.h"
 #include "driver/state.h"
 #include "output/pass3.h"
+#include "tests/unit/text_testing.h"
 #include "text/numbers.h"
 
 namespace norva {
 namespace {
 
-struct Call {
-    int16_t len;
-    std::string word;
-    int16_t narg;
-};
-std::vector<Call> Calls;
-
-bool Record(int16_t len, const char* word, int16_t, const char*, int16_t narg) {
-    Calls.push_back({len, word ? word : "", narg});
-    return true;
-}
+using testing::Call;
+using testing::Cmd;
 
 class Inittest : public ::testing::Test {
   protected:
@@ -34,10 +26,8 @@ class Inittest : public ::testing::Test {
         Resetstate();
         Errstream = open_memstream(&buf_, &size_);
         Calls.clear();
-        Pass3tap = Record;
     }
     void TearDown() override {
-        Pass3tap = nullptr;
         std::fclose(Errstream);
         Errstream = nullptr;
         std::free(buf_);
@@ -52,6 +42,9 @@ class Inittest : public ::testing::Test {
         std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
         handler(line.c_str(), Break::yes);
     }
+    std::vector<Call> Calls;
+    testing::Recorder recorder_{Calls};
+    SinkScope recording_{recorder_}; // the calls to pass 3 are recorded, none carried out
     char* buf_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -69,11 +62,8 @@ double Scalevalue(char c) {
 TEST_F(Inittest, SwitchesByTheFirstTwoCharacters) {
     Run(Doinitb, ".^b fh 1");
     Run(Doinitb, ".^b fhx");
-    ASSERT_EQ(Calls.size(), 2u);
-    EXPECT_EQ(Calls[0].len, -1);
-    EXPECT_EQ(Calls[0].word, "fph");
-    EXPECT_EQ(Calls[0].narg, 1);
-    EXPECT_EQ(Calls[1].narg, 0);
+    EXPECT_EQ(Calls, (std::vector<Call>{Cmd(Command::fph, Break::no, 1),
+                                        Cmd(Command::fph, Break::no, 0)}));
 
     Run(Doinitb, ".^b HF 3");
     EXPECT_EQ(Hfmode, 3);
