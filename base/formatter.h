@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command.h"
 #include "base/key.h"
 
 namespace norva {
@@ -206,8 +207,7 @@ struct Stores {
 // Layout parameters: what each request last asked for, and the value before it.
 struct Parmrow {
     const char* name; // two characters; empty ends the table
-    const char* word; // the pass-3 command word
-    int16_t wordlen;
+    Command command;  // the command that sets it in pass 3
     int16_t value;
     int16_t previous;
 };
@@ -230,14 +230,14 @@ struct Environment {
 
     std::array<int16_t, Maxtabs> Tabs{};
     int16_t Ntabs = 0;
-    std::array<Parmrow, 8> Parmtab{{{"in", "indent", 6, 0, 0},
-                                    {"ll", "linelen", 7, 78, 0},
-                                    {"ls", "vspace", 6, 1, 0},
-                                    {"lt", "ttllen", 6, 78, 0},
-                                    {"ti", "tempindent", 10, 0, 0},
-                                    {"po", "pageoffset", 10, 0, 0},
-                                    {"pl", "pagelen", 7, 66, 0},
-                                    {"", "", 0, 0, 0}}};
+    std::array<Parmrow, 8> Parmtab{{{"in", Command::indent, 0, 0},
+                                    {"ll", Command::linelen, 78, 0},
+                                    {"ls", Command::vspace, 1, 0},
+                                    {"lt", Command::ttllen, 78, 0},
+                                    {"ti", Command::tempindent, 0, 0},
+                                    {"po", Command::pageoffset, 0, 0},
+                                    {"pl", Command::pagelen, 66, 0},
+                                    {"", Command::flush, 0, 0}}};
 
     // The output line being collected (pass 3): 511 bytes used in the specified language.
     std::vector<char> Outbuf = std::vector<char>(Outbufsize);

@@ -29,14 +29,15 @@ void Report(int16_t mode, int16_t form, const char* first, const char* second) {
     Status = 1;
 }
 
-void Report3(int16_t len, const char* word, const char* sarg, int16_t narg, const char* extra) {
-    if (len == -3) {
-        std::fprintf(Errstream, "%s: (%s, %d) %s\n", Progname, word ? word : Nofile, narg,
-                     sarg ? sarg : Nofile);
-        return;
-    }
-    std::fprintf(Errstream, "%s: pass3, len=%d, word=\"%s\", sarg=\"%s\", narg=%d%s%s\n", Progname,
-                 len, Orempty(word), Orempty(sarg), narg, extra ? " - " : "", Orempty(extra));
+void reportMessage(const char* file, const char* text, int16_t line) {
+    std::fprintf(Errstream, "%s: (%s, %d) %s\n", Progname, file ? file : Nofile, line,
+                 text ? text : Nofile);
+}
+
+void reportTooBig(int16_t len, const char* word, const char* sarg, int16_t narg) {
+    std::fprintf(Errstream,
+                 "%s: pass3, len=%d, word=\"%s\", sarg=\"%s\", narg=%d - output line too big\n",
+                 Progname, len, Orempty(word), Orempty(sarg), narg);
     Status = 1;
 }
 

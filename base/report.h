@@ -19,7 +19,11 @@ struct RunAborted {
 // first and second may be null; they print as nothing.
 void Report(int16_t mode, int16_t form, const char* first, const char* second);
 
-// The pass-3 trace line (and, for len -3, the tm message).
-void Report3(int16_t len, const char* word, const char* sarg, int16_t narg, const char* extra);
+// A .tm message: the file (or "<none>") and line it comes from, then its text.
+void reportMessage(const char* file, const char* text, int16_t line);
+
+// The trace line of a call that the output line has no room for: len and word name the call
+// (see output/pass3.cpp), sarg and narg are its arguments.
+void reportTooBig(int16_t len, const char* word, const char* sarg, int16_t narg);
 
 } // namespace norva

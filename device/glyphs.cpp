@@ -373,7 +373,7 @@ void Badglyph() {
 
 } // namespace
 
-void Doglyph(const char* line, int16_t) {
+void Doglyph(const char* line, Break) {
     // The definition, from its name on, is kept in the store's text.
     const char* p = line;
     while (*p != '\0' && !isBlank(*p)) ++p; // the request's name
@@ -389,7 +389,7 @@ void Doglyph(const char* line, int16_t) {
     Compact(store);
 }
 
-void Doglyphtable(const char* line, int16_t) {
+void Doglyphtable(const char* line, Break) {
     const char* name = Field(2, line, 1);
     if (name == nullptr) {
         Report(Warning, Positioned, " no file specified", nullptr);

@@ -12,7 +12,6 @@
 #include "requests/requests.h"
 #include "table/host.h"
 #include "text/characters.h"
-#include "text/piece.h"
 
 namespace norva {
 
@@ -30,7 +29,6 @@ void Resetstate() {
     resetExpansion();
     resetDefinitions();
     resetReader();
-    resetPieces();
     resetOutput();
 }
 

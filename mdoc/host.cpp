@@ -90,14 +90,15 @@ class Host final : public Mdochost {
         Pass2(buffer.c_str());
     }
 
-    void Totag() override { Pass3(-2, "toindent", 8, nullptr, 0); }
+    void Totag() override { sendCommand(Command::toindent, Break::yes); }
 
     int Width(std::string_view text) override { return Roffwidth(text); }
 
     void Titles(std::string_view lh, std::string_view ch, std::string_view rh, std::string_view lf,
                 std::string_view cf, std::string_view rf) override {
         const std::string_view parts[] = {lh, ch, rh, lf, cf, rf};
-        const char* names[] = {"LH", "CH", "RH", "LF", "CF", "RF"};
+        const PagePart names[] = {PagePart::LH, PagePart::CH, PagePart::RH,
+                                  PagePart::LF, PagePart::CF, PagePart::RF};
         for (int i = 0; i < 6; ++i) {
             buffer.assign(parts[i]);
             Setpart(names[i], buffer.c_str());

@@ -117,20 +117,6 @@ void Hfline(const char* left, const char* centre, const char* right) {
     Newline();
 }
 
-struct Partrow {
-    const char* name;
-    Strptr* part;
-};
-
-const std::array<Partrow, 6> Parts{{
-    {"LH", &LH},
-    {"CH", &CH},
-    {"RH", &RH},
-    {"LF", &LF},
-    {"CF", &CF},
-    {"RF", &RF},
-}};
-
 } // namespace
 
 int Devicewidth(const char* bytes, std::size_t n) {
@@ -296,15 +282,11 @@ void Puttitle(const char* title) {
     Newline();
 }
 
-bool Setpart(const char* word, const char* text) {
-    if (!Isheaderpart(word)) return false;
-    for (const Partrow& row : Parts) {
-        if (std::strcmp(word, row.name) != 0) continue;
-        Freestr(*row.part);
-        if (text) *row.part = Newstr(text);
-        return true;
-    }
-    return false;
+void Setpart(PagePart part, const char* text) {
+    const std::array<Strptr*, 6> parts{&LH, &CH, &RH, &LF, &CF, &RF}; // in the order of PagePart
+    Strptr& stored = *parts[static_cast<std::size_t>(part)];
+    Freestr(stored);
+    if (text) stored = Newstr(text);
 }
 
 } // namespace norva

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/command.h"
+
 namespace norva {
 
 // The columns that device bytes take: a backspace takes one back, the device's font strings
@@ -29,8 +31,7 @@ void Pagefill();
 // The title line of "title3": its bytes and a newline.
 void Puttitle(const char* title);
 
-// Sets the header or footer part named by word ("LH" ... "RF") to a copy of text (none when
-// text is null). False when word is not one of the six part names.
-bool Setpart(const char* word, const char* text);
+// Sets a part of the page header or footer to a copy of text (none when text is null).
+void Setpart(PagePart part, const char* text);
 
 } // namespace norva

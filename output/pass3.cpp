@@ -13,113 +13,73 @@
 
 namespace norva {
 
-bool (*Pass3tap)(int16_t, const char*, int16_t, const char*, int16_t) = nullptr;
-void (*Pass3sink)(int16_t, const char*, int16_t, const char*, int16_t) = nullptr;
 std::FILE* Outstream = stdout;
 
 namespace {
+
+// The sink that receives the calls instead of the output pass, if any.
+OutputSink* installed_sink = nullptr;
 
 // Output gathers here and goes to Outstream in large writes. 16 KiB makes few writes and
 // touches few pages: a fresh page costs a start-up more than a write does.
 std::array<char, 1 << 14> Gathered;
 std::size_t Gatheredlen = 0;
 
-enum class Cmd {
-    Word, // len 0 or more
-    Adjust,
-    Title,
-    Message,
-    Both,
-    Center,
-    Continuous,
-    Flush,
-    Fph,
-    Gap,
-    Hyphen,
-    Indent,
-    Left,
-    Rawline,
-    Rawout,
-    Right,
-    Linelen,
-    Need,
-    Nohyphen,
-    Nospace,
-    Pagelen,
-    Pageoffset,
-    Space,
-    Tabto,
-    Tempindent,
-    Toindent,
-    Ttllen,
-    Userhyphen,
-    Vspace,
-    Yesspace,
-    Other, // a header or footer part, or an unknown word
+// One call of the output pass: a word, a command or a title (its line in sarg).
+enum class Kind : std::uint8_t { word, command, title };
+struct Call {
+    Kind kind = Kind::word;
+    Command command = Command::flush; // of a command
+    Break brk = Break::no;            // of a command
+    const char* word = nullptr;       // of a word: its bytes, their count and its width
+    int16_t wlen = 0;
+    int16_t len = 0;
+    const char* sarg = nullptr;
+    int16_t narg = 0;
 };
 
-// Command words are told apart by their first one or two letters.
-Cmd Classify(int16_t len, const char* word) {
-    if (len >= 0) return Cmd::Word;
-    if (len == -4) return Cmd::Title;
-    if (len == -3) return Cmd::Message;
-    if (word == nullptr) return Cmd::Other;
-    char second = word[0] != '\0' ? word[1] : '\0';
-    switch (word[0]) {
-    case 'a': return Cmd::Adjust;
-    case 'b': return Cmd::Both;
-    case 'c': return second == 'o' ? Cmd::Continuous : Cmd::Center;
-    case 'f':
-        if (second == 'l') return Cmd::Flush;
-        if (second == 'p') return Cmd::Fph;
-        break;
-    case 'g': return Cmd::Gap;
-    case 'h': return Cmd::Hyphen;
-    case 'i': return Cmd::Indent;
-    case 'l':
-        if (second == 'e') return Cmd::Left;
-        if (second == 'i') return Cmd::Linelen;
-        break;
-    case 'n':
-        if (std::strcmp(word, "nohyphen") == 0) return Cmd::Nohyphen;
-        if (second == 'e') return Cmd::Need;
-        if (second == 'o') return Cmd::Nospace;
-        break;
-    case 'p':
-        if (std::strncmp(word + 1, "age", 3) == 0) {
-            if (word[4] == 'l') return Cmd::Pagelen;
-            if (word[4] == 'o') return Cmd::Pageoffset;
-        }
-        break;
-    case 's': return Cmd::Space;
-    case 't':
-        if (second == 'a') return Cmd::Tabto;
-        if (second == 'e') return Cmd::Tempindent;
-        if (second == 'o') return Cmd::Toindent;
-        if (second == 't') return Cmd::Ttllen;
-        break;
-    case 'r':
-        if (second == 'l') return Cmd::Rawline;
-        if (second == 'o') return Cmd::Rawout;
-        if (second == 'i') return Cmd::Right;
-        break;
-    case 'u': return Cmd::Userhyphen;
-    case 'v': return Cmd::Vspace;
-    case 'y': return Cmd::Yesspace;
-    default: break;
-    }
-    return Cmd::Other;
+bool isCommand(const Call& c, Command command) {
+    return c.kind == Kind::command && c.command == command;
 }
 
-// One call of Pass3, with its command already classified.
-struct Call {
-    int16_t len;
-    const char* word;
-    int16_t wlen;
-    const char* sarg;
-    int16_t narg;
-    Cmd cmd;
-};
+// The command, sent so that it breaks first.
+bool breaksWith(const Call& c, Command command) {
+    return isCommand(c, command) && c.brk == Break::yes;
+}
+
+// The command word that the trace line names a command by.
+const char* commandWord(Command command) {
+    switch (command) {
+    case Command::adjust: return "adjust";
+    case Command::both: return "both";
+    case Command::center: return "center";
+    case Command::continuous: return "continuous";
+    case Command::flush: return "flush";
+    case Command::fph: return "fph";
+    case Command::gap: return "gap";
+    case Command::hyphen: return "hyphen";
+    case Command::indent: return "indent";
+    case Command::left: return "left";
+    case Command::linelen: return "linelen";
+    case Command::need: return "need";
+    case Command::nohyphen: return "nohyphen";
+    case Command::nospace: return "nospace";
+    case Command::pagelen: return "pagelen";
+    case Command::pageoffset: return "pageoffset";
+    case Command::rawline: return "rline"; // the two raw lines go by short words
+    case Command::rawout: return "rout";
+    case Command::right: return "right";
+    case Command::space: return "space";
+    case Command::tabto: return "tabto";
+    case Command::tempindent: return "tempindent";
+    case Command::toindent: return "toindent";
+    case Command::ttllen: return "ttllen";
+    case Command::userhyphen: return "userhyphen";
+    case Command::vspace: return "vspace";
+    case Command::yesspace: return "yesspace";
+    }
+    return "";
+}
 
 // Bytes of Outbuf that may be used: 511, or as far as the extended language's guard.
 int Maxline() {
@@ -139,8 +99,16 @@ inline void Reserve(int n) {
     if (need > Outbuf.size()) Growout(need);
 }
 
+// The trace line names the call as it always has: a word by its width and bytes, a command by
+// -1 (-2 when it breaks first) and its word, a title by -4 and "title3".
 void Toobig(const Call& c) {
-    Report3(c.len, c.word, c.sarg, c.narg, "output line too big");
+    switch (c.kind) {
+    case Kind::word: reportTooBig(c.len, c.word, c.sarg, c.narg); return;
+    case Kind::command:
+        reportTooBig(c.brk == Break::yes ? -2 : -1, commandWord(c.command), c.sarg, c.narg);
+        return;
+    case Kind::title: reportTooBig(-4, "title3", c.sarg, c.narg); return;
+    }
 }
 
 int Effindent() {
@@ -293,14 +261,14 @@ void Writeline(const Call& c) {
     // Centred lines; the extended language centres them between the indent and the line length
     // as the peers do, and also sets the lines of .rj, and filled lines centred (ad c: 3) or at
     // the right margin (ad r: 5).
-    const bool right = c.cmd == Cmd::Right && c.len == -2;
-    if ((c.cmd == Cmd::Center && c.len == -2) || (!right && Adjust == 3 && Fill != 0)) {
+    const bool right = breaksWith(c, Command::right);
+    if (breaksWith(c, Command::center) || (!right && Adjust == 3 && Fill != 0)) {
         int n = (Linelen - (Extended ? Effindent() : Pageoff) - Outwid) / 2;
         Putblanks(Effindent() + (n > 0 ? n : 0));
     } else if (right || (Adjust == 5 && Fill != 0)) {
         int n = Linelen - Effindent() - Outwid;
         Putblanks(Effindent() + (n > 0 ? n : 0));
-    } else if (Adjust == 2 && c.len >= 0 && Ngaps > 0) {
+    } else if (Adjust == 2 && c.kind == Kind::word && Ngaps > 0) {
         Writeadjusted();
         return;
     } else {
@@ -325,7 +293,7 @@ bool Tagpending() {
 // One output line of the break; false when the line cannot take its break hyphen.
 bool Spacingpass(const Call& c, bool first) {
     if (Pline == 1 && !Diverting()) Pagetop();
-    if (c.cmd == Cmd::Title) {
+    if (c.kind == Kind::title) {
         if (first) {
             Puttitle(c.sarg);
         } else {
@@ -351,10 +319,10 @@ bool Spacingpass(const Call& c, bool first) {
     Unopen();
     // In the extended language a tag that wraps before its trap (tP) is carried out keeps its
     // indent on every line, as the peers set a long tag.
-    if (!(Extended && c.cmd != Cmd::Toindent && Tagpending())) Tempind = 0;
+    if (!(Extended && !isCommand(c, Command::toindent) && Tagpending())) Tempind = 0;
     Nospace = 0;
     if (Diverting()) return true;
-    if (first && c.cmd == Cmd::Need && c.len == -2) Pagefill();
+    if (first && breaksWith(c, Command::need)) Pagefill();
     Pagebottom();
     return true;
 }
@@ -381,10 +349,10 @@ enum class Next { Command, Done };
 
 // The break: writes the collected line Vspace times over. Done when the call ends here.
 Next Breakstep(const Call& c) {
-    if (c.cmd == Cmd::Need && c.len == -2 && Needfits(c.narg)) return Next::Command;
+    if (breaksWith(c, Command::need) && Needfits(c.narg)) return Next::Command;
     // The blanks after a tag (a sentence's end) take no room before the indent.
-    if (c.cmd == Cmd::Toindent && Extended) Stripblanks();
-    if (c.cmd == Cmd::Toindent && c.len == -2 && Tempind + Outwid < 0) {
+    if (isCommand(c, Command::toindent) && Extended) Stripblanks();
+    if (breaksWith(c, Command::toindent) && Tempind + Outwid < 0) {
         int n = -(Tempind + Outwid);
         if (Outlen + n > Maxline()) {
             Toobig(c);
@@ -398,13 +366,13 @@ Next Breakstep(const Call& c) {
     }
     // A need that does not fit ejects the page, with an empty line when none is collected; on
     // the one long page of continuous rendering it is only a break.
-    bool goeson = (c.cmd == Cmd::Need && c.len == -2 && Continuous == 0) || c.cmd == Cmd::Title;
+    bool goeson = (breaksWith(c, Command::need) && Continuous == 0) || c.kind == Kind::title;
     if (Outwid < 0 && !goeson) return Next::Command;
     int passes = Vspace < 1 ? 1 : Vspace;
     for (int p = 0; p < passes; ++p) {
         if (!Spacingpass(c, p == 0)) return Next::Done;
     }
-    return c.cmd == Cmd::Title ? Next::Done : Next::Command;
+    return c.kind == Kind::title ? Next::Done : Next::Command;
 }
 
 void Placeword(const Call& c) {
@@ -496,7 +464,7 @@ void Makeblankpending() {
 
 void Space(const Call& c) {
     if (Nospace != 0) return;
-    if (c.len == -2) {
+    if (c.brk == Break::yes) {
         Makeblankpending();
         return;
     }
@@ -512,71 +480,85 @@ void Space(const Call& c) {
 }
 
 void Commandstep(const Call& c) {
-    if (c.len == -2) Adjdir = 1;
-    switch (c.cmd) {
-    case Cmd::Word:
-    case Cmd::Nohyphen: Wordtail(); return;
-    case Cmd::Message: Report3(c.len, c.word, c.sarg, c.narg, nullptr); return;
-    case Cmd::Adjust: Adjust = c.narg; return;
-    case Cmd::Both: Adjust = 2; return;
-    case Cmd::Left: Adjust = 0; return;
-    case Cmd::Center:
-    case Cmd::Right:
-    case Cmd::Flush:
-    case Cmd::Toindent:
-    case Cmd::Need:
-    case Cmd::Title: return;
-    case Cmd::Fph: Fph = c.narg; return;
-    case Cmd::Continuous: Continuous = c.narg != 0 ? 1 : 0; return;
-    case Cmd::Gap: Gap(c); return;
-    case Cmd::Hyphen:
+    if (c.brk == Break::yes) Adjdir = 1;
+    switch (c.command) {
+    case Command::nohyphen: Wordtail(); return;
+    case Command::adjust: Adjust = c.narg; return;
+    case Command::both: Adjust = 2; return;
+    case Command::left: Adjust = 0; return;
+    case Command::center:
+    case Command::right:
+    case Command::flush:
+    case Command::toindent:
+    case Command::need: return;
+    case Command::fph: Fph = c.narg; return;
+    case Command::continuous: Continuous = c.narg != 0 ? 1 : 0; return;
+    case Command::gap: Gap(c); return;
+    case Command::hyphen:
         Setsep(nullptr, 0);
         Freestr(Hystr);
         if (c.sarg) Hystr = Newstr(c.sarg);
         Hylen = c.narg;
         return;
-    case Cmd::Userhyphen:
+    case Command::userhyphen:
         Setsep(c.sarg, c.narg);
         Freestr(Hystr);
         if (c.sarg) Hystr = Newstr(c.sarg);
         Hylen = c.narg;
         return;
-    case Cmd::Indent: Indent = c.narg; return;
-    case Cmd::Rawline: Writeraw(c, true); return;
-    case Cmd::Rawout: Writeraw(c, false); return;
-    case Cmd::Linelen: Linelen = c.narg; return;
-    case Cmd::Nospace: Nospace = 1; return;
-    case Cmd::Yesspace: Nospace = 0; return;
-    case Cmd::Pagelen: Pagelen = c.narg; return;
-    case Cmd::Pageoffset: Pageoff = c.narg; return;
-    case Cmd::Ttllen: Ttllen = c.narg; return;
-    case Cmd::Vspace: Vspace = c.narg != 0 ? c.narg : int16_t{1}; return;
-    case Cmd::Tempindent: Tempindent(c); return;
-    case Cmd::Tabto: Tabto(c); return;
-    case Cmd::Space: Space(c); return;
-    case Cmd::Other:
-        if (!Setpart(c.word, c.sarg)) Report3(c.len, c.word, c.sarg, c.narg, "unknown request");
-        return;
+    case Command::indent: Indent = c.narg; return;
+    case Command::rawline: Writeraw(c, true); return;
+    case Command::rawout: Writeraw(c, false); return;
+    case Command::linelen: Linelen = c.narg; return;
+    case Command::nospace: Nospace = 1; return;
+    case Command::yesspace: Nospace = 0; return;
+    case Command::pagelen: Pagelen = c.narg; return;
+    case Command::pageoffset: Pageoff = c.narg; return;
+    case Command::ttllen: Ttllen = c.narg; return;
+    case Command::vspace: Vspace = c.narg != 0 ? c.narg : int16_t{1}; return;
+    case Command::tempindent: Tempindent(c); return;
+    case Command::tabto: Tabto(c); return;
+    case Command::space: Space(c); return;
     }
 }
 
 } // namespace
 
-void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_t narg) {
-    if (Pass3tap && Pass3tap(len, word, wlen, sarg, narg)) return;
-    if (Pass3sink) {
-        Pass3sink(len, word, wlen, sarg, narg);
-        return;
-    }
-    Call c{len, word, wlen, sarg, narg, Classify(len, word)};
-    if (c.cmd == Cmd::Word) {
-        Placeword(c);
-        return;
-    }
-    if (len == -2 || len == -4) {
-        if (Breakstep(c) == Next::Done) return;
-    }
+SinkScope::SinkScope(OutputSink& sink) : previous_(installed_sink) {
+    installed_sink = &sink;
+}
+
+SinkScope::~SinkScope() {
+    installed_sink = previous_;
+}
+
+// A word goes straight to its place on the line.
+void sendWord(const char* word, int16_t wlen, int16_t len, int16_t narg) {
+    if (installed_sink != nullptr) return installed_sink->word(word, wlen, len, narg);
+    Placeword(Call{.word = word, .wlen = wlen, .len = len, .narg = narg});
+}
+
+void sendCommand(Command command, Break brk, const char* sarg, int16_t narg) {
+    if (installed_sink != nullptr) return installed_sink->command(command, brk, sarg, narg);
+    const Call c{.kind = Kind::command, .command = command, .brk = brk, .sarg = sarg, .narg = narg};
+    if (brk == Break::yes && Breakstep(c) == Next::Done) return;
     Commandstep(c);
+}
+
+void sendMessage(const char* file, const char* text, int16_t line) {
+    if (installed_sink != nullptr) return installed_sink->message(file, text, line);
+    reportMessage(file, text, line);
+}
+
+// A title is written at once, in front of the words collected, which stay collected.
+void sendTitle(const char* line) {
+    if (installed_sink != nullptr) return installed_sink->title(line);
+    Breakstep(Call{.kind = Kind::title, .sarg = line});
+}
+
+void sendPart(PagePart part, const char* text) {
+    if (installed_sink != nullptr) return installed_sink->part(part, text);
+    Setpart(part, text);
 }
 
 bool Blankpending() {

@@ -6,17 +6,46 @@
 #include <string>
 #include <string_view>
 
+#include "base/command.h"
+
 namespace norva {
 
-void Pass3(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_t narg);
+// What pass 3 receives. A word is its bytes (word, wlen of them), its display width (len) and
+// the width that must fit behind it (narg: a pending hyphen). A command may carry a string (sarg)
+// and a number (narg). A message is a .tm line with the file and line it comes from; a title is
+// a line already composed, written at once; a part sets a piece of the page header or footer.
+class OutputSink {
+  public:
+    virtual void word(const char* word, int16_t wlen, int16_t len, int16_t narg) = 0;
+    virtual void command(Command command, Break brk, const char* sarg, int16_t narg) = 0;
+    virtual void message(const char* file, const char* text, int16_t line) = 0;
+    virtual void title(const char* line) = 0;
+    virtual void part(PagePart part, const char* text) = 0;
 
-// Test seam: when set, every call is handed to it first; a true result consumes the call.
-extern bool (*Pass3tap)(int16_t len, const char* word, int16_t wlen, const char* sarg,
-                        int16_t narg);
+  protected:
+    ~OutputSink() = default;
+};
 
-// When set, every call goes to it instead (a piece of text being set on its own).
-extern void (*Pass3sink)(int16_t len, const char* word, int16_t wlen, const char* sarg,
-                         int16_t narg);
+// Sends the calls to sink for its lifetime (a piece of text set on its own, or a test
+// recording the calls), and to the sink before it again afterwards. With none installed the
+// calls go to the output pass.
+class SinkScope {
+  public:
+    explicit SinkScope(OutputSink& sink);
+    ~SinkScope();
+    SinkScope(const SinkScope&) = delete;
+    SinkScope& operator=(const SinkScope&) = delete;
+
+  private:
+    OutputSink* previous_;
+};
+
+// The entry points of pass 3: each goes to the sink installed, else to the output pass.
+void sendWord(const char* word, int16_t wlen, int16_t len, int16_t narg = 0);
+void sendCommand(Command command, Break brk, const char* sarg = nullptr, int16_t narg = 0);
+void sendMessage(const char* file, const char* text, int16_t line);
+void sendTitle(const char* line);
+void sendPart(PagePart part, const char* text);
 
 // Whether an empty line waits to be written (a space after the last line set).
 bool Blankpending();

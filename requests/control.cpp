@@ -27,32 +27,32 @@ const char* Rest(const char* line) {
 
 void Message(const char* text) {
     const std::string message = Interpolate(text);
-    Pass3(-3, Curfile.get(), -1, message.c_str(), static_cast<int16_t>(Lineno));
+    sendMessage(Curfile.get(), message.c_str(), static_cast<int16_t>(Lineno));
 }
 
 } // namespace
 
-void Dodo(const char* line, int16_t) {
+void Dodo(const char* line, Break) {
     const std::string request = std::string(1, line[0]) + Rest(line);
     Route(request.c_str());
 }
 
-void Donop(const char* line, int16_t) {
+void Donop(const char* line, Break) {
     const char* rest = Rest(line);
     if (*rest != '\0') Route(rest);
 }
 
-void Docc(const char* line, int16_t) {
+void Docc(const char* line, Break) {
     const char* rest = Rest(line);
     Controlchar = *rest != '\0' ? *rest : '.';
 }
 
-void Doc2(const char* line, int16_t) {
+void Doc2(const char* line, Break) {
     const char* rest = Rest(line);
     Nobreakchar = *rest != '\0' ? *rest : '\'';
 }
 
-void Dolf(const char* line, int16_t) {
+void Dolf(const char* line, Break) {
     const char* p = Rest(line);
     const std::string_view number = Readword(p);
     const std::string_view name = Readword(p);
@@ -62,37 +62,37 @@ void Dolf(const char* line, int16_t) {
     if (!name.empty()) Curfile = Newstr(name.data(), name.size());
 }
 
-void Doem(const char* line, int16_t) {
+void Doem(const char* line, Break) {
     const char* p = Rest(line);
     Endmacro = std::string(Readword(p));
 }
 
-void Dotm1(const char* line, int16_t) {
+void Dotm1(const char* line, Break) {
     const char* text = Rest(line);
     if (*text == '"') ++text;
     Message(text);
 }
 
-void Dotmc(const char* line, int16_t brk) {
-    Dotm1(line, brk);
+void Dotmc(const char* line, Break brk) {
+    return Dotm1(line, brk);
 }
 
-void Doab(const char* line, int16_t) {
+void Doab(const char* line, Break) {
     const char* text = Rest(line);
     Message(*text != '\0' ? text : "User Abort.");
     Report(Fatal, Plain, nullptr, nullptr);
 }
 
-void Dosystem(const char* line, int16_t) {
+void Dosystem(const char* line, Break) {
     Report(Warning, Positioned, " request ignored: a document does not run commands", nullptr);
     (void)line;
 }
 
-void Donumeric(const char* line, int16_t brk) {
+void Donumeric(const char* line, Break brk) {
     Numreq(line, brk);
 }
 
-void Doul(const char* line, int16_t) {
+void Doul(const char* line, Break) {
     const char* p = Rest(line);
     const std::string_view count = Readword(p);
     Ulcount = count.empty() ? 1 : std::atoi(std::string(count).c_str());

@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/report.h"
@@ -83,9 +85,21 @@ std::string Decode(const char* value) {
     return out;
 }
 
-bool Ispartname(const std::string& name) {
-    return name.size() == 2 && (name[0] == 'L' || name[0] == 'C' || name[0] == 'R') &&
-           (name[1] == 'F' || name[1] == 'H');
+// The strings that set the parts of the page header and footer.
+constexpr std::array<std::pair<std::string_view, PagePart>, 6> kPartStrings{{
+    {"LH", PagePart::LH},
+    {"CH", PagePart::CH},
+    {"RH", PagePart::RH},
+    {"LF", PagePart::LF},
+    {"CF", PagePart::CF},
+    {"RF", PagePart::RF},
+}};
+
+// The page part that the string name sets, if any.
+std::optional<PagePart> partNamed(std::string_view name) {
+    for (const auto& [string_name, part] : kPartStrings)
+        if (name == string_name) return part;
+    return std::nullopt;
 }
 
 // A value that begins with an interpolation stands for the interpolated string; a chain of
@@ -131,7 +145,7 @@ void Renamestring(const std::string& from, const char* value, const std::string&
 
 } // namespace
 
-void Dods(const char* line, int16_t) {
+void Dods(const char* line, Break) {
     std::string name;
     if (!Argname(line, name)) return;
     const char* value = Field(3, line, 0);
@@ -144,17 +158,18 @@ void Dods(const char* line, int16_t) {
     if (Extended) Setstr(name.c_str(), decoded[0] == '"' ? decoded.substr(1) : decoded);
     const char* stored =
         Extended ? Lookstr(name.c_str(), nullptr, 0) : Lookstr(name.c_str(), decoded.c_str(), 1);
-    if (Hfmode == 0 || !Ispartname(name)) return;
+    const std::optional<PagePart> part = partNamed(name);
+    if (Hfmode == 0 || !part) return;
     if (Extended) {
         // The part is set as text: its escapes and named characters take effect.
-        const Piece part = Formatpiece(stored);
-        Pass3(-1, name.c_str(), -1, part.bytes.c_str(), 0);
+        const Piece piece = Formatpiece(stored);
+        sendPart(*part, piece.bytes.c_str());
         return;
     }
-    Pass3(-1, name.c_str(), -1, Parttext(stored), 0);
+    sendPart(*part, Parttext(stored));
 }
 
-void Doft(const char* line, int16_t) {
+void Doft(const char* line, Break) {
     if (Extended) {
         // The name may come from a string or a register: .ft \*[HF].
         const char* field = Field(2, line, 1);
@@ -194,7 +209,7 @@ bool Macrotrap(const char* line) {
     return true;
 }
 
-void Doit(const char* line, int16_t) {
+void Doit(const char* line, Break) {
     if (Extended && Macrotrap(line)) return;
     const char* count = Field(2, line, 0);
     if (count == nullptr) {
@@ -224,7 +239,7 @@ void Doit(const char* line, int16_t) {
     Traplist = Newstr(list.data());
 }
 
-void Dorm(const char* line, int16_t) {
+void Dorm(const char* line, Break) {
     for (const std::string& name : Argnames(line)) {
         const int macro = Lookmacro(name.c_str(), 0);
         if (macro >= 0) {
@@ -256,7 +271,7 @@ bool Fieldname(const char* field, std::string& name) {
 
 } // namespace
 
-void Dorn(const char* line, int16_t) {
+void Dorn(const char* line, Break) {
     std::string from;
     std::string to;
     if (!Fieldname(Field(2, line, 0), from)) {
@@ -279,7 +294,7 @@ void Dorn(const char* line, int16_t) {
     if (!Extended && Lookmacro(to.c_str(), 0) < 0) Lookmacro(to.c_str(), 1);
 }
 
-void Dorr(const char* line, int16_t) {
+void Dorr(const char* line, Break) {
     for (const std::string& name : Argnames(line)) {
         const int reg = Looknum(name.c_str(), 0, 0);
         if (reg >= 0)

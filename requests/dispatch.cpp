@@ -242,7 +242,7 @@ std::string_view Requestname(const char* line) {
 
 } // namespace
 
-void Dispatch(const char* line, int16_t brk) {
+void Dispatch(const char* line, Break brk) {
     const Request* row = Find(Requestname(line));
     if (row != nullptr && (Extended || !row->extended)) {
         row->handler(line, brk);

@@ -1,12 +1,12 @@
 // The request table.
 #pragma once
 
-#include <cstdint>
+#include "base/command.h"
 
 namespace norva {
 
-using Handler = void (*)(const char* line, int16_t brk);
+using Handler = void (*)(const char* line, Break brk);
 
-void Dispatch(const char* line, int16_t brk);
+void Dispatch(const char* line, Break brk);
 
 } // namespace norva

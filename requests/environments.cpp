@@ -70,7 +70,7 @@ void Popenvironment() {
     Switch(back);
 }
 
-void Doev(const char* line, int16_t) {
+void Doev(const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
     const std::string name(Readword(p));

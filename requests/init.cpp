@@ -76,16 +76,16 @@ void Checkunit(double value, const char* format) {
 
 } // namespace
 
-void Doinitb(const char* line, int16_t) {
+void Doinitb(const char* line, Break) {
     const char* word = Field(2, line, 0);
     if (word == nullptr) return;
     auto n = static_cast<int16_t>(Fieldnum(3, line));
     if (word[0] == 'f' && word[1] == 'h') {
-        Pass3(-1, "fph", 3, nullptr, n);
+        sendCommand(Command::fph, Break::no, nullptr, n);
     } else if (word[0] == 'H' && word[1] == 'F') {
         Hfmode = n;
     } else if (word[0] == 'c' && word[1] == 'r') {
-        Pass3(-1, "continuous", 10, nullptr, n);
+        sendCommand(Command::continuous, Break::no, nullptr, n);
     } else if (word[0] == 'N' && word[1] == 'H') {
         Nhcnt.fill(0);
     } else if (word[0] == 'm' && word[1] == 'd' && Extended) {
@@ -95,7 +95,7 @@ void Doinitb(const char* line, int16_t) {
     }
 }
 
-void Doinitc(const char* line, int16_t) {
+void Doinitc(const char* line, Break) {
     const char* name = Field(2, line, 0);
     long width = Fieldnum(3, line);
     std::array<char, Charstrsize> str;
@@ -112,7 +112,7 @@ void Doinitc(const char* line, int16_t) {
         Lookchar(name, static_cast<int16_t>(width), str.data(), 1);
 }
 
-void Doinitf(const char* line, int16_t) {
+void Doinitf(const char* line, Break) {
     // The letter is the fifth character; each earlier one must exist.
     for (int i = 0; i < Fontpos; ++i) {
         if (line[i] == '\0') {
@@ -131,7 +131,7 @@ void Doinitf(const char* line, int16_t) {
     Report(Warning, Positioned, " unknown font", nullptr);
 }
 
-void Doinitr(const char* line, int16_t) {
+void Doinitr(const char* line, Break) {
     long across = Fieldnum(3, line);
     long down = Fieldnum(4, line);
     if (across <= 0 || down <= 0) {
@@ -152,12 +152,12 @@ void Doinitr(const char* line, int16_t) {
 // The values in force become the previous ones of the requests that return to them, where no
 // request has set one: .ll alone then keeps the line length, as in the peers, instead of
 // setting 0.
-void Doinitl(const char*, int16_t) {
+void Doinitl(const char*, Break) {
     Extended = true;
     for (Parmrow& row : Parmtab)
         if (row.previous == 0) row.previous = row.value;
 }
 
-void Doposition(const char*, int16_t) {}
+void Doposition(const char*, Break) {}
 
 } // namespace norva

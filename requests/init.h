@@ -1,16 +1,16 @@
 // The initialization requests of the library files (^b, ^c, ^f, ^l, ^r) and the position markers.
 #pragma once
 
-#include <cstdint>
+#include "base/command.h"
 
 namespace norva {
 
-void Doinitb(const char* line, int16_t brk);
-void Doinitc(const char* line, int16_t brk);
-void Doinitf(const char* line, int16_t brk);
-void Doinitr(const char* line, int16_t brk);
+void Doinitb(const char* line, Break brk);
+void Doinitc(const char* line, Break brk);
+void Doinitf(const char* line, Break brk);
+void Doinitr(const char* line, Break brk);
 // ^l: the extended language from here to the end of the run.
-void Doinitl(const char* line, int16_t brk);
-void Doposition(const char* line, int16_t brk); // ^# and ^=
+void Doinitl(const char* line, Break brk);
+void Doposition(const char* line, Break brk); // ^# and ^=
 
 } // namespace norva

@@ -14,21 +14,12 @@
 
 namespace norva {
 
-namespace {
-
-// These commands are sent without a command-word length.
-void Command(int16_t len, const char* word, int16_t narg) {
-    Pass3(len, word, -1, nullptr, narg);
-}
-
-} // namespace
-
 // The adjustment modes of the extended language, as \n(.j numbers them.
 constexpr int16_t Adjustleft = 0, Adjustboth = 2, Adjustcentre = 3, Adjustright = 5;
 
-void Doad(const char* line, int16_t) {
+void Doad(const char* line, Break) {
     if (!Extended) {
-        Command(-1, "both", 0);
+        sendCommand(Command::both, Break::no);
         return;
     }
     const char* mode = Field(2, line, 0);
@@ -39,27 +30,27 @@ void Doad(const char* line, int16_t) {
     case 'r': adjust = Adjustright; break;
     default: break;
     }
-    Command(-1, "adjust", adjust);
+    sendCommand(Command::adjust, Break::no, nullptr, adjust);
 }
 
-void Dobp(const char*, int16_t brk) {
-    Command(brk, "need", 999);
+void Dobp(const char*, Break brk) {
+    sendCommand(Command::need, brk, nullptr, 999);
 }
 
-void Dobr(const char*, int16_t brk) {
-    Command(brk, "flush", 0);
+void Dobr(const char*, Break brk) {
+    sendCommand(Command::flush, brk);
 }
 
 // The extended language breaks first, as the peers do, and has .rj: the lines go to the right
 // margin; each of the two ends the lines of the other.
-void Doce(const char* line, int16_t brk) {
+void Doce(const char* line, Break brk) {
     const char* count = Field(2, line, 0);
     const int16_t lines = count ? Atoi16(count) : int16_t(1);
     if (!Extended) {
         Cecount = lines;
         return;
     }
-    Command(brk, "flush", 0);
+    sendCommand(Command::flush, brk);
     const bool right = line[1] == 'r';
     Cecount = right ? int16_t{0} : lines;
     Rjcount = right ? lines : int16_t{0};
@@ -68,8 +59,8 @@ void Doce(const char* line, int16_t brk) {
 // The break comes first, so that the line collected before it is written under the old state.
 // The extended language collects the output lines under the name given (da: after those it
 // has) and ends the innermost diversion without one.
-void Dodi(const char* line, int16_t) {
-    Command(-2, "flush", 0);
+void Dodi(const char* line, Break) {
+    sendCommand(Command::flush, Break::yes);
     if (!Extended) {
         Suppress = Suppress == 0 ? 1 : 0;
         return;
@@ -83,17 +74,18 @@ void Dodi(const char* line, int16_t) {
 }
 
 // ^o name: the lines of a diversion set again (the body of the macro a diversion defines).
-void Dooutput(const char* line, int16_t) {
+void Dooutput(const char* line, Break) {
     const char* name = Field(2, line, 1);
     const Diversion* diversion = name != nullptr ? Finddiversion(name) : nullptr;
     if (diversion == nullptr) return;
     for (const Divertedline& out : std::vector<Divertedline>(diversion->lines))
-        Pass3(-2, "rout", 4, out.bytes.c_str(), static_cast<int16_t>(out.width));
+        sendCommand(Command::rawout, Break::yes, out.bytes.c_str(),
+                    static_cast<int16_t>(out.width));
 }
 
 // ^n name [separator]: the lines of a diversion set at the foot of the page, the separator (the
 // rest of the line) above the first footnote of each page.
-void Dofootnote(const char* line, int16_t) {
+void Dofootnote(const char* line, Break) {
     std::string_view rest(line);
     auto skip = [&rest](bool blanks) {
         while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t') == blanks)
@@ -108,46 +100,46 @@ void Dofootnote(const char* line, int16_t) {
     if (!diversion.empty()) Addfootnote(diversion, rest);
 }
 
-void Dofi(const char*, int16_t brk) {
+void Dofi(const char*, Break brk) {
     Fill = 1;
-    Command(brk, "flush", 0);
+    sendCommand(Command::flush, brk);
 }
 
-void Dofl(const char*, int16_t brk) {
-    Command(brk, "flush", 0);
+void Dofl(const char*, Break brk) {
+    sendCommand(Command::flush, brk);
 }
 
-void Dona(const char*, int16_t) {
-    Command(-1, "left", 0);
+void Dona(const char*, Break) {
+    sendCommand(Command::left, Break::no);
 }
 
-void Donf(const char*, int16_t brk) {
+void Donf(const char*, Break brk) {
     Fill = 0;
-    Command(brk, "flush", 0);
+    sendCommand(Command::flush, brk);
 }
 
-void Dons(const char*, int16_t) {
-    Command(-1, "nospace", 0);
+void Dons(const char*, Break) {
+    sendCommand(Command::nospace, Break::no);
 }
 
-void Dors(const char*, int16_t) {
-    Command(-1, "yesspace", 0);
+void Dors(const char*, Break) {
+    sendCommand(Command::yesspace, Break::no);
 }
 
 // The message starts after the request name and one blank.
-void Dotm(const char* line, int16_t) {
+void Dotm(const char* line, Break) {
     const char* text = line;
     for (int i = 0; i < 3 && *text != '\0'; ++i) ++text;
     if (*text == ' ') ++text;
     if (Extended) {
         // The extended language interpolates strings and registers in the message.
         const std::string message = Interpolate(text);
-        Pass3(-3, Curfile.get(), -1, message.c_str(), Lineno);
+        sendMessage(Curfile.get(), message.c_str(), static_cast<int16_t>(Lineno));
         return;
     }
-    Pass3(-3, Curfile.get(), -1, text, Lineno);
+    sendMessage(Curfile.get(), text, static_cast<int16_t>(Lineno));
 }
 
-void Donothing(const char*, int16_t) {}
+void Donothing(const char*, Break) {}
 
 } // namespace norva

@@ -56,7 +56,7 @@ long Number(std::string_view word) {
 
 } // namespace
 
-void Doals(const char* line, int16_t) {
+void Doals(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string alias = Argumentname(Readword(p));
     const std::string target = Argumentname(Readword(p));
@@ -76,7 +76,7 @@ void Doals(const char* line, int16_t) {
     }
 }
 
-void Doas(const char* line, int16_t) {
+void Doas(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     if (name.empty()) return;
@@ -85,7 +85,7 @@ void Doas(const char* line, int16_t) {
     Setstr(name.c_str(), value);
 }
 
-void Dolength(const char* line, int16_t) {
+void Dolength(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     if (name.empty()) return;
@@ -93,7 +93,7 @@ void Dolength(const char* line, int16_t) {
     Looknum(name.c_str(), static_cast<int>(value.size()), 1);
 }
 
-void Dochop(const char* line, int16_t) {
+void Dochop(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     if (!Isstring(name)) return;
@@ -102,7 +102,7 @@ void Dochop(const char* line, int16_t) {
     Setstr(name.c_str(), value);
 }
 
-void Dosubstring(const char* line, int16_t) {
+void Dosubstring(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     if (!Isstring(name)) return;
@@ -123,7 +123,7 @@ void Dosubstring(const char* line, int16_t) {
     Setstr(name.c_str(), value);
 }
 
-void Doaf(const char* line, int16_t) {
+void Doaf(const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(Readword(p));
     const std::string format(Readword(p));
@@ -159,7 +159,7 @@ std::string Charname(const char*& p) {
 
 } // namespace
 
-void Dochar(const char* line, int16_t) {
+void Dochar(const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
     const std::string name = Charname(p);
@@ -167,7 +167,7 @@ void Dochar(const char* line, int16_t) {
     Defineuserchar(name, Stringvalue(p));
 }
 
-void Dorchar(const char* line, int16_t) {
+void Dorchar(const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
     for (std::string name = Charname(p); !name.empty(); name = Charname(p)) Removeuserchar(name);

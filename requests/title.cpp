@@ -213,7 +213,7 @@ std::array<std::string, 3> Titleparts(const std::vector<std::string>& words) {
 
 // ^t name arguments: the three-part title that the arguments of a macro call make (any
 // delimiter, or a part in each) goes into the strings namel, namec and namer.
-void Dosplittitle(const char* line, int16_t) {
+void Dosplittitle(const char* line, Break) {
     std::string_view rest(line);
     rest.remove_prefix(std::min<std::size_t>(3, rest.size()));
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
@@ -226,7 +226,7 @@ void Dosplittitle(const char* line, int16_t) {
     Setstr((name + "r").c_str(), parts[2]);
 }
 
-void Dotl(const char* line, int16_t) {
+void Dotl(const char* line, Break) {
     const char* rest = line;
     for (int i = 0; i < 3 && *rest != '\0'; ++i) ++rest;
     while (*rest == ' ' || *rest == '\t') ++rest;
@@ -269,10 +269,10 @@ void Dotl(const char* line, int16_t) {
     dest = Putblanks(dest, gap2);
     Putpart(parts[2], Pageno, 1, &dest);
     *dest = '\0';
-    Pass3(-4, "title3", -1, title.data(), 0);
+    sendTitle(title.data());
 }
 
-void Dotr(const char* line, int16_t) {
+void Dotr(const char* line, Break) {
     if (line[0] == '\0' || line[1] == '\0' || line[2] == '\0' || line[3] != ' ') {
         Report(Warning, Positioned, " unknown translation", nullptr);
         return;

@@ -226,7 +226,7 @@ bool Isname(const char* line, const char* name) {
 
 // ll, ls, lt, in, ti, po, pl: signed values are relative to the current value (except for ti),
 // no argument returns to the previous value.
-void Setparm(Parmrow& row, const Arglist& args, int count, double defscale, int16_t brk) {
+void Setparm(Parmrow& row, const Arglist& args, int count, double defscale, Break brk) {
     int16_t value = row.previous;
     if (count > 0 && defscale != 0) {
         const Numarg& first = args[0];
@@ -237,7 +237,7 @@ void Setparm(Parmrow& row, const Arglist& args, int count, double defscale, int1
     row.previous = row.value;
     row.value = value;
     const char sarg[2] = {count > 0 ? args[0].sign : '\0', '\0'};
-    Pass3(brk, row.word, row.wordlen, sarg, value);
+    sendCommand(row.command, brk, sarg, value);
 }
 
 // Lines of a vertical distance: a part of a line counts as a whole one; in the extended
@@ -250,14 +250,14 @@ int16_t Tolines(double value) {
 
 void Need(const Arglist& args, int count) {
     const int16_t lines = count >= 1 && Scalev > 0 ? Tolines(args[0].value) : 0;
-    Pass3(-2, "need", 4, nullptr, lines);
+    sendCommand(Command::need, Break::yes, nullptr, lines);
 }
 
-void Space(const Arglist& args, int count, int16_t brk) {
+void Space(const Arglist& args, int count, Break brk) {
     const int16_t lines = count == 0 ? 1 : Tolines(Extended ? args[0].signedvalue : args[0].value);
-    for (int16_t i = 0; i < lines; ++i) Pass3(brk, "space", 5, nullptr, 0);
+    for (int16_t i = 0; i < lines; ++i) sendCommand(Command::space, brk);
     // No space still breaks the line in the extended language.
-    if (lines <= 0 && Extended) Pass3(brk, "flush", 5, nullptr, 0);
+    if (lines <= 0 && Extended) sendCommand(Command::flush, brk);
 }
 
 void Setregister(const char* line, const Arglist& args, int count) {
@@ -407,7 +407,7 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
     return true;
 }
 
-void Numreq(const char* line, int16_t brk) {
+void Numreq(const char* line, Break brk) {
     if (line[0] == '\0' || line[1] == '\0' || line[2] == '\0') return;
     const int16_t parm = Lookparm(line + 1);
     const bool isnr = Isname(line, "nr");

@@ -3,13 +3,15 @@
 
 #include <cstdint>
 
+#include "base/command.h"
+
 namespace norva {
 
 int16_t Lookscale(char c, double value, int16_t set);
 int16_t Lookparm(const char* name);
 
 // Carries out one of ta, ll, ls, lt, in, ti, po, ne, sp, pl, nr.
-void Numreq(const char* line, int16_t brk);
+void Numreq(const char* line, Break brk);
 
 // Evaluates the expression at text in basic units, a plain number counting defscale each.
 // On return text points at the first character after the expression. The result is false when

@@ -30,7 +30,7 @@ class Formatterhost : public Tablehost {
     }
 
     std::vector<Tablepiece> Block(std::string_view text, int width, char font) override {
-        Pass3(-2, "flush", 5, nullptr, 0);
+        sendCommand(Command::flush, Break::yes);
         Pushenvironment(Blockenvironment);
         const int16_t pageoff = Pageoff, linelen = Linelen, indent = Indent, tempind = Tempind;
         const int16_t fill = Fill, adjust = Adjust;
@@ -51,7 +51,7 @@ class Formatterhost : public Tablehost {
             Route(line.c_str());
             start = end + 1;
         }
-        Pass3(-2, "flush", 5, nullptr, 0);
+        sendCommand(Command::flush, Break::yes);
         Diversion lines = Takediversion();
         Pageoff = pageoff;
         Linelen = linelen;
@@ -72,13 +72,13 @@ class Formatterhost : public Tablehost {
     // A page of the mdoc language has no blank line before a table, only a break.
     void Gap() override {
         if (Mdocon())
-            Pass3(-2, "flush", 5, nullptr, 0);
+            sendCommand(Command::flush, Break::yes);
         else if (!Blankpending())
-            Pass3(-2, "space", 5, nullptr, 0);
+            sendCommand(Command::space, Break::yes);
     }
 
     void Line(const Tablepiece& line, int lead) override {
-        Pass3(-2, "rline", 5, line.bytes.c_str(), static_cast<int16_t>(lead));
+        sendCommand(Command::rawline, Break::yes, line.bytes.c_str(), static_cast<int16_t>(lead));
     }
 
     void Request(std::string_view line) override {

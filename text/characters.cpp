@@ -112,7 +112,7 @@ Step Namedcharacter(Scan& s, const std::string& name, const char* rest) {
     // A line may break after an em dash inside a word.
     if (name == "em" && Wlen > 0) {
         s.mark = 0;
-        Sendhyphenated("userhyphen", bytes.c_str(), static_cast<int16_t>(width));
+        Sendhyphenated(Command::userhyphen, bytes.c_str(), static_cast<int16_t>(width));
         return Step::Go;
     }
     return Append(s, bytes, width);

@@ -64,7 +64,7 @@ void Hyphenpoint() {
         Report(Warning, Positioned, " no hyphen for font ", font);
         return;
     }
-    Sendhyphenated("hyphen", Hytab[row].str.get(), Hytab[row].width);
+    Sendhyphenated(Command::hyphen, Hytab[row].str.get(), Hytab[row].width);
 }
 
 // The name after the escape letter at e and where the scan goes on: the two-character forms,
@@ -195,7 +195,7 @@ Step Namedchar(Scan& s, const char* e) {
     int16_t width = Chartab[row].width;
     s.mark = 0;
     if (name[0] == 'e' && name[1] == 'm' && Wlen > 0) {
-        Sendhyphenated("userhyphen", bytes, width);
+        Sendhyphenated(Command::userhyphen, bytes, width);
         return Step::Go;
     }
     if (Addword(bytes, int(std::strlen(bytes))) != 0) return Step::Stop;
@@ -231,7 +231,7 @@ Step Skipname(Scan& s, const char* e) {
 
 // A tab or leader written as an escape.
 Step Tabescape(Scan& s, const char* e) {
-    Pass3(-1, "tabto", 5, nullptr, 0);
+    sendCommand(Command::tabto, Break::no);
     s.spaces = 0;
     s.mark = 0;
     s.p = e + 1;
@@ -241,7 +241,7 @@ Step Tabescape(Scan& s, const char* e) {
 // \: a place where the line may break, with no hyphen.
 Step Breakpoint(Scan& s, const char* e) {
     s.p = e + 1;
-    if (Wwid > 0) Sendhyphenated("hyphen", "", 0);
+    if (Wwid > 0) Sendhyphenated(Command::hyphen, "", 0);
     return Step::Go;
 }
 

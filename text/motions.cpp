@@ -35,7 +35,7 @@ int Position() {
 void Moveleft(int n) {
     if (Outwid < 0 && Wlen == 0) {
         const int shift = std::min(n, Indent + Tempind);
-        Pass3(-1, "tempindent", 10, "-", static_cast<int16_t>(Tempind - shift));
+        sendCommand(Command::tempindent, Break::no, "-", static_cast<int16_t>(Tempind - shift));
         return;
     }
     while (n > 0 && Wlen > 0 && Wbuf[Wlen - 1] == ' ') {
@@ -124,7 +124,7 @@ Step Setregister(Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(e, arg);
     const std::string request = ".nr " + arg;
-    Numreq(request.c_str(), -1);
+    Numreq(request.c_str(), Break::no);
     return Step::Go;
 }
 

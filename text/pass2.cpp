@@ -29,10 +29,6 @@ bool (*Pass2tap)(const char* line) = nullptr;
 
 namespace {
 
-void Command(int16_t len, const char* word, int16_t narg) {
-    Pass3(len, word, int16_t(std::strlen(word)), nullptr, narg);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The end of a text line.
 
@@ -45,15 +41,15 @@ bool Extendedsentenceend(std::string_view line) {
 }
 
 void Endtext(bool sentence) {
-    if (sentence) Command(-1, "gap", 2);
+    if (sentence) sendCommand(Command::gap, Break::no, nullptr, 2);
     if (Cecount > 0) {
-        Command(-2, "center", 0);
+        sendCommand(Command::center, Break::yes);
         Cecount = int16_t(Cecount - 1);
     } else if (Rjcount > 0) {
-        Command(-2, "right", 0);
+        sendCommand(Command::right, Break::yes);
         Rjcount = int16_t(Rjcount - 1);
     } else if (Fill == 0) {
-        Command(-2, "flush", 0);
+        sendCommand(Command::flush, Break::yes);
     }
 }
 
@@ -62,12 +58,12 @@ void Inputtrap() {
     switch (Macpkg) {
     case 1:
         if (Hastrapname(Traplist.get(), "fP")) Font = Lastfont;
-        if (Hastrapname(Traplist.get(), "tP")) Command(-2, "toindent", 0);
+        if (Hastrapname(Traplist.get(), "tP")) sendCommand(Command::toindent, Break::yes);
         Freestr(Traplist);
         break;
     case 2:
     case 3:
-        if (Hastrapname(Traplist.get(), "tP")) Command(-2, "toindent", 0);
+        if (Hastrapname(Traplist.get(), "tP")) sendCommand(Command::toindent, Break::yes);
         Freestr(Traplist);
         break;
     default: Report(Warning, Positioned, " failed .it: ", Traplist.get()); break;
@@ -79,8 +75,8 @@ void Inputtrap() {
 
 void Sendword() {
     Endword();
-    Pass3(Wwid, Wbuf.data(), Wlen, nullptr, 0);
-    if (Hyphsent) Command(-1, "nohyphen", 0);
+    sendWord(Wbuf.data(), Wlen, Wwid);
+    if (Hyphsent) sendCommand(Command::nohyphen, Break::no);
 }
 
 void Startword(Scan& s) {
@@ -92,7 +88,7 @@ void Startword(Scan& s) {
     Joinnext = 0;
     s.inword = true;
     s.unbroken = false;
-    if (s.spaces >= 2) Command(-1, "gap", s.spaces);
+    if (s.spaces >= 2) sendCommand(Command::gap, Break::no, nullptr, s.spaces);
 }
 
 // The extended language breaks after a hyphen only between two letters, as the peers do: not
@@ -115,7 +111,7 @@ Step Hyphen(Scan& s) {
         Report(Warning, Positioned, " no hyphen for font ", font);
         return Step::Stop;
     }
-    Sendhyphenated("userhyphen", Hytab[row].str.get(), Hytab[row].width);
+    Sendhyphenated(Command::userhyphen, Hytab[row].str.get(), Hytab[row].width);
     s.mark = 0;
     return Step::Go;
 }
@@ -167,7 +163,7 @@ Step Character(Scan& s, char c) {
         ++s.p;
         return Step::Go;
     case '\t':
-        Command(-1, "tabto", 0);
+        sendCommand(Command::tabto, Break::no);
         s.spaces = 0;
         s.mark = 0;
         ++s.p;
@@ -189,7 +185,7 @@ void Footer() {
     const char* nb = Lookstr("nb", nullptr, 0);
     if (!by.empty() && nb[0] != '\0') by += "; ";
     by += nb;
-    Pass3(-1, "LF", 2, by.c_str(), 0);
+    sendPart(PagePart::LF, by.c_str());
 }
 
 // nH: counts a heading of the given level and sets "Nh" to its number ("2.3.").
@@ -250,7 +246,7 @@ void Requestline(const char* line) {
         Numhead(line);
         return;
     }
-    int16_t brk = line[0] == '.' ? -2 : -1;
+    const Break brk = line[0] == '.' ? Break::yes : Break::no;
     if (!Extended && Isnumericrequest(line + 1)) {
         Numreq(line, brk);
         return;
@@ -278,10 +274,10 @@ void Sentencemark(Scan& s, char c) {
     }
 }
 
-void Sendhyphenated(const char* command, const char* hyphen, int16_t width) {
+void Sendhyphenated(Command command, const char* hyphen, int16_t width) {
     Endword();
-    Pass3(Wwid, Wbuf.data(), Wlen, nullptr, width);
-    Pass3(-1, command, int16_t(std::strlen(command)), hyphen, width);
+    sendWord(Wbuf.data(), Wlen, Wwid, width);
+    sendCommand(command, Break::no, hyphen, width);
     Wlen = 0;
     Wwid = 0;
     Hyphsent = 1;
@@ -305,7 +301,7 @@ void Fastpath(const char* line) {
         int16_t n = 0;
         while (*p != '\0' && *p != ' ') word[n++] = char(Xltab[static_cast<unsigned char>(*p++)]);
         word[n] = '\0';
-        Pass3(n, word.data(), n, nullptr, 0);
+        sendWord(word.data(), n, n);
     }
     Endtext(Extended ? Extendedsentenceend(line) : Endssentence(line));
 }
@@ -336,11 +332,11 @@ void Scanpath(const char* line) {
 void Pass2(const char* line) {
     if (Pass2tap && Pass2tap(line)) return;
     if (line == nullptr) {
-        Command(-2, "need", 999);
+        sendCommand(Command::need, Break::yes, nullptr, 999);
         return;
     }
     if (Isblankline(line) || (line[0] == '\\' && line[1] == '"')) {
-        Command(-2, "space", 0);
+        sendCommand(Command::space, Break::yes);
         return;
     }
     if (line[0] == '.' || line[0] == '\'') {
@@ -348,8 +344,8 @@ void Pass2(const char* line) {
         return;
     }
     if (line[0] == ' ' || line[0] == '\t') {
-        Command(-2, "flush", 0);
-        Pass3(0, "", 0, nullptr, 0);
+        sendCommand(Command::flush, Break::yes);
+        sendWord("", 0, 0);
     }
     if (Extended) {
         Extendedtext(line);

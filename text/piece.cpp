@@ -1,6 +1,6 @@
 #include "text/piece.h"
 
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/state.h"
@@ -11,109 +11,114 @@ namespace norva {
 
 namespace {
 
-// The piece being collected, with what goes before its next word.
-struct Collector {
+// Collects the words of a piece, with what goes before its next word: blanks between words,
+// wider gaps and tabs as blanks, and a user's hyphen as it is.
+class Collector final : public OutputSink {
+  public:
     Piece piece;
-    std::string separator;
-    int separatorwidth = 0;
-    bool started = false;
+
+    void word(const char* word, int16_t wlen, int16_t len, int16_t) override {
+        if (started_) {
+            piece.bytes += separator_;
+            piece.width += separator_width_;
+        }
+        if (word != nullptr && wlen > 0) piece.bytes.append(word, static_cast<std::size_t>(wlen));
+        piece.width += len;
+        started_ = true;
+        separator_.assign(1, ' ');
+        separator_width_ = 1;
+    }
+
+    void command(Command command, Break, const char* sarg, int16_t narg) override {
+        switch (command) {
+        case Command::gap:
+            if (narg > 1 && started_) {
+                separator_.append(static_cast<std::size_t>(narg - 1), ' ');
+                separator_width_ += narg - 1;
+            }
+            return;
+        case Command::tabto:
+            separator_ += ' ';
+            separator_width_ += 1;
+            started_ = true;
+            return;
+        case Command::hyphen:
+        case Command::userhyphen:
+            separator_ = sarg != nullptr ? sarg : "";
+            separator_width_ = sarg != nullptr ? narg : 0;
+            return;
+        default: return; // the rest shape lines and pages, which a piece has none of
+        }
+    }
+
+    void message(const char*, const char*, int16_t) override {}
+    void title(const char*) override {}
+    void part(PagePart, const char*) override {}
+
+  private:
+    std::string separator_;
+    int separator_width_ = 0;
+    bool started_ = false;
 };
 
-Collector* Current = nullptr;
-
-// The text pass's state around one word, saved while a piece is set.
-struct Wordstate {
-    char font = Font, lastfont = Lastfont, wfont = Wfont;
-    int16_t joinnext = Joinnext, hyphsent = Hyphsent, wlen = Wlen, wwid = Wwid, cecount = Cecount,
-            rjcount = Rjcount;
-    int16_t fill = Fill;
-    int ulcount = Ulcount, trapcount = Trapcount;
-    std::vector<char> wbuf = Wbuf;
-
-    void Restore() {
-        Font = font;
-        Lastfont = lastfont;
-        Wfont = wfont;
-        Joinnext = joinnext;
-        Hyphsent = hyphsent;
-        Wlen = wlen;
-        Wwid = wwid;
-        Cecount = cecount;
-        Rjcount = rjcount;
-        Fill = fill;
-        Ulcount = ulcount;
-        Trapcount = trapcount;
-        Wbuf = std::move(wbuf);
+// The text pass's state around one word, and the pending input trap, set aside while a piece is
+// set: saved and cleared for the piece (a fresh word in fill mode, in font unless it is 0) when
+// made, given back when destroyed.
+class TextStateAside {
+  public:
+    explicit TextStateAside(char font) {
+        Joinnext = 0;
+        Wlen = 0;
+        Wwid = 0;
+        Cecount = 0;
+        Rjcount = 0;
+        Fill = 1;
+        Ulcount = 0;
+        Trapcount = 0;
+        if (font != 0) Font = font;
     }
+
+    ~TextStateAside() {
+        Font = font_;
+        Lastfont = last_font_;
+        Wfont = word_font_;
+        Joinnext = join_next_;
+        Hyphsent = hyphen_sent_;
+        Wlen = word_length_;
+        Wwid = word_width_;
+        Cecount = centre_count_;
+        Rjcount = right_count_;
+        Fill = fill_;
+        Ulcount = underline_count_;
+        Trapcount = trap_count_;
+        Wbuf = std::move(word_buffer_);
+        Traplist = std::move(traps_);
+    }
+
+    TextStateAside(const TextStateAside&) = delete;
+    TextStateAside& operator=(const TextStateAside&) = delete;
+
+  private:
+    char font_ = Font, last_font_ = Lastfont, word_font_ = Wfont;
+    int16_t join_next_ = Joinnext, hyphen_sent_ = Hyphsent, word_length_ = Wlen, word_width_ = Wwid,
+            centre_count_ = Cecount, right_count_ = Rjcount, fill_ = Fill;
+    int underline_count_ = Ulcount, trap_count_ = Trapcount;
+    std::vector<char> word_buffer_ = Wbuf;
+    Strptr traps_ = std::move(Traplist);
 };
-
-void Word(Collector& c, const char* word, int16_t wlen, int16_t width) {
-    if (c.started) {
-        c.piece.bytes += c.separator;
-        c.piece.width += c.separatorwidth;
-    }
-    c.piece.bytes.append(word, wlen > 0 ? static_cast<std::size_t>(wlen) : 0);
-    c.piece.width += width;
-    c.started = true;
-    c.separator.assign(1, ' ');
-    c.separatorwidth = 1;
-}
-
-// Pass 3's calls while a piece is set.
-void Collect(int16_t len, const char* word, int16_t wlen, const char* sarg, int16_t narg) {
-    Collector& c = *Current;
-    if (len >= 0) {
-        Word(c, word != nullptr ? word : "", wlen, len);
-        return;
-    }
-    if (word == nullptr) return;
-    if (std::strcmp(word, "gap") == 0 && narg > 1 && c.started) {
-        c.separator.append(static_cast<std::size_t>(narg - 1), ' ');
-        c.separatorwidth += narg - 1;
-    } else if (std::strcmp(word, "tabto") == 0) {
-        c.separator += ' ';
-        c.separatorwidth += 1;
-        c.started = true;
-    } else if (std::strcmp(word, "userhyphen") == 0 || std::strcmp(word, "hyphen") == 0) {
-        c.separator = sarg != nullptr ? sarg : "";
-        c.separatorwidth = sarg != nullptr ? narg : 0;
-    }
-}
 
 } // namespace
 
 Piece Formatpiece(std::string_view text, char font) {
-    Wordstate saved;
+    const TextStateAside aside(font);
     Collector collector;
-    Collector* outer = Current;
-    Current = &collector;
-    auto* sink = Pass3sink;
-    Pass3sink = Collect;
-    Strptr traps = std::move(Traplist);
-    Joinnext = 0;
-    Wlen = 0;
-    Wwid = 0;
-    Cecount = 0;
-    Rjcount = 0;
-    Fill = 1;
-    Ulcount = 0;
-    Trapcount = 0;
-    if (font != 0) Font = font;
+    const SinkScope scope(collector);
     // A line that a blank begins would break first: the text is set as a word sequence.
     std::string line(text);
     while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.erase(0, 1);
     if (!line.empty() && (line[0] == '.' || line[0] == '\'')) line.insert(0, "\\&");
     if (!line.empty()) Scanpath(line.c_str());
-    Current = outer;
-    Pass3sink = sink;
-    Traplist = std::move(traps);
-    saved.Restore();
     return std::move(collector.piece);
-}
-
-void resetPieces() {
-    Current = nullptr;
-    Pass3sink = nullptr;
 }
 
 } // namespace norva

@@ -17,7 +17,4 @@ struct Piece {
 // word being built. Blanks between words are single; hyphens and breaks stay as they are.
 Piece Formatpiece(std::string_view text, char font = 0);
 
-// Forgets a piece being set (a new run; a fatal error may have left one open).
-void resetPieces();
-
 } // namespace norva

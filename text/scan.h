@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/command.h"
+
 namespace norva {
 
 // The text still to be scanned after an interpolation: 254 bytes and a NUL at most; a mebibyte
@@ -51,8 +53,8 @@ Step Appendchar(Scan& s, char c);
 void Sentencemark(Scan& s, char c);
 
 // Sends the finished word at a hyphenation point and empties the word buffer; the hyphen itself
-// is sent as `command` ("hyphen" or "userhyphen").
-void Sendhyphenated(const char* command, const char* hyphen, int16_t width);
+// is sent as command (Command::hyphen or Command::userhyphen).
+void Sendhyphenated(Command command, const char* hyphen, int16_t width);
 
 // The two ways a text line (after any leading-blank step) is turned into words. The fast path
 // is only for lines that it can take (Fastpathok); both give the same pass-3 calls for them.

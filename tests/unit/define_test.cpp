@@ -82,11 +82,9 @@ TEST_F(Definetest, HeaderStringsSetPageParts) {
     Req(Dods, ".ds d1 \\*(d2");
     Req(Dods, ".ds d2 deep");
     Req(Dods, ".ds RF \\*(d1");
-    EXPECT_EQ(Calls, std::vector<Call>({{-1, "CH", -1, "12 May", 0},
-                                        {-1, "LF", -1, "plain text", 0},
-                                        {-1, "RH", -1, "", 0},
-                                        {-1, "LH", -1, "12 May", 0},
-                                        {-1, "RF", -1, "deep", 0}}));
+    EXPECT_EQ(Calls, std::vector<Call>({Part(PagePart::CH, "12 May"),
+                                        Part(PagePart::LF, "plain text"), Part(PagePart::RH, ""),
+                                        Part(PagePart::LH, "12 May"), Part(PagePart::RF, "deep")}));
     EXPECT_EQ(Str("CH"), "\\*(da"); // the string itself keeps the interpolation
 }
 
@@ -96,7 +94,7 @@ TEST_F(Definetest, LoopingHeaderStringsEnd) {
     Req(Dods, ".ds a \\*b");
     Req(Dods, ".ds b \\*a");
     Req(Dods, ".ds LF \\*a");
-    EXPECT_EQ(Calls, std::vector<Call>({{-1, "CF", -1, "", 0}, {-1, "LF", -1, "", 0}}));
+    EXPECT_EQ(Calls, std::vector<Call>({Part(PagePart::CF, ""), Part(PagePart::LF, "")}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,11 +13,6 @@ using ::testing::HasSubstr;
 
 class DispatchTest : public Texttest {};
 
-// A command of the layout requests: they send no command-word length.
-Call Req(int len, const char* word, int narg = 0) {
-    return {len, word, -1, "<null>", narg};
-}
-
 struct Requestcase {
     const char* line;
     std::vector<Call> calls;
@@ -26,31 +21,31 @@ struct Requestcase {
 
 TEST_F(DispatchTest, LayoutRequests) {
     const std::vector<Requestcase> cases = {
-        {".ad l", {Req(-1, "both")}, 0, 0, 0},
-        {"'ad", {Req(-1, "both")}, 0, 0, 0},
-        {".bp 5", {Req(-2, "need", 999)}, 0, 0, 0},
-        {"'bp", {Req(-1, "need", 999)}, 0, 0, 0},
-        {".br", {Req(-2, "flush")}, 0, 0, 0},
-        {"'br", {Req(-1, "flush")}, 0, 0, 0},
-        {".brx", {Req(-2, "flush")}, 0, 0, 0},
-        {".br x", {Req(-2, "flush")}, 0, 0, 0},
+        {".ad l", {Cmd(Command::both, Break::no)}, 0, 0, 0},
+        {"'ad", {Cmd(Command::both, Break::no)}, 0, 0, 0},
+        {".bp 5", {Cmd(Command::need, Break::yes, 999)}, 0, 0, 0},
+        {"'bp", {Cmd(Command::need, Break::no, 999)}, 0, 0, 0},
+        {".br", {Cmd(Command::flush, Break::yes)}, 0, 0, 0},
+        {"'br", {Cmd(Command::flush, Break::no)}, 0, 0, 0},
+        {".brx", {Cmd(Command::flush, Break::yes)}, 0, 0, 0},
+        {".br x", {Cmd(Command::flush, Break::yes)}, 0, 0, 0},
         {".ce", {}, 0, 1, 0},
         {".ce 3", {}, 0, 3, 0},
         {".ce  +2x", {}, 0, 2, 0},
         {".ce 0", {}, 0, 0, 0},
         {".ce x", {}, 0, 0, 0},
         {".ce -1", {}, 0, -1, 0},
-        {".di xx", {Req(-2, "flush")}, 0, 0, 1},
-        {"'di", {Req(-2, "flush")}, 0, 0, 1},
-        {".fi", {Req(-2, "flush")}, 1, 0, 0},
-        {"'fi", {Req(-1, "flush")}, 1, 0, 0},
-        {".fl", {Req(-2, "flush")}, 0, 0, 0},
-        {"'fl", {Req(-1, "flush")}, 0, 0, 0},
-        {".na", {Req(-1, "left")}, 0, 0, 0},
-        {".nf", {Req(-2, "flush")}, 0, 0, 0},
-        {"'nf", {Req(-1, "flush")}, 0, 0, 0},
-        {".ns", {Req(-1, "nospace")}, 0, 0, 0},
-        {".rs", {Req(-1, "yesspace")}, 0, 0, 0},
+        {".di xx", {Cmd(Command::flush, Break::yes)}, 0, 0, 1},
+        {"'di", {Cmd(Command::flush, Break::yes)}, 0, 0, 1},
+        {".fi", {Cmd(Command::flush, Break::yes)}, 1, 0, 0},
+        {"'fi", {Cmd(Command::flush, Break::no)}, 1, 0, 0},
+        {".fl", {Cmd(Command::flush, Break::yes)}, 0, 0, 0},
+        {"'fl", {Cmd(Command::flush, Break::no)}, 0, 0, 0},
+        {".na", {Cmd(Command::left, Break::no)}, 0, 0, 0},
+        {".nf", {Cmd(Command::flush, Break::yes)}, 0, 0, 0},
+        {"'nf", {Cmd(Command::flush, Break::no)}, 0, 0, 0},
+        {".ns", {Cmd(Command::nospace, Break::no)}, 0, 0, 0},
+        {".rs", {Cmd(Command::yesspace, Break::no)}, 0, 0, 0},
     };
     for (const auto& c : cases) {
         Restart();
@@ -74,14 +69,13 @@ TEST_F(DispatchTest, TerminalMessage) {
     Curfile = Newstr("doc");
     Lineno = 6;
     Run({".tm  word", ".tm hello there", ".tm", "'tmx"});
-    EXPECT_EQ(Calls, (std::vector<Call>{{-3, "doc", -1, " word", 7},
-                                        {-3, "doc", -1, "hello there", 8},
-                                        {-3, "doc", -1, "", 9},
-                                        {-3, "doc", -1, "x", 10}}));
+    EXPECT_EQ(Calls,
+              (std::vector<Call>{Message("doc", " word", 7), Message("doc", "hello there", 8),
+                                 Message("doc", "", 9), Message("doc", "x", 10)}));
     Curfile.reset();
     Calls.clear();
     Run({".tm a"});
-    EXPECT_EQ(Calls, (std::vector<Call>{{-3, "<null>", -1, "a", 11}}));
+    EXPECT_EQ(Calls, (std::vector<Call>{Message(nullptr, "a", 11)}));
     EXPECT_EQ(Status, 0);
 }
 
@@ -116,7 +110,7 @@ TEST_F(DispatchTest, EveryNameIsKnown) {
     for (const char* name : names) {
         std::string line = std::string("'") + name;
         std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        Dispatch(line.c_str(), -1);
+        Dispatch(line.c_str(), Break::no);
         EXPECT_THAT(Errors(), ::testing::Not(HasSubstr("unknown request"))) << name;
     }
 }

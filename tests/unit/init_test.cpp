@@ -14,241 +14,230 @@
 #include "fatal_testing.h"
 #include "output/pass3.h"
 #include "stores/numbers.h"
+#include "tests/unit/text_testing.h"
 
-    namespace norva {
-    namespace {
+namespace norva {
+namespace {
 
-    struct Call {
-        int16_t len;
-        std::string word;
-        int16_t narg;
-    };
+using testing::Call;
+using testing::Cmd;
+
+class Inittest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Resetstate();
+        Errstream = open_memstream(&buf_, &size_);
+        Calls.clear();
+    }
+    void TearDown() override {
+        std::fclose(Errstream);
+        Errstream = nullptr;
+        std::free(buf_);
+        Resetstate();
+    }
+    std::string Messages() {
+        std::fflush(Errstream);
+        return std::string(buf_, size_);
+    }
+    // Runs a handler on a line, which is also the current input line of the messages.
+    template <typename F> void Run(F handler, const std::string& line) {
+        std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
+        handler(line.c_str(), Break::yes);
+    }
     std::vector<Call> Calls;
+    testing::Recorder recorder_{Calls};
+    SinkScope recording_{recorder_}; // the calls to pass 3 are recorded, none carried out
+    char* buf_ = nullptr;
+    std::size_t size_ = 0;
+};
 
-    bool Record(int16_t len, const char* word, int16_t, const char*, int16_t narg) {
-        Calls.push_back({len, word ? word : "", narg});
-        return true;
+double Scalevalue(char c) {
+    for (const auto& row : Scale) {
+        if (row.indicator == c) return row.value;
     }
+    return -1;
+}
 
-    class Inittest : public ::testing::Test {
-      protected:
-        void SetUp() override {
-            Resetstate();
-            Errstream = open_memstream(&buf_, &size_);
-            Calls.clear();
-            Pass3tap = Record;
-        }
-        void TearDown() override {
-            Pass3tap = nullptr;
-            std::fclose(Errstream);
-            Errstream = nullptr;
-            std::free(buf_);
-            Resetstate();
-        }
-        std::string Messages() {
-            std::fflush(Errstream);
-            return std::string(buf_, size_);
-        }
-        // Runs a handler on a line, which is also the current input line of the messages.
-        template <typename F> void Run(F handler, const std::string& line) {
-            std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-            handler(line.c_str(), -2);
-        }
-        char* buf_ = nullptr;
-        std::size_t size_ = 0;
+// ---------------------------------------------------------------------------------------------
+// ^b
+
+TEST_F(Inittest, SwitchesByTheFirstTwoCharacters) {
+    Run(Doinitb, ".^b fh 1");
+    Run(Doinitb, ".^b fhx");
+    EXPECT_EQ(Calls, (std::vector<Call>{Cmd(Command::fph, Break::no, 1),
+                                        Cmd(Command::fph, Break::no, 0)}));
+
+    Run(Doinitb, ".^b HF 3");
+    EXPECT_EQ(Hfmode, 3);
+    Run(Doinitb, "'^b\tHF");
+    EXPECT_EQ(Hfmode, 0);
+
+    Nhcnt.fill(7);
+    Run(Doinitb, ".^b NHX 5");
+    for (int16_t c : Nhcnt) EXPECT_EQ(c, 0);
+    EXPECT_EQ(Messages(), "");
+    EXPECT_EQ(Status, 0);
+}
+
+TEST_F(Inittest, UnknownOrMissingSwitch) {
+    Run(Doinitb, ".^b");
+    Run(Doinitb, ".^b   ");
+    EXPECT_EQ(Messages(), "");
+    Run(Doinitb, ".^b hf 1");
+    Run(Doinitb, ".^b f");
+    EXPECT_EQ(Messages(), "norva: (<none>, 0): unknown initialization - .^b hf 1\n"
+                          "norva: (<none>, 0): unknown initialization - .^b f\n");
+    EXPECT_EQ(Status, 1);
+    EXPECT_TRUE(Calls.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// ^c
+
+struct Charcase {
+    const char* line;
+    const char* name;
+    std::string str;
+    int16_t width;
+};
+
+TEST_F(Inittest, DefinesNamedCharacters) {
+    const Charcase cases[] = {
+        {".^c em 1 -", "em", "-", 1},
+        {".^c bu 1 o\\b+", "bu", "o\b+", 1},
+        {".^c n1 1 a\\nb", "n1", "ab", 1},
+        {".^c b4 2 \\\\\\\\", "b4", "\\\\", 2},
+        {".^c q1 3 \"  x", "q1", "  x", 3},
+        {".^c q2 1 x\"", "q2", "x\"", 1},
+        {".^c sp 5 a b  c  ", "sp", "a b  c  ", 5},
+        {".^c tl 1 ab\\", "tl", "ab", 1},
+        {".^c w0 0 z", "w0", "z", 0},
+        {".^c wm 128 z", "wm", "z", 128},
+        {".^c nw", "nw", "", 0},
+        {".^c x", "x", "", 0},
     };
-
-    double Scalevalue(char c) {
-        for (const auto& row : Scale) {
-            if (row.indicator == c) return row.value;
-        }
-        return -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Run(Doinitc, c.line);
+        int16_t i = Lookchar(c.name, 0, nullptr, 0);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(std::string(Chartab[i].str.get()), c.str);
+        EXPECT_EQ(Chartab[i].width, c.width);
     }
+    EXPECT_EQ(Messages(), "");
+}
 
-    // ---------------------------------------------------------------------------------------------
-    // ^b
-
-    TEST_F(Inittest, SwitchesByTheFirstTwoCharacters) {
-        Run(Doinitb, ".^b fh 1");
-        Run(Doinitb, ".^b fhx");
-        ASSERT_EQ(Calls.size(), 2u);
-        EXPECT_EQ(Calls[0].len, -1);
-        EXPECT_EQ(Calls[0].word, "fph");
-        EXPECT_EQ(Calls[0].narg, 1);
-        EXPECT_EQ(Calls[1].narg, 0);
-
-        Run(Doinitb, ".^b HF 3");
-        EXPECT_EQ(Hfmode, 3);
-        Run(Doinitb, "'^b\tHF");
-        EXPECT_EQ(Hfmode, 0);
-
-        Nhcnt.fill(7);
-        Run(Doinitb, ".^b NHX 5");
-        for (int16_t c : Nhcnt) EXPECT_EQ(c, 0);
-        EXPECT_EQ(Messages(), "");
-        EXPECT_EQ(Status, 0);
-    }
-
-    TEST_F(Inittest, UnknownOrMissingSwitch) {
-        Run(Doinitb, ".^b");
-        Run(Doinitb, ".^b   ");
-        EXPECT_EQ(Messages(), "");
-        Run(Doinitb, ".^b hf 1");
-        Run(Doinitb, ".^b f");
-        EXPECT_EQ(Messages(), "norva: (<none>, 0): unknown initialization - .^b hf 1\n"
-                              "norva: (<none>, 0): unknown initialization - .^b f\n");
-        EXPECT_EQ(Status, 1);
-        EXPECT_TRUE(Calls.empty());
-    }
-
-    // ---------------------------------------------------------------------------------------------
-    // ^c
-
-    struct Charcase {
-        const char* line;
-        const char* name;
-        std::string str;
-        int16_t width;
-    };
-
-    TEST_F(Inittest, DefinesNamedCharacters) {
-        const Charcase cases[] = {
-            {".^c em 1 -", "em", "-", 1},
-            {".^c bu 1 o\\b+", "bu", "o\b+", 1},
-            {".^c n1 1 a\\nb", "n1", "ab", 1},
-            {".^c b4 2 \\\\\\\\", "b4", "\\\\", 2},
-            {".^c q1 3 \"  x", "q1", "  x", 3},
-            {".^c q2 1 x\"", "q2", "x\"", 1},
-            {".^c sp 5 a b  c  ", "sp", "a b  c  ", 5},
-            {".^c tl 1 ab\\", "tl", "ab", 1},
-            {".^c w0 0 z", "w0", "z", 0},
-            {".^c wm 128 z", "wm", "z", 128},
-            {".^c nw", "nw", "", 0},
-            {".^c x", "x", "", 0},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.line);
-            Run(Doinitc, c.line);
-            int16_t i = Lookchar(c.name, 0, nullptr, 0);
-            ASSERT_GE(i, 0);
-            EXPECT_EQ(std::string(Chartab[i].str.get()), c.str);
-            EXPECT_EQ(Chartab[i].width, c.width);
-        }
-        EXPECT_EQ(Messages(), "");
-    }
-
-    TEST_F(Inittest, RefusesBadDefinitions) {
-        for (const char* line : {".^c", ".^c xx 129 a", ".^c xx -1 a", ".^c xx 99999999999 a"}) {
-            SCOPED_TRACE(line);
-            Run(Doinitc, line);
-            EXPECT_NE(Messages().find(" bad character definition - " + std::string(line) + "\n"),
-                      std::string::npos);
-        }
-        EXPECT_EQ(Nchar, 0);
-        EXPECT_EQ(Status, 1);
-    }
-
-    TEST_F(Inittest, LongConvertedStringIsRefused) {
-        // Only an expanded line can be this long; the string's buffer holds 255 bytes.
-        std::string toolong = ".^c lg 1 " + std::string(255, 'a') + "\\\\x";
-        Doinitc(toolong.c_str(), -2);
-        EXPECT_EQ(Nchar, 0);
-        EXPECT_EQ(Status, 1);
-        std::string exact = ".^c lg 1 " + std::string(254, 'a') + "\\q\\\\";
-        Doinitc(exact.c_str(), -2);
-        ASSERT_EQ(Nchar, 1);
-        EXPECT_EQ(std::string(Chartab[0].str.get()), std::string(254, 'a') + "\\");
-    }
-
-    TEST_F(Inittest, HyNamesTheHyphenOfTheCurrentFont) {
-        Font = 'B';
-        Run(Doinitc, ".^c hy 1 -\\b-");
-        Run(Doinitc, ".^c hyphen 1 =");
-        EXPECT_EQ(Nchar, 0);
-        ASSERT_EQ(Nhyph, 1);
-        EXPECT_EQ(Hytab[0].font, 'B');
-        EXPECT_STREQ(Hytab[0].str.get(), "=");
-        EXPECT_NE(Messages().find(" duplicate hyphen for font B - .^c hyphen 1 =\n"),
+TEST_F(Inittest, RefusesBadDefinitions) {
+    for (const char* line : {".^c", ".^c xx 129 a", ".^c xx -1 a", ".^c xx 99999999999 a"}) {
+        SCOPED_TRACE(line);
+        Run(Doinitc, line);
+        EXPECT_NE(Messages().find(" bad character definition - " + std::string(line) + "\n"),
                   std::string::npos);
     }
+    EXPECT_EQ(Nchar, 0);
+    EXPECT_EQ(Status, 1);
+}
 
-    // ---------------------------------------------------------------------------------------------
-    // ^f
+TEST_F(Inittest, LongConvertedStringIsRefused) {
+    // Only an expanded line can be this long; the string's buffer holds 255 bytes.
+    std::string toolong = ".^c lg 1 " + std::string(255, 'a') + "\\\\x";
+    Doinitc(toolong.c_str(), Break::yes);
+    EXPECT_EQ(Nchar, 0);
+    EXPECT_EQ(Status, 1);
+    std::string exact = ".^c lg 1 " + std::string(254, 'a') + "\\q\\\\";
+    Doinitc(exact.c_str(), Break::yes);
+    ASSERT_EQ(Nchar, 1);
+    EXPECT_EQ(std::string(Chartab[0].str.get()), std::string(254, 'a') + "\\");
+}
 
-    TEST_F(Inittest, EnablesFonts) {
-        Run(Doinitf, ".^f B");
-        Run(Doinitf, ".^f\tI");
-        Run(Doinitf, ".^fxR");
-        Run(Doinitf, ".^f B");
-        EXPECT_EQ(Fontab[0].flag, '1');
-        EXPECT_EQ(Fontab[1].flag, '1');
-        EXPECT_EQ(Fontab[2].flag, '1');
-        EXPECT_EQ(Messages(), "");
+TEST_F(Inittest, HyNamesTheHyphenOfTheCurrentFont) {
+    Font = 'B';
+    Run(Doinitc, ".^c hy 1 -\\b-");
+    Run(Doinitc, ".^c hyphen 1 =");
+    EXPECT_EQ(Nchar, 0);
+    ASSERT_EQ(Nhyph, 1);
+    EXPECT_EQ(Hytab[0].font, 'B');
+    EXPECT_STREQ(Hytab[0].str.get(), "=");
+    EXPECT_NE(Messages().find(" duplicate hyphen for font B - .^c hyphen 1 =\n"),
+              std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ^f
+
+TEST_F(Inittest, EnablesFonts) {
+    Run(Doinitf, ".^f B");
+    Run(Doinitf, ".^f\tI");
+    Run(Doinitf, ".^fxR");
+    Run(Doinitf, ".^f B");
+    EXPECT_EQ(Fontab[0].flag, '1');
+    EXPECT_EQ(Fontab[1].flag, '1');
+    EXPECT_EQ(Fontab[2].flag, '1');
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(Inittest, UnknownFontForms) {
+    for (const char* line : {".^f  B", ".^f X", ".^f", ".^f ", ".^", ""}) {
+        SCOPED_TRACE(line);
+        Run(Doinitf, line);
     }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Fontab[i].flag, 0);
+    std::string msgs = Messages();
+    int count = 0;
+    for (std::size_t at = 0; (at = msgs.find(" unknown font - ", at)) != std::string::npos; ++at)
+        ++count;
+    EXPECT_EQ(count, 6);
+}
 
-    TEST_F(Inittest, UnknownFontForms) {
-        for (const char* line : {".^f  B", ".^f X", ".^f", ".^f ", ".^", ""}) {
-            SCOPED_TRACE(line);
-            Run(Doinitf, line);
-        }
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(Fontab[i].flag, 0);
-        std::string msgs = Messages();
-        int count = 0;
-        for (std::size_t at = 0; (at = msgs.find(" unknown font - ", at)) != std::string::npos;
-             ++at)
-            ++count;
-        EXPECT_EQ(count, 6);
+// ---------------------------------------------------------------------------------------------
+// ^r
+
+TEST_F(Inittest, ResolutionsSetTheUnits) {
+    Run(Doinitr, ".^r x 10 6");
+    EXPECT_DOUBLE_EQ(Scalevalue('m'), 24.0);
+    EXPECT_DOUBLE_EQ(Scalevalue('n'), 24.0);
+    EXPECT_DOUBLE_EQ(Scalevalue('v'), 40.0);
+    EXPECT_DOUBLE_EQ(Scalen, 24.0);
+    EXPECT_DOUBLE_EQ(Scalev, 40.0);
+    Run(Doinitr, ".^r whatever 12 8");
+    EXPECT_DOUBLE_EQ(Scalevalue('m'), 20.0);
+    EXPECT_DOUBLE_EQ(Scalevalue('n'), 20.0);
+    EXPECT_DOUBLE_EQ(Scalevalue('v'), 30.0);
+    EXPECT_DOUBLE_EQ(Scalen, 20.0);
+    EXPECT_DOUBLE_EQ(Scalev, 30.0);
+    EXPECT_DOUBLE_EQ(Scalevalue('u'), 1.0);
+    EXPECT_DOUBLE_EQ(Scalevalue('i'), 240.0);
+    EXPECT_DOUBLE_EQ(Scaleu, 0.0);
+    EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(Inittest, BadResolutionsChangeNothing) {
+    for (const char* line : {".^r x 0 6", ".^r x -10 6", ".^r x 10 0", ".^r x 10", ".^r"}) {
+        SCOPED_TRACE(line);
+        Run(Doinitr, line);
+        EXPECT_NE(Messages().find(" bad cpi resolutions - " + std::string(line) + "\n"),
+                  std::string::npos);
     }
+    EXPECT_DOUBLE_EQ(Scalevalue('m'), 1.0);
+    EXPECT_DOUBLE_EQ(Scalevalue('v'), 1.0);
+    EXPECT_DOUBLE_EQ(Scalen, 0.0);
+    EXPECT_EQ(Status, 1);
+}
 
-    // ---------------------------------------------------------------------------------------------
-    // ^r
+TEST_F(Inittest, MissingScaleRowIsFatal) {
+    Scale[5].indicator = 'M'; // no row m any more
+    EXPECT_EQ(testing::fatalStatus([this] { Run(Doinitr, ".^r x 10 6"); }), 1);
+    EXPECT_EQ(Messages(), "norva: (<none>, 0): missing Scal['m'] - .^r x 10 6\n");
+}
 
-    TEST_F(Inittest, ResolutionsSetTheUnits) {
-        Run(Doinitr, ".^r x 10 6");
-        EXPECT_DOUBLE_EQ(Scalevalue('m'), 24.0);
-        EXPECT_DOUBLE_EQ(Scalevalue('n'), 24.0);
-        EXPECT_DOUBLE_EQ(Scalevalue('v'), 40.0);
-        EXPECT_DOUBLE_EQ(Scalen, 24.0);
-        EXPECT_DOUBLE_EQ(Scalev, 40.0);
-        Run(Doinitr, ".^r whatever 12 8");
-        EXPECT_DOUBLE_EQ(Scalevalue('m'), 20.0);
-        EXPECT_DOUBLE_EQ(Scalevalue('n'), 20.0);
-        EXPECT_DOUBLE_EQ(Scalevalue('v'), 30.0);
-        EXPECT_DOUBLE_EQ(Scalen, 20.0);
-        EXPECT_DOUBLE_EQ(Scalev, 30.0);
-        EXPECT_DOUBLE_EQ(Scalevalue('u'), 1.0);
-        EXPECT_DOUBLE_EQ(Scalevalue('i'), 240.0);
-        EXPECT_DOUBLE_EQ(Scaleu, 0.0);
-        EXPECT_EQ(Messages(), "");
-    }
+TEST_F(Inittest, PositionMarkersDoNothing) {
+    Doposition(".^# 12 doc.tr", Break::yes);
+    Doposition(".^= 3 doc.tr", Break::yes);
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(Lineno, 0);
+    EXPECT_EQ(Curfile, nullptr);
+    EXPECT_EQ(Messages(), "");
+}
 
-    TEST_F(Inittest, BadResolutionsChangeNothing) {
-        for (const char* line : {".^r x 0 6", ".^r x -10 6", ".^r x 10 0", ".^r x 10", ".^r"}) {
-            SCOPED_TRACE(line);
-            Run(Doinitr, line);
-            EXPECT_NE(Messages().find(" bad cpi resolutions - " + std::string(line) + "\n"),
-                      std::string::npos);
-        }
-        EXPECT_DOUBLE_EQ(Scalevalue('m'), 1.0);
-        EXPECT_DOUBLE_EQ(Scalevalue('v'), 1.0);
-        EXPECT_DOUBLE_EQ(Scalen, 0.0);
-        EXPECT_EQ(Status, 1);
-    }
-
-    TEST_F(Inittest, MissingScaleRowIsFatal) {
-        Scale[5].indicator = 'M'; // no row m any more
-        EXPECT_EQ(testing::fatalStatus([this] { Run(Doinitr, ".^r x 10 6"); }), 1);
-        EXPECT_EQ(Messages(), "norva: (<none>, 0): missing Scal['m'] - .^r x 10 6\n");
-    }
-
-    TEST_F(Inittest, PositionMarkersDoNothing) {
-        Doposition(".^# 12 doc.tr", -2);
-        Doposition(".^= 3 doc.tr", -2);
-        EXPECT_TRUE(Calls.empty());
-        EXPECT_EQ(Lineno, 0);
-        EXPECT_EQ(Curfile, nullptr);
-        EXPECT_EQ(Messages(), "");
-    }
-
-    } // namespace
+} // namespace
 } // namespace norva

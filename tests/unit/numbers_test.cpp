@@ -33,7 +33,7 @@ class Numberstest : public Texttest {
         Calls.clear();
         for (const auto& l : lines) {
             std::snprintf(Inbuf.data(), Inbuf.size(), "%s", l.c_str());
-            Numreq(l.c_str(), l[0] == '\'' ? -1 : -2);
+            Numreq(l.c_str(), l[0] == '\'' ? Break::no : Break::yes);
         }
         return Calls;
     }
@@ -173,41 +173,49 @@ TEST_F(Numberstest, TruncatesDivisionOperandsToSixteenBits) {
 // The requests.
 
 TEST_F(Numberstest, LayoutParametersAreRelativeAndSwap) {
-    EXPECT_EQ(Req({".ll"}), std::vector<Call>({Cmd(-2, "linelen", 0, "")}));
+    EXPECT_EQ(Req({".ll"}), std::vector<Call>({Cmd(Command::linelen, Break::yes, 0, "")}));
     EXPECT_EQ(Req({".ll 65", ".ll +5", ".ll -10", ".ll", ".ll"}),
-              std::vector<Call>({Cmd(-2, "linelen", 65, ""), Cmd(-2, "linelen", 70, "+"),
-                                 Cmd(-2, "linelen", 60, "-"), Cmd(-2, "linelen", 70, ""),
-                                 Cmd(-2, "linelen", 60, "")}));
-    EXPECT_EQ(Req({"'ll 40"}), std::vector<Call>({Cmd(-1, "linelen", 40, "")}));
+              std::vector<Call>({Cmd(Command::linelen, Break::yes, 65, ""),
+                                 Cmd(Command::linelen, Break::yes, 70, "+"),
+                                 Cmd(Command::linelen, Break::yes, 60, "-"),
+                                 Cmd(Command::linelen, Break::yes, 70, ""),
+                                 Cmd(Command::linelen, Break::yes, 60, "")}));
+    EXPECT_EQ(Req({"'ll 40"}), std::vector<Call>({Cmd(Command::linelen, Break::no, 40, "")}));
     EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(Numberstest, EachParameterHasItsWordAndScale) {
-    EXPECT_EQ(Req({".in 1i", ".in 0.5i", ".in 2c", ".ls 2", ".lt 1i", ".po 3", ".pl 11i", ".ti -3",
-                   ".ti 3", ".ti +2", ".in 4u"}),
-              std::vector<Call>({Cmd(-2, "indent", 10, ""), Cmd(-2, "indent", 5, ""),
-                                 Cmd(-2, "indent", 7, ""), Cmd(-2, "vspace", 2, ""),
-                                 Cmd(-2, "ttllen", 10, ""), Cmd(-2, "pageoffset", 3, ""),
-                                 Cmd(-2, "pagelen", 66, ""), Cmd(-2, "tempindent", -3, "-"),
-                                 Cmd(-2, "tempindent", 3, ""), Cmd(-2, "tempindent", 2, "+"),
-                                 Cmd(-2, "indent", 0, "")}));
+    EXPECT_EQ(
+        Req({".in 1i", ".in 0.5i", ".in 2c", ".ls 2", ".lt 1i", ".po 3", ".pl 11i", ".ti -3",
+             ".ti 3", ".ti +2", ".in 4u"}),
+        std::vector<Call>(
+            {Cmd(Command::indent, Break::yes, 10, ""), Cmd(Command::indent, Break::yes, 5, ""),
+             Cmd(Command::indent, Break::yes, 7, ""), Cmd(Command::vspace, Break::yes, 2, ""),
+             Cmd(Command::ttllen, Break::yes, 10, ""), Cmd(Command::pageoffset, Break::yes, 3, ""),
+             Cmd(Command::pagelen, Break::yes, 66, ""),
+             Cmd(Command::tempindent, Break::yes, -3, "-"),
+             Cmd(Command::tempindent, Break::yes, 3, ""),
+             Cmd(Command::tempindent, Break::yes, 2, "+"),
+             Cmd(Command::indent, Break::yes, 0, "")}));
 }
 
 TEST_F(Numberstest, ExpressionsInRequests) {
-    EXPECT_EQ(Req({".ll (2+3)u", ".ll (2+3)", ".ll 2+3*2u", ".ll 2+3*2", ".in \\w'abc'u", ".ll5"}),
-              std::vector<Call>({Cmd(-2, "linelen", 5, ""), Cmd(-2, "linelen", 5, ""),
-                                 Cmd(-2, "linelen", 10, ""), Cmd(-2, "linelen", 240, ""),
-                                 Cmd(-2, "indent", 3, ""), Cmd(-2, "linelen", 5, "")}));
+    EXPECT_EQ(
+        Req({".ll (2+3)u", ".ll (2+3)", ".ll 2+3*2u", ".ll 2+3*2", ".in \\w'abc'u", ".ll5"}),
+        std::vector<Call>(
+            {Cmd(Command::linelen, Break::yes, 5, ""), Cmd(Command::linelen, Break::yes, 5, ""),
+             Cmd(Command::linelen, Break::yes, 10, ""), Cmd(Command::linelen, Break::yes, 240, ""),
+             Cmd(Command::indent, Break::yes, 3, ""), Cmd(Command::linelen, Break::yes, 5, "")}));
     EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(Numberstest, Spacing) {
-    const Call space = Cmd(-2, "space");
+    const Call space = Cmd(Command::space, Break::yes);
     EXPECT_EQ(Req({".sp"}), std::vector<Call>({space}));
     EXPECT_EQ(Req({".sp 3"}), std::vector<Call>(3, space));
     EXPECT_EQ(Req({".sp 0"}), std::vector<Call>{});
     EXPECT_EQ(Req({".sp 1.5"}), std::vector<Call>(2, space));
-    EXPECT_EQ(Req({"'sp 2"}), std::vector<Call>(2, Cmd(-1, "space")));
+    EXPECT_EQ(Req({"'sp 2"}), std::vector<Call>(2, Cmd(Command::space, Break::no)));
     EXPECT_EQ(Req({".sp 0-2"}), std::vector<Call>{});
     EXPECT_EQ(Req({".sp -2"}), std::vector<Call>(2, space)); // the sign is ignored
     EXPECT_EQ(Req({".sp 80u"}), std::vector<Call>(2, space));
@@ -215,10 +223,12 @@ TEST_F(Numberstest, Spacing) {
 }
 
 TEST_F(Numberstest, Need) {
-    EXPECT_EQ(Req({".ne 3", "'ne 3", ".ne 1.005", ".ne", ".ne -2"}),
-              std::vector<Call>({Cmd(-2, "need", 3), Cmd(-2, "need", 3), Cmd(-2, "need", 1),
-                                 Cmd(-2, "need", 0), Cmd(-2, "need", 2)}));
-    for (auto& c : Calls) EXPECT_EQ(c.sarg, "<null>");
+    EXPECT_EQ(
+        Req({".ne 3", "'ne 3", ".ne 1.005", ".ne", ".ne -2"}),
+        std::vector<Call>({Cmd(Command::need, Break::yes, 3), Cmd(Command::need, Break::yes, 3),
+                           Cmd(Command::need, Break::yes, 1), Cmd(Command::need, Break::yes, 0),
+                           Cmd(Command::need, Break::yes, 2)}));
+    for (auto& c : Calls) EXPECT_EQ(std::get<CommandCall>(c).sarg, "<null>");
 }
 
 TEST_F(Numberstest, NumberRegisters) {
@@ -291,7 +301,8 @@ TEST_F(Numberstest, ErrorsAbandonTheRequest) {
         std::string after = Errors().substr(before.size());
         EXPECT_NE(after.find(c.message), std::string::npos) << c.line << ": " << after;
         EXPECT_NE(after.find(" - " + c.line), std::string::npos) << after;
-        EXPECT_EQ(Req({".ll"}), std::vector<Call>({Cmd(-2, "linelen", 78, "")})) << c.line;
+        EXPECT_EQ(Req({".ll"}), std::vector<Call>({Cmd(Command::linelen, Break::yes, 78, "")}))
+            << c.line;
         EXPECT_EQ(Status, 1);
     }
     Restart();
@@ -299,11 +310,11 @@ TEST_F(Numberstest, ErrorsAbandonTheRequest) {
     Req({".nr x 4", ".nr x 1/0"});
     EXPECT_EQ(Reg("x"), 4);
     Req({".sp 1/0", ".ne (", ".ta 1 2 1%0"});
-    EXPECT_EQ(Calls, std::vector<Call>({Cmd(-2, "need", 0)}));
+    EXPECT_EQ(Calls, std::vector<Call>({Cmd(Command::need, Break::yes, 0)}));
 }
 
 TEST_F(Numberstest, BadOperandWarnsAndGoesOn) {
-    EXPECT_EQ(Req({".ll x"}), std::vector<Call>({Cmd(-2, "linelen", 0, "")}));
+    EXPECT_EQ(Req({".ll x"}), std::vector<Call>({Cmd(Command::linelen, Break::yes, 0, "")}));
     EXPECT_NE(Errors().find(" \"x\" isn't an expression - .ll x"), std::string::npos);
 }
 
@@ -327,8 +338,9 @@ TEST_F(Numberstest, LooksUpScalesAndParameters) {
 TEST_F(Numberstest, NoDeviceResolutionsMeanBasicUnits) {
     Resolution(1, 1);
     EXPECT_EQ(Req({".ll 65", ".sp 2", ".in 1i"}),
-              std::vector<Call>({Cmd(-2, "linelen", 65, ""), Cmd(-2, "space"), Cmd(-2, "space"),
-                                 Cmd(-2, "indent", 240, "")}));
+              std::vector<Call>({Cmd(Command::linelen, Break::yes, 65, ""),
+                                 Cmd(Command::space, Break::yes), Cmd(Command::space, Break::yes),
+                                 Cmd(Command::indent, Break::yes, 240, "")}));
 }
 
 TEST_F(Numberstest, LongAndOddLinesStayInBounds) {

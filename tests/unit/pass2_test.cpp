@@ -22,16 +22,18 @@ struct Linecase {
 
 // In fill mode, font R, with the hyphen "-" of width 1 defined for R.
 TEST_F(Pass2Test, TextLines) {
-    const Call flush = Cmd(-2, "flush");
-    const Call uh = Cmd(-1, "userhyphen", 1, "-");
-    const Call noh = Cmd(-1, "nohyphen");
+    const Call flush = Cmd(Command::flush, Break::yes);
+    const Call uh = Cmd(Command::userhyphen, Break::no, 1, "-");
+    const Call noh = Cmd(Command::nohyphen, Break::no);
     const std::vector<Linecase> cases = {
-        {"empty line", {""}, {Cmd(-2, "space")}},
-        {"blanks and tabs", {" \t  "}, {Cmd(-2, "space")}},
-        {"comment escape", {"\\\" a comment"}, {Cmd(-2, "space")}},
+        {"empty line", {""}, {Cmd(Command::space, Break::yes)}},
+        {"blanks and tabs", {" \t  "}, {Cmd(Command::space, Break::yes)}},
+        {"comment escape", {"\\\" a comment"}, {Cmd(Command::space, Break::yes)}},
         {"one leading blank", {" word"}, {flush, Word(""), Word("word")}},
         {"two leading blanks", {"  word"}, {flush, Word(""), Gap(2), Word("word")}},
-        {"leading tab", {"\tword"}, {flush, Word(""), Cmd(-1, "tabto"), Word("word")}},
+        {"leading tab",
+         {"\tword"},
+         {flush, Word(""), Cmd(Command::tabto, Break::no), Word("word")}},
         {"sentence", {"Hello world."}, {Word("Hello"), Word("world."), Gap(2)}},
         {"sentence and closer", {"Hello world.)"}, {Word("Hello"), Word("world.)"), Gap(2)}},
         {"trailing blank", {"Hello world. "}, {Word("Hello"), Word("world.")}},
@@ -40,8 +42,8 @@ TEST_F(Pass2Test, TextLines) {
         {"closer after backslash", {"a.\\e"}, {Word("a.\\e")}},
         {"question and backslash", {"a?\\"}, {Word("a?\\"), Gap(2)}},
         {"three blanks", {"a   b"}, {Word("a"), Gap(3), Word("b")}},
-        {"tab between words", {"a\tb"}, {Word("a"), Cmd(-1, "tabto"), Word("b")}},
-        {"tab ends a sentence mark", {"a.\t"}, {Word("a."), Cmd(-1, "tabto")}},
+        {"tab between words", {"a\tb"}, {Word("a"), Cmd(Command::tabto, Break::no), Word("b")}},
+        {"tab ends a sentence mark", {"a.\t"}, {Word("a."), Cmd(Command::tabto, Break::no)}},
         {"hyphen", {"well-known"}, {Word("well", 4, 1), uh, Word("known"), noh}},
         {"leading dash", {"-x"}, {Word("-x")}},
         {"double dash", {"--"}, {Word("--")}},
@@ -63,7 +65,7 @@ TEST_F(Pass2Test, TextLines) {
 
 TEST_F(Pass2Test, EndOfInputNeedsTheRestOfThePage) {
     Pass2(nullptr);
-    EXPECT_EQ(Calls, std::vector<Call>{Cmd(-2, "need", 999)});
+    EXPECT_EQ(Calls, std::vector<Call>{Cmd(Command::need, Break::yes, 999)});
 }
 
 TEST_F(Pass2Test, TapConsumesLines) {
@@ -83,8 +85,10 @@ TEST_F(Pass2Test, TapConsumesLines) {
 TEST_F(Pass2Test, NoFillEndsEveryTextLine) {
     Fill = 0;
     Run({"a b", "c  d", ""});
-    EXPECT_EQ(Calls, (std::vector<Call>{Word("a"), Word("b"), Cmd(-2, "flush"), Word("c"), Gap(2),
-                                        Word("d"), Cmd(-2, "flush"), Cmd(-2, "space")}));
+    EXPECT_EQ(Calls,
+              (std::vector<Call>{Word("a"), Word("b"), Cmd(Command::flush, Break::yes), Word("c"),
+                                 Gap(2), Word("d"), Cmd(Command::flush, Break::yes),
+                                 Cmd(Command::space, Break::yes)}));
 }
 
 TEST_F(Pass2Test, CentringCountsDownTextLinesOnly) {
@@ -93,9 +97,10 @@ TEST_F(Pass2Test, CentringCountsDownTextLinesOnly) {
         Fill = fill;
         Cecount = 2;
         Run({"a", "", ".\\\" comment", "b\\fB", "c"});
-        std::vector<Call> expected = {Word("a"), Cmd(-2, "center"), Cmd(-2, "space"),
-                                      Word("b"), Cmd(-2, "center"), Word("c\bc\bc", 1)};
-        if (fill == 0) expected.push_back(Cmd(-2, "flush"));
+        std::vector<Call> expected = {
+            Word("a"), Cmd(Command::center, Break::yes), Cmd(Command::space, Break::yes),
+            Word("b"), Cmd(Command::center, Break::yes), Word("c\bc\bc", 1)};
+        if (fill == 0) expected.push_back(Cmd(Command::flush, Break::yes));
         EXPECT_EQ(Calls, expected) << "fill " << fill;
         EXPECT_EQ(Cecount, 0);
     }
@@ -105,7 +110,7 @@ TEST_F(Pass2Test, JoinedLineSkipsItsEnd) {
     Fill = 0;
     Cecount = 1;
     Run({"end.\\c", "x"});
-    EXPECT_EQ(Calls, (std::vector<Call>{Word("end.x"), Cmd(-2, "center")}));
+    EXPECT_EQ(Calls, (std::vector<Call>{Word("end.x"), Cmd(Command::center, Break::yes)}));
 }
 
 TEST_F(Pass2Test, HyphenWithoutFontHyphenEndsTheLine) {
@@ -117,14 +122,14 @@ TEST_F(Pass2Test, HyphenWithoutFontHyphenEndsTheLine) {
     // The next word starts afresh.
     Calls.clear();
     Run({"x"});
-    EXPECT_EQ(Calls, (std::vector<Call>{Word("x"), Cmd(-2, "flush")}));
+    EXPECT_EQ(Calls, (std::vector<Call>{Word("x"), Cmd(Command::flush, Break::yes)}));
 }
 
 TEST_F(Pass2Test, WordBufferLimitInTheScanPath) {
     Fill = 0;
     std::string fits(255, 'a');
     Run({"\\fR" + fits});
-    EXPECT_EQ(Calls, (std::vector<Call>{Word(fits), Cmd(-2, "flush")}));
+    EXPECT_EQ(Calls, (std::vector<Call>{Word(fits), Cmd(Command::flush, Break::yes)}));
     EXPECT_EQ(Errors(), "");
     Calls.clear();
     Run({"\\fR" + fits + "b c"});
@@ -215,7 +220,8 @@ TEST_F(Pass2Test, InputTrapOfTheManualPackage) {
     Lastfont = 'R';
     Traplist = Newstr(",fP,tP");
     Run({".\\\" request", "", "a"});
-    EXPECT_EQ(Calls, (std::vector<Call>{Cmd(-2, "space"), Word("_\ba", 1), Cmd(-2, "toindent")}));
+    EXPECT_EQ(Calls, (std::vector<Call>{Cmd(Command::space, Break::yes), Word("_\ba", 1),
+                                        Cmd(Command::toindent, Break::yes)}));
     EXPECT_EQ(Font, 'R');
     EXPECT_EQ(Lastfont, 'R');
     EXPECT_FALSE(Traplist);
@@ -232,7 +238,7 @@ TEST_F(Pass2Test, InputTrapOfOtherPackages) {
         Lastfont = 'R';
         Traplist = Newstr(",fP,tP");
         Run({"1"});
-        EXPECT_EQ(Calls, (std::vector<Call>{Word("_\b1", 1), Cmd(-2, "toindent")}));
+        EXPECT_EQ(Calls, (std::vector<Call>{Word("_\b1", 1), Cmd(Command::toindent, Break::yes)}));
         EXPECT_EQ(Font, 'I');
         EXPECT_FALSE(Traplist);
     }
@@ -254,12 +260,12 @@ TEST_F(Pass2Test, FooterRequestOfTheManualPackage) {
     Run({".lF"});
     Lookstr("nb", "Note", 1);
     Run({"'lF x"});
-    EXPECT_EQ(Calls, (std::vector<Call>{Cmd(-1, "LF", 0, ""), Cmd(-1, "LF", 0, "A. Author"),
-                                        Cmd(-1, "LF", 0, "A. Author; Note")}));
+    EXPECT_EQ(Calls, (std::vector<Call>{Part(PagePart::LF, ""), Part(PagePart::LF, "A. Author"),
+                                        Part(PagePart::LF, "A. Author; Note")}));
     Lookstr("by", "", 1);
     Calls.clear();
     Run({".lF"});
-    EXPECT_EQ(Calls, std::vector<Call>{Cmd(-1, "LF", 0, "Note")});
+    EXPECT_EQ(Calls, std::vector<Call>{Part(PagePart::LF, "Note")});
 }
 
 TEST_F(Pass2Test, NumberedHeadings) {
@@ -292,7 +298,7 @@ TEST_F(Pass2Test, NumberedHeadings) {
 TEST_F(Pass2Test, RequestLinesReachTheirHandlers) {
     Run({".br", "'br", ".xx"});
     EXPECT_EQ(Calls,
-              (std::vector<Call>{{-2, "flush", -1, "<null>", 0}, {-1, "flush", -1, "<null>", 0}}));
+              (std::vector<Call>{Cmd(Command::flush, Break::yes), Cmd(Command::flush, Break::no)}));
     EXPECT_EQ(Errors(), "norva: (<none>, 3): unknown request - .xx\n");
     // Numeric requests are carried out elsewhere, and a name is only compared as a prefix.
     Run({".sp2", ".nrx 1"});

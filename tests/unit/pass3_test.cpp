@@ -6,734 +6,786 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/patterns.h"
 #include "base/state.h"
 #include "driver/reset.h"
 #include "output/pass3.h"
 #include "stores/strings.h"
+#include "tests/unit/text_testing.h"
 
-    namespace norva {
-    namespace {
+namespace norva {
+namespace {
 
-    class Pass3Test : public ::testing::Test {
-      protected:
-        void SetUp() override {
-            static bool compiled = false;
-            Resetstate();
-            if (!compiled) {
-                Errstream = stderr;
-                Compilepatterns();
-                compiled = true;
-            }
-            Progname = "norva";
-            out_ = open_memstream(&outbuf_, &outsize_);
-            err_ = open_memstream(&errbuf_, &errsize_);
-            Outstream = out_;
-            Errstream = err_;
-            Sepstr = Newstr(" ");
-            Seplen = 1;
-        }
-        void TearDown() override {
-            Flushoutput();
-            Outstream = stdout;
+class Pass3Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static bool compiled = false;
+        Resetstate();
+        if (!compiled) {
             Errstream = stderr;
-            std::fclose(out_);
-            std::fclose(err_);
-            std::free(outbuf_);
-            std::free(errbuf_);
+            Compilepatterns();
+            compiled = true;
         }
+        Progname = "norva";
+        out_ = open_memstream(&outbuf_, &outsize_);
+        err_ = open_memstream(&errbuf_, &errsize_);
+        Outstream = out_;
+        Errstream = err_;
+        Sepstr = Newstr(" ");
+        Seplen = 1;
+    }
+    void TearDown() override {
+        Flushoutput();
+        Outstream = stdout;
+        Errstream = stderr;
+        std::fclose(out_);
+        std::fclose(err_);
+        std::free(outbuf_);
+        std::free(errbuf_);
+    }
 
-        std::string Out() {
-            Flushoutput();
-            std::fflush(out_);
-            return std::string(outbuf_, outsize_);
-        }
-        std::string Err() {
-            std::fflush(err_);
-            return std::string(errbuf_, errsize_);
-        }
+    std::string Out() {
+        Flushoutput();
+        std::fflush(out_);
+        return std::string(outbuf_, outsize_);
+    }
+    std::string Err() {
+        std::fflush(err_);
+        return std::string(errbuf_, errsize_);
+    }
 
-        // Skips the page top, so that only the lines themselves are written.
-        static void Midpage() { Pline = 10; }
+    // Skips the page top, so that only the lines themselves are written.
+    static void Midpage() { Pline = 10; }
 
-        static void Word(const char* w, int16_t narg = 0) {
-            auto n = static_cast<int16_t>(std::strlen(w));
-            Pass3(n, w, n, nullptr, narg);
-        }
-        static void Words(std::initializer_list<const char*> ws) {
-            for (const char* w : ws) Word(w);
-        }
-        static void Cmd(int16_t len, const char* word, int16_t narg = 0,
-                        const char* sarg = nullptr) {
-            Pass3(len, word, static_cast<int16_t>(std::strlen(word)), sarg, narg);
-        }
-        static void Flush() { Cmd(-2, "flush"); }
+    static void Word(const char* w, int16_t narg = 0) {
+        auto n = static_cast<int16_t>(std::strlen(w));
+        sendWord(w, n, n, narg);
+    }
+    static void Words(std::initializer_list<const char*> ws) {
+        for (const char* w : ws) Word(w);
+    }
+    static void Cmd(Command command, Break brk, int16_t narg = 0, const char* sarg = nullptr) {
+        sendCommand(command, brk, sarg, narg);
+    }
+    static void Flush() { Cmd(Command::flush, Break::yes); }
 
-        static std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
-        static std::string Newlines(int n) {
-            return std::string(static_cast<std::size_t>(n), '\n');
-        }
+    static std::string Blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+    static std::string Newlines(int n) { return std::string(static_cast<std::size_t>(n), '\n'); }
 
-        std::FILE* out_ = nullptr;
-        std::FILE* err_ = nullptr;
-        char* outbuf_ = nullptr;
-        char* errbuf_ = nullptr;
-        std::size_t outsize_ = 0;
-        std::size_t errsize_ = 0;
+    std::FILE* out_ = nullptr;
+    std::FILE* err_ = nullptr;
+    char* outbuf_ = nullptr;
+    char* errbuf_ = nullptr;
+    std::size_t outsize_ = 0;
+    std::size_t errsize_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Filling and adjusting.
+
+TEST_F(Pass3Test, WordEndingAtRightMarginJoinsTheLine) {
+    Midpage();
+    Linelen = 10;
+    Words({"abcd", "efghi", "x"});
+    Flush();
+    EXPECT_EQ(Out(), "abcd efghi\nx\n");
+}
+
+TEST_F(Pass3Test, WordOneColumnPastMarginStartsNextLine) {
+    Midpage();
+    Linelen = 10;
+    Words({"abcd", "efghij"});
+    Flush();
+    EXPECT_EQ(Out(), "abcd\nefghij\n");
+}
+
+TEST_F(Pass3Test, RoomBehindWordForHyphenCounts) {
+    Midpage();
+    Linelen = 10;
+    Word("abcd");
+    Word("efghi", 1);
+    Flush();
+    EXPECT_EQ(Out(), "abcd\nefghi\n");
+}
+
+TEST_F(Pass3Test, MarginIncludesOffsetIndentAndTemporaryIndent) {
+    Midpage();
+    Linelen = 14;
+    Pageoff = 1;
+    Indent = 2;
+    Tempind = 1;
+    Words({"abcd", "efghi", "x"});
+    Flush();
+    // The temporary indent applies to the first written line only.
+    EXPECT_EQ(Out(), "    abcd efghi\n   x\n");
+}
+
+TEST_F(Pass3Test, WordWiderThanLineIsPlacedWholeAndWrittenUnadjusted) {
+    Midpage();
+    Linelen = 10;
+    Words({"abcdefghijklmno", "x"});
+    Flush();
+    EXPECT_EQ(Out(), "abcdefghijklmno\nx\n");
+}
+
+TEST_F(Pass3Test, AdjustRemainderGoesLeftThenRight) {
+    Midpage();
+    Linelen = 20;
+    Adjdir = 0;
+    Words({"one", "two", "three", "xxxxxxxxxxxxxxxxxxxx"});
+    Words({"one", "two", "three", "xxxxxxxxxxxxxxxxxxxx"});
+    Words({"one", "two", "three", "end"});
+    Flush();
+    EXPECT_EQ(Out(), "one     two    three\n"
+                     "xxxxxxxxxxxxxxxxxxxx\n"
+                     "one    two     three\n"
+                     "xxxxxxxxxxxxxxxxxxxx\n"
+                     "one two three end\n");
+}
+
+TEST_F(Pass3Test, AdjustedLinesAlternateAndBreakResetsDirection) {
+    Midpage();
+    Linelen = 20;
+    Adjdir = 0;
+    Words({"aaa", "bbb", "ccccc", "dddddddd", "ee", "f", "gggggggg"});
+    Flush();
+    Words({"aaa", "bbb", "ccccc", "dddddddd"});
+    Flush();
+    EXPECT_EQ(Out(), "aaa     bbb    ccccc\n"
+                     "dddddddd    ee     f\n"
+                     "gggggggg\n"
+                     "aaa    bbb     ccccc\n"
+                     "dddddddd\n");
+}
+
+TEST_F(Pass3Test, LeftModeNeverStretches) {
+    Midpage();
+    Linelen = 20;
+    Cmd(Command::left, Break::no);
+    Words({"one", "two", "three", "four", "five"});
+    Cmd(Command::both, Break::no);
+    Words({"six", "seven", "eighteenxx"});
+    Flush();
+    EXPECT_EQ(Out(), "one two three four\nfive    six    seven\neighteenxx\n");
+}
+
+TEST_F(Pass3Test, TrailingBlanksAreNotWritten) {
+    Midpage();
+    Linelen = 20;
+    Word("ab");
+    Word("");
+    Cmd(Command::gap, Break::no, 4);
+    Flush();
+    Cmd(Command::tabto, Break::no);
+    Flush();
+    EXPECT_EQ(Out(), "ab\n\n");
+}
+
+TEST_F(Pass3Test, ZeroWidthFirstWordOpensLine) {
+    Midpage();
+    Indent = 3;
+    sendWord("", 0, 0);
+    Word("ab");
+    Flush();
+    EXPECT_EQ(Out(), "    ab\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Centring, tabs, gaps, indents.
+
+TEST_F(Pass3Test, CenteredLineAddsIndentToCentreOfWholeLine) {
+    Midpage();
+    Linelen = 20;
+    Indent = 2;
+    Word("abc");
+    Cmd(Command::center, Break::yes);
+    Words({"abcdefghijklmnopqrstuvwxyz"});
+    Cmd(Command::center, Break::yes);
+    EXPECT_EQ(Out(), Blanks(10) + "abc\n" + Blanks(2) + "abcdefghijklmnopqrstuvwxyz\n");
+}
+
+TEST_F(Pass3Test, NegativeBlankCountsWriteNoBlanks) {
+    Midpage();
+    Linelen = 20;
+    Pageoff = -30;
+    Indent = 2;
+    Word("abc");
+    Cmd(Command::center, Break::yes);
+    Words({"abc", "def"});
+    Flush();
+    EXPECT_EQ(Out(), "abc\nabc def\n");
+}
+
+TEST_F(Pass3Test, AdjustingTextWiderThanRoomWritesSeparatorsOnly) {
+    Midpage();
+    Linelen = 20;
+    Words({"one", "two", "three", "four"});
+    Cmd(Command::linelen, Break::no, 10);
+    Word("x");
+    EXPECT_EQ(Out(), "one two three four\n");
+}
+
+TEST_F(Pass3Test, TabsMoveToNextStop) {
+    Midpage();
+    Linelen = 40;
+    Tabs[0] = 8;
+    Tabs[1] = 16;
+    Ntabs = 2;
+    Word("ab");
+    Cmd(Command::tabto, Break::no);
+    Word("cd");
+    Cmd(Command::tabto, Break::no);
+    Word("ef");
+    Flush();
+    Cmd(Command::tabto, Break::no);
+    Word("x");
+    Flush();
+    Word("abcdefghijklmnopq");
+    Cmd(Command::tabto, Break::no);
+    Word("z");
+    Flush();
+    EXPECT_EQ(Out(), "ab      cd      ef\n"
+                     "        x\n"
+                     "abcdefghijklmnopq z\n");
+}
+
+TEST_F(Pass3Test, TabStopsAreNotStretchedByAdjusting) {
+    Midpage();
+    Linelen = 12;
+    Tabs[0] = 6;
+    Ntabs = 1;
+    Words({"a", "b"});
+    Cmd(Command::tabto, Break::no);
+    Words({"c", "d", "eeeeeeeee"});
+    Flush();
+    EXPECT_EQ(Out(), "a b   c    d\neeeeeeeee\n");
+}
+
+TEST_F(Pass3Test, GapAddsBlanksOfWhichOnlyTheLastStretches) {
+    Midpage();
+    Linelen = 10;
+    Word("a");
+    Cmd(Command::gap, Break::no, 3);
+    Words({"b", "cccccc"});
+    Flush();
+    Cmd(Command::gap, Break::no, 3);
+    Word("d");
+    Flush();
+    EXPECT_EQ(Out(), "a        b\ncccccc\nd\n");
+}
+
+TEST_F(Pass3Test, ToindentPadsHangingTagToIndent) {
+    Midpage();
+    Linelen = 30;
+    Indent = 5;
+    Cmd(Command::tempindent, Break::no, -5, "-");
+    EXPECT_EQ(Tempind, -5);
+    Word("1.");
+    Cmd(Command::toindent, Break::yes);
+    Words({"text"});
+    Flush();
+    Word("more");
+    Flush();
+    EXPECT_EQ(Out(), "1.   text\n     more\n");
+}
+
+TEST_F(Pass3Test, ToindentWithWideTagBreaksLikeFlush) {
+    Midpage();
+    Linelen = 30;
+    Indent = 2;
+    Tempind = -2;
+    Word("abcd");
+    Cmd(Command::toindent, Break::yes);
+    Word("x");
+    Flush();
+    EXPECT_EQ(Out(), "abcd\n  x\n");
+}
+
+TEST_F(Pass3Test, ToindentOnEmptyLineOpensItWithOneBlank) {
+    Midpage();
+    Cmd(Command::toindent, Break::yes);
+    Word("x");
+    Flush();
+    EXPECT_EQ(Out(), " x\n");
+}
+
+TEST_F(Pass3Test, TempindentAbsoluteRelativeAndClamped) {
+    struct Case {
+        int16_t indent;
+        const char* sign;
+        int16_t narg;
+        int16_t want;
     };
-
-    // ---------------------------------------------------------------------------------------------
-    // Filling and adjusting.
-
-    TEST_F(Pass3Test, WordEndingAtRightMarginJoinsTheLine) {
-        Midpage();
-        Linelen = 10;
-        Words({"abcd", "efghi", "x"});
-        Flush();
-        EXPECT_EQ(Out(), "abcd efghi\nx\n");
+    for (const Case& c : {Case{4, "", 7, 3}, Case{4, nullptr, 2, -2}, Case{4, "+", 3, 3},
+                          Case{4, "-", -3, -3}, Case{4, "-", -9, -4}, Case{4, "", -9, -4}}) {
+        Indent = c.indent;
+        Cmd(Command::tempindent, Break::no, c.narg, c.sign);
+        EXPECT_EQ(Tempind, c.want) << c.narg;
     }
+}
 
-    TEST_F(Pass3Test, WordOneColumnPastMarginStartsNextLine) {
-        Midpage();
-        Linelen = 10;
-        Words({"abcd", "efghij"});
-        Flush();
-        EXPECT_EQ(Out(), "abcd\nefghij\n");
-    }
+TEST_F(Pass3Test, ParameterCommands) {
+    Cmd(Command::indent, Break::no, 3);
+    Cmd(Command::linelen, Break::no, 60);
+    Cmd(Command::pagelen, Break::no, 40);
+    Cmd(Command::pageoffset, Break::no, 2);
+    Cmd(Command::ttllen, Break::no, 50);
+    Cmd(Command::vspace, Break::no, 0);
+    Cmd(Command::fph, Break::no, 1);
+    EXPECT_EQ(Indent, 3);
+    EXPECT_EQ(Linelen, 60);
+    EXPECT_EQ(Pagelen, 40);
+    EXPECT_EQ(Pageoff, 2);
+    EXPECT_EQ(Ttllen, 50);
+    EXPECT_EQ(Vspace, 1);
+    EXPECT_EQ(Fph, 1);
+    EXPECT_EQ(Err(), "");
+}
 
-    TEST_F(Pass3Test, RoomBehindWordForHyphenCounts) {
-        Midpage();
-        Linelen = 10;
-        Word("abcd");
-        Word("efghi", 1);
-        Flush();
-        EXPECT_EQ(Out(), "abcd\nefghi\n");
-    }
+// ---------------------------------------------------------------------------------------------
+// Spacing.
 
-    TEST_F(Pass3Test, MarginIncludesOffsetIndentAndTemporaryIndent) {
-        Midpage();
-        Linelen = 14;
-        Pageoff = 1;
-        Indent = 2;
-        Tempind = 1;
-        Words({"abcd", "efghi", "x"});
-        Flush();
-        // The temporary indent applies to the first written line only.
-        EXPECT_EQ(Out(), "    abcd efghi\n   x\n");
-    }
+TEST_F(Pass3Test, TwoSpacesAfterTextWriteSecondEmptyLineWithNextText) {
+    Midpage();
+    Nospace = 0;
+    Word("a");
+    Cmd(Command::space, Break::yes);
+    Cmd(Command::space, Break::yes);
+    EXPECT_EQ(Out(), "a\n\n");
+    Word("b");
+    EXPECT_EQ(Out(), "a\n\n\n");
+    Flush();
+    EXPECT_EQ(Out(), "a\n\n\nb\n");
+}
 
-    TEST_F(Pass3Test, WordWiderThanLineIsPlacedWholeAndWrittenUnadjusted) {
-        Midpage();
-        Linelen = 10;
-        Words({"abcdefghijklmno", "x"});
-        Flush();
-        EXPECT_EQ(Out(), "abcdefghijklmno\nx\n");
-    }
+TEST_F(Pass3Test, SpaceInNoSpaceModeDoesNothing) {
+    Midpage();
+    Cmd(Command::space, Break::yes);
+    Word("a");
+    Flush();
+    Cmd(Command::nospace, Break::no);
+    Cmd(Command::space, Break::yes);
+    Cmd(Command::space, Break::no);
+    Word("b");
+    Cmd(Command::yesspace, Break::no);
+    Cmd(Command::space, Break::yes);
+    Word("c");
+    Flush();
+    EXPECT_EQ(Out(), "a\nb\n\nc\n");
+}
 
-    TEST_F(Pass3Test, AdjustRemainderGoesLeftThenRight) {
-        Midpage();
-        Linelen = 20;
-        Adjdir = 0;
-        Words({"one", "two", "three", "xxxxxxxxxxxxxxxxxxxx"});
-        Words({"one", "two", "three", "xxxxxxxxxxxxxxxxxxxx"});
-        Words({"one", "two", "three", "end"});
-        Flush();
-        EXPECT_EQ(Out(), "one     two    three\n"
-                         "xxxxxxxxxxxxxxxxxxxx\n"
-                         "one    two     three\n"
-                         "xxxxxxxxxxxxxxxxxxxx\n"
-                         "one two three end\n");
-    }
+TEST_F(Pass3Test, SpaceWithoutBreakKeepsCollectedLine) {
+    Midpage();
+    Nospace = 0;
+    Linelen = 20;
+    Tempind = 2;
+    Adjdir = 0;
+    Words({"a", "b"});
+    Cmd(Command::space, Break::no);
+    Words({"c", "dddddddddddddddd"});
+    Flush();
+    EXPECT_EQ(Out(), "\n  a" + Blanks(8) + "b" + Blanks(7) + "c\ndddddddddddddddd\n");
+}
 
-    TEST_F(Pass3Test, AdjustedLinesAlternateAndBreakResetsDirection) {
-        Midpage();
-        Linelen = 20;
-        Adjdir = 0;
-        Words({"aaa", "bbb", "ccccc", "dddddddd", "ee", "f", "gggggggg"});
-        Flush();
-        Words({"aaa", "bbb", "ccccc", "dddddddd"});
-        Flush();
-        EXPECT_EQ(Out(), "aaa     bbb    ccccc\n"
-                         "dddddddd    ee     f\n"
-                         "gggggggg\n"
-                         "aaa    bbb     ccccc\n"
-                         "dddddddd\n");
-    }
+TEST_F(Pass3Test, VspaceTwoDoublesBrokenLinesButNotSpaceWithoutBreak) {
+    Midpage();
+    Cmd(Command::vspace, Break::no, 2);
+    Word("a");
+    Flush();
+    sendTitle("T");
+    Cmd(Command::space, Break::no);
+    Word("b");
+    Flush();
+    EXPECT_EQ(Out(), "a\n\nT\n\n\nb\n\n");
+}
 
-    TEST_F(Pass3Test, LeftModeNeverStretches) {
-        Midpage();
-        Linelen = 20;
-        Cmd(-1, "left");
-        Words({"one", "two", "three", "four", "five"});
-        Cmd(-1, "both");
-        Words({"six", "seven", "eighteenxx"});
-        Flush();
-        EXPECT_EQ(Out(), "one two three four\nfive    six    seven\neighteenxx\n");
-    }
+// ---------------------------------------------------------------------------------------------
+// Hyphenation points.
 
-    TEST_F(Pass3Test, TrailingBlanksAreNotWritten) {
-        Midpage();
-        Linelen = 20;
-        Word("ab");
-        Word("");
-        Cmd(-1, "gap", 4);
-        Flush();
-        Cmd(-1, "tabto");
-        Flush();
-        EXPECT_EQ(Out(), "ab\n\n");
-    }
+TEST_F(Pass3Test, HiddenHyphenJoinsPiecesWhenTheyFit) {
+    Midpage();
+    Linelen = 20;
+    Word("xx");
+    Word("hyph", 1);
+    Cmd(Command::hyphen, Break::no, 1, "-");
+    Word("enate");
+    Flush();
+    EXPECT_EQ(Out(), "xx hyphenate\n");
+}
 
-    TEST_F(Pass3Test, ZeroWidthFirstWordOpensLine) {
-        Midpage();
-        Indent = 3;
-        Pass3(0, "", 0, nullptr, 0);
-        Word("ab");
-        Flush();
-        EXPECT_EQ(Out(), "    ab\n");
-    }
+TEST_F(Pass3Test, HiddenHyphenEndsBrokenLine) {
+    Midpage();
+    Linelen = 10;
+    Word("xxxx");
+    Word("hyph", 1);
+    Cmd(Command::hyphen, Break::no, 1, "-");
+    Word("enate");
+    Flush();
+    EXPECT_EQ(Out(), "xxxx hyph-\nenate\n");
+}
 
-    // ---------------------------------------------------------------------------------------------
-    // Centring, tabs, gaps, indents.
+TEST_F(Pass3Test, UserHyphenStaysBetweenPiecesOrEndsLine) {
+    Midpage();
+    Linelen = 10;
+    Word("well", 1);
+    Cmd(Command::userhyphen, Break::no, 1, "-");
+    Word("known");
+    Word("ab", 1);
+    Cmd(Command::userhyphen, Break::no, 1, "-");
+    Word("cd");
+    Flush();
+    EXPECT_EQ(Out(), "well-known\nab-cd\n");
+    Word("abcdefgh", 1);
+    Cmd(Command::userhyphen, Break::no, 1, "-");
+    Word("ijk");
+    Flush();
+    EXPECT_EQ(Out(), "well-known\nab-cd\nabcdefgh-\nijk\n");
+}
 
-    TEST_F(Pass3Test, CenteredLineAddsIndentToCentreOfWholeLine) {
-        Midpage();
-        Linelen = 20;
-        Indent = 2;
-        Word("abc");
-        Cmd(-2, "center");
-        Words({"abcdefghijklmnopqrstuvwxyz"});
-        Cmd(-2, "center");
-        EXPECT_EQ(Out(), Blanks(10) + "abc\n" + Blanks(2) + "abcdefghijklmnopqrstuvwxyz\n");
-    }
+TEST_F(Pass3Test, NohyphenRestoresBlankSeparator) {
+    Midpage();
+    Word("ab", 1);
+    Cmd(Command::hyphen, Break::no, 1, "-");
+    Cmd(Command::nohyphen, Break::no);
+    Word("cd");
+    Flush();
+    EXPECT_EQ(Out(), "ab cd\n");
+    EXPECT_EQ(Hylen, 0);
+    EXPECT_EQ(Seplen, 1);
+}
 
-    TEST_F(Pass3Test, NegativeBlankCountsWriteNoBlanks) {
-        Midpage();
-        Linelen = 20;
-        Pageoff = -30;
-        Indent = 2;
-        Word("abc");
-        Cmd(-2, "center");
-        Words({"abc", "def"});
-        Flush();
-        EXPECT_EQ(Out(), "abc\nabc def\n");
-    }
+// ---------------------------------------------------------------------------------------------
+// Failures.
 
-    TEST_F(Pass3Test, AdjustingTextWiderThanRoomWritesSeparatorsOnly) {
-        Midpage();
-        Linelen = 20;
-        Words({"one", "two", "three", "four"});
-        Cmd(-1, "linelen", 10);
-        Word("x");
-        EXPECT_EQ(Out(), "one two three four\n");
-    }
+TEST_F(Pass3Test, OutputLineTooBigDropsWord) {
+    Midpage();
+    Linelen = 2000;
+    std::string w(100, 'x');
+    for (int i = 0; i < 6; ++i) Word(w.c_str());
+    EXPECT_EQ(Outlen, 5 * 100 + 4);
+    EXPECT_EQ(Err(), "norva: pass3, len=100, word=\"" + w +
+                         "\", sarg=\"\", narg=0 - output line too big\n");
+    EXPECT_EQ(Status, 1);
+    Cmd(Command::gap, Break::no, 9);
+    Cmd(Command::gap, Break::no, 7);
+    Ntabs = 1;
+    Tabs[0] = 1000;
+    Cmd(Command::tabto, Break::no);
+    EXPECT_EQ(Outlen, 5 * 100 + 4 + 6);
+    Flush();
+    std::string line = w;
+    for (int i = 0; i < 4; ++i) line += " " + w;
+    EXPECT_EQ(Out(), line + "\n");
+    EXPECT_NE(Err().find("narg=9 - output line too big"), std::string::npos);
+    EXPECT_NE(Err().find("word=\"tabto\", sarg=\"\", narg=0 - output line too big"),
+              std::string::npos);
+}
 
-    TEST_F(Pass3Test, TabsMoveToNextStop) {
-        Midpage();
-        Linelen = 40;
-        Tabs[0] = 8;
-        Tabs[1] = 16;
-        Ntabs = 2;
-        Word("ab");
-        Cmd(-1, "tabto");
-        Word("cd");
-        Cmd(-1, "tabto");
-        Word("ef");
-        Flush();
-        Cmd(-1, "tabto");
-        Word("x");
-        Flush();
-        Word("abcdefghijklmnopq");
-        Cmd(-1, "tabto");
-        Word("z");
-        Flush();
-        EXPECT_EQ(Out(), "ab      cd      ef\n"
-                         "        x\n"
-                         "abcdefghijklmnopq z\n");
-    }
+TEST_F(Pass3Test, BreakHyphenThatDoesNotFitLeavesLineCollected) {
+    Midpage();
+    Linelen = 2000;
+    std::string w(255, 'x');
+    Word(w.c_str());
+    Word(w.c_str(), 3);
+    Cmd(Command::hyphen, Break::no, 3, "---");
+    Flush();
+    EXPECT_EQ(Out(), "");
+    EXPECT_EQ(Outlen, 511);
+    EXPECT_NE(Err().find("word=\"flush\", sarg=\"\", narg=0 - output line too big"),
+              std::string::npos);
+}
 
-    TEST_F(Pass3Test, TabStopsAreNotStretchedByAdjusting) {
-        Midpage();
-        Linelen = 12;
-        Tabs[0] = 6;
-        Ntabs = 1;
-        Words({"a", "b"});
-        Cmd(-1, "tabto");
-        Words({"c", "d", "eeeeeeeee"});
-        Flush();
-        EXPECT_EQ(Out(), "a b   c    d\neeeeeeeee\n");
-    }
+TEST_F(Pass3Test, NullWordOrNegativeByteCountCopiesNothing) {
+    Midpage();
+    sendWord(nullptr, 3, 3);
+    sendWord("ab", -5, 2);
+    Word("c");
+    Flush();
+    EXPECT_EQ(Out(), "  c\n");
+}
 
-    TEST_F(Pass3Test, GapAddsBlanksOfWhichOnlyTheLastStretches) {
-        Midpage();
-        Linelen = 10;
+TEST_F(Pass3Test, MessageGoesToDiagnosticsWithoutFailing) {
+    sendMessage("doc.tr", "hello there", 12);
+    EXPECT_EQ(Err(), "norva: (doc.tr, 12) hello there\n");
+    EXPECT_EQ(Status, 0);
+    EXPECT_EQ(Out(), "");
+}
+
+// A sink installed for a scope takes every call; the sink before it takes them again after it,
+// and the output pass when none is left.
+TEST_F(Pass3Test, InstalledSinksTakeTheCallsForTheirScope) {
+    Midpage();
+    std::vector<testing::Call> outer_calls, inner_calls;
+    testing::Recorder outer(outer_calls), inner(inner_calls);
+    {
+        const SinkScope outer_scope(outer);
         Word("a");
-        Cmd(-1, "gap", 3);
-        Words({"b", "cccccc"});
-        Flush();
-        Cmd(-1, "gap", 3);
-        Word("d");
-        Flush();
-        EXPECT_EQ(Out(), "a        b\ncccccc\nd\n");
-    }
-
-    TEST_F(Pass3Test, ToindentPadsHangingTagToIndent) {
-        Midpage();
-        Linelen = 30;
-        Indent = 5;
-        Cmd(-1, "tempindent", -5, "-");
-        EXPECT_EQ(Tempind, -5);
-        Word("1.");
-        Cmd(-2, "toindent");
-        Words({"text"});
-        Flush();
-        Word("more");
-        Flush();
-        EXPECT_EQ(Out(), "1.   text\n     more\n");
-    }
-
-    TEST_F(Pass3Test, ToindentWithWideTagBreaksLikeFlush) {
-        Midpage();
-        Linelen = 30;
-        Indent = 2;
-        Tempind = -2;
-        Word("abcd");
-        Cmd(-2, "toindent");
-        Word("x");
-        Flush();
-        EXPECT_EQ(Out(), "abcd\n  x\n");
-    }
-
-    TEST_F(Pass3Test, ToindentOnEmptyLineOpensItWithOneBlank) {
-        Midpage();
-        Cmd(-2, "toindent");
-        Word("x");
-        Flush();
-        EXPECT_EQ(Out(), " x\n");
-    }
-
-    TEST_F(Pass3Test, TempindentAbsoluteRelativeAndClamped) {
-        struct Case {
-            int16_t indent;
-            const char* sign;
-            int16_t narg;
-            int16_t want;
-        };
-        for (const Case& c : {Case{4, "", 7, 3}, Case{4, nullptr, 2, -2}, Case{4, "+", 3, 3},
-                              Case{4, "-", -3, -3}, Case{4, "-", -9, -4}, Case{4, "", -9, -4}}) {
-            Indent = c.indent;
-            Cmd(-1, "tempindent", c.narg, c.sign);
-            EXPECT_EQ(Tempind, c.want) << c.narg;
+        {
+            const SinkScope inner_scope(inner);
+            Word("b");
+            sendTitle("T");
+            sendPart(PagePart::RF, "r");
+            sendMessage("doc", "m", 3);
         }
-    }
-
-    TEST_F(Pass3Test, ParameterCommands) {
-        Cmd(-1, "indent", 3);
-        Cmd(-1, "linelen", 60);
-        Cmd(-1, "pagelen", 40);
-        Cmd(-1, "pageoffset", 2);
-        Cmd(-1, "ttllen", 50);
-        Cmd(-1, "vspace", 0);
-        Cmd(-1, "fph", 1);
-        EXPECT_EQ(Indent, 3);
-        EXPECT_EQ(Linelen, 60);
-        EXPECT_EQ(Pagelen, 40);
-        EXPECT_EQ(Pageoff, 2);
-        EXPECT_EQ(Ttllen, 50);
-        EXPECT_EQ(Vspace, 1);
-        EXPECT_EQ(Fph, 1);
-        EXPECT_EQ(Err(), "");
-    }
-
-    // ---------------------------------------------------------------------------------------------
-    // Spacing.
-
-    TEST_F(Pass3Test, TwoSpacesAfterTextWriteSecondEmptyLineWithNextText) {
-        Midpage();
-        Nospace = 0;
-        Word("a");
-        Cmd(-2, "space");
-        Cmd(-2, "space");
-        EXPECT_EQ(Out(), "a\n\n");
-        Word("b");
-        EXPECT_EQ(Out(), "a\n\n\n");
         Flush();
-        EXPECT_EQ(Out(), "a\n\n\nb\n");
     }
+    EXPECT_EQ(outer_calls, (std::vector<testing::Call>{testing::Word("a"),
+                                                       testing::Cmd(Command::flush, Break::yes)}));
+    EXPECT_EQ(inner_calls, (std::vector<testing::Call>{testing::Word("b"), testing::Title("T"),
+                                                       testing::Part(PagePart::RF, "r"),
+                                                       testing::Message("doc", "m", 3)}));
+    EXPECT_EQ(Out(), "");
+    EXPECT_EQ(Err(), "");
+    EXPECT_EQ(Outwid, -1);
+    EXPECT_EQ(RF, nullptr);
+    Word("c");
+    Flush();
+    EXPECT_EQ(Out(), "c\n");
+}
 
-    TEST_F(Pass3Test, SpaceInNoSpaceModeDoesNothing) {
-        Midpage();
-        Cmd(-2, "space");
-        Word("a");
+// A command that finds no room for the line's break hyphen is named in the trace line by its
+// command word, with -2 for a command that breaks first.
+TEST_F(Pass3Test, TraceLineNamesEachCommandByItsWord) {
+    const std::pair<Command, const char*> commands[] = {
+        {Command::adjust, "adjust"},
+        {Command::both, "both"},
+        {Command::center, "center"},
+        {Command::continuous, "continuous"},
+        {Command::flush, "flush"},
+        {Command::fph, "fph"},
+        {Command::gap, "gap"},
+        {Command::hyphen, "hyphen"},
+        {Command::indent, "indent"},
+        {Command::left, "left"},
+        {Command::linelen, "linelen"},
+        {Command::need, "need"},
+        {Command::nohyphen, "nohyphen"},
+        {Command::nospace, "nospace"},
+        {Command::pagelen, "pagelen"},
+        {Command::pageoffset, "pageoffset"},
+        {Command::rawline, "rline"},
+        {Command::rawout, "rout"},
+        {Command::right, "right"},
+        {Command::space, "space"},
+        {Command::tabto, "tabto"},
+        {Command::tempindent, "tempindent"},
+        {Command::toindent, "toindent"},
+        {Command::ttllen, "ttllen"},
+        {Command::userhyphen, "userhyphen"},
+        {Command::vspace, "vspace"},
+        {Command::yesspace, "yesspace"},
+    };
+    Midpage();
+    Linelen = 2000;
+    const std::string w(255, 'x');
+    Word(w.c_str());
+    Word(w.c_str(), 3);
+    Cmd(Command::hyphen, Break::no, 3, "---");
+    std::string expected;
+    for (const auto& [command, word] : commands) {
+        Cmd(command, Break::yes, 999, "s"); // a need of 999 lines does not fit
+        expected += std::string("norva: pass3, len=-2, word=\"") + word +
+                    "\", sarg=\"s\", narg=999 - output line too big\n";
+    }
+    EXPECT_EQ(Err(), expected);
+    EXPECT_EQ(Outlen, 511);
+    EXPECT_EQ(Out(), "");
+}
+
+TEST_F(Pass3Test, SuppressedOutputStillCountsLines) {
+    Midpage();
+    Suppress = 1;
+    Word("a");
+    Flush();
+    EXPECT_EQ(Pline, 11);
+    Suppress = 0;
+    Word("b");
+    Flush();
+    EXPECT_EQ(Out(), "b\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages.
+
+// A header or footer line without its newline.
+std::string Hfline(int linelen, const std::string& l, const std::string& c, const std::string& r,
+                   int pageoff = 0) {
+    int w = static_cast<int>(l.size() + c.size() + r.size()) + 2;
+    int g1 = (linelen - w - pageoff) / 2 + 1;
+    int g2 = linelen - pageoff - w - g1 + 2;
+    return std::string(static_cast<std::size_t>(pageoff > 0 ? pageoff : 0), ' ') + l +
+           std::string(static_cast<std::size_t>(g1), ' ') + c +
+           std::string(static_cast<std::size_t>(g2), ' ') + r;
+}
+
+// A whole page of the default layout with the given text lines.
+std::string Page(bool first, const std::string& header, const std::string& text, int textlines,
+                 const std::string& footer) {
+    std::string s = first ? "" : "\f";
+    s += "\n\n" + header + "\n\n\n" + text;
+    s += std::string(static_cast<std::size_t>(56 - textlines), '\n');
+    s += "\n\n" + footer + "\n\n";
+    return s;
+}
+
+const std::string Blankline(78, ' ');
+
+TEST_F(Pass3Test, DefaultPageLayout) {
+    EXPECT_EQ(Hfline(78, "", "", ""), Blankline);
+    for (int i = 0; i < 60; ++i) {
+        Word(std::to_string(i).c_str());
         Flush();
-        Cmd(-1, "nospace");
-        Cmd(-2, "space");
-        Cmd(-1, "space");
-        Word("b");
-        Cmd(-1, "yesspace");
-        Cmd(-2, "space");
-        Word("c");
-        Flush();
-        EXPECT_EQ(Out(), "a\nb\n\nc\n");
     }
+    Cmd(Command::need, Break::yes, 999);
+    std::string text1, text2;
+    for (int i = 0; i < 56; ++i) text1 += std::to_string(i) + "\n";
+    for (int i = 56; i < 60; ++i) text2 += std::to_string(i) + "\n";
+    EXPECT_EQ(Out(),
+              Page(true, "", text1, 56, Blankline) + Page(false, Blankline, text2, 4, Blankline));
+    EXPECT_EQ(Pageno, 3);
+    EXPECT_EQ(Pline, 1);
+    EXPECT_EQ(Firstpg, 0);
+}
 
-    TEST_F(Pass3Test, SpaceWithoutBreakKeepsCollectedLine) {
-        Midpage();
-        Nospace = 0;
-        Linelen = 20;
-        Tempind = 2;
-        Adjdir = 0;
-        Words({"a", "b"});
-        Cmd(-1, "space");
-        Words({"c", "dddddddddddddddd"});
-        Flush();
-        EXPECT_EQ(Out(), "\n  a" + Blanks(8) + "b" + Blanks(7) + "c\ndddddddddddddddd\n");
+TEST_F(Pass3Test, TwoEjectsInARowGiveEmptyPages) {
+    Cmd(Command::need, Break::yes, 999);
+    Cmd(Command::need, Break::yes, 999);
+    EXPECT_EQ(Out(),
+              Page(true, "", "\n", 1, Blankline) + Page(false, Blankline, "\n", 1, Blankline));
+}
+
+TEST_F(Pass3Test, NewPageSetsNospaceAndAdjdir) {
+    Nospace = 0;
+    Adjdir = 0;
+    Word("a");
+    Cmd(Command::need, Break::yes, 999);
+    EXPECT_EQ(Nospace, 1);
+    EXPECT_EQ(Adjdir, 1);
+    Cmd(Command::space, Break::yes);
+    EXPECT_EQ(Outwid, -1);
+}
+
+TEST_F(Pass3Test, NeedThatFitsDoesNotBreak) {
+    Pline = 60;
+    Word("a");
+    Cmd(Command::need, Break::yes, 1);
+    Word("b");
+    Flush();
+    EXPECT_EQ(Out(), "a b\n");
+}
+
+TEST_F(Pass3Test, NeedThatDoesNotFitFinishesPage) {
+    Pline = 58;
+    Word("a");
+    Cmd(Command::need, Break::yes, 4);
+    EXPECT_EQ(Out(), "a\n" + Newlines(3) + "\n\n" + std::string(78, ' ') + "\n\n");
+    EXPECT_EQ(Pline, 1);
+    EXPECT_EQ(Pageno, 2);
+    Cmd(Command::need, Break::no, 999);
+    EXPECT_EQ(Pline, 1);
+}
+
+TEST_F(Pass3Test, NeedWithVspaceTwoStartsNextPage) {
+    Pline = 61;
+    Firstpg = 0;
+    Vspace = 2;
+    Word("a");
+    Cmd(Command::need, Break::yes, 999);
+    EXPECT_EQ(Out(), "a\n\n\n" + Blankline + "\n\n" + "\f\n\n" + Blankline + "\n\n\n\n");
+    EXPECT_EQ(Pline, 7);
+}
+
+TEST_F(Pass3Test, FirstPageHeaderWithFph) {
+    Cmd(Command::fph, Break::no, 1);
+    sendPart(PagePart::CH, "head");
+    sendPart(PagePart::CF, "- % -");
+    Cmd(Command::need, Break::yes, 999);
+    EXPECT_EQ(Out(), Page(true, Hfline(78, "", "head", ""), "\n", 1, Hfline(78, "", "- 1 -", "")));
+}
+
+TEST_F(Pass3Test, HeaderAndFooterPartsWithPageNumber) {
+    Pageno = 5;
+    Linelen = 40;
+    Pageoff = 3;
+    sendPart(PagePart::LH, "left");
+    sendPart(PagePart::RH, "p%");
+    sendPart(PagePart::LF, "x%y%");
+    sendPart(PagePart::RF, "%");
+    Cmd(Command::need, Break::yes, 999);
+    Cmd(Command::need, Break::yes, 999);
+    std::string h6 = Hfline(40, "left", "", "p6", 3);
+    std::string f5 = Hfline(40, "x5y%", "", "5", 3);
+    std::string f6 = Hfline(40, "x6y%", "", "6", 3);
+    EXPECT_EQ(h6.size(), 40u);
+    EXPECT_EQ(Out(), Page(true, "", "\n", 1, f5) + Page(false, h6, "\n", 1, f6));
+    sendPart(PagePart::LH, nullptr);
+    EXPECT_EQ(LH, nullptr);
+    EXPECT_EQ(Err(), "");
+}
+
+TEST_F(Pass3Test, PartsWiderThanLineWriteNoNegativeGaps) {
+    Linelen = 10;
+    sendPart(PagePart::LF, "abcdefgh");
+    sendPart(PagePart::CF, "ijklmnop");
+    Pline = 62;
+    Cmd(Command::need, Break::yes, 999);
+    EXPECT_EQ(Out(), "\n\n\nabcdefghijklmnop\n");
+}
+
+TEST_F(Pass3Test, UnselectedPagesAreFormattedButNotWritten) {
+    Pglist.push_back({3, 3});
+    Pglist.push_back({5, 5});
+    for (int i = 1; i <= 5; ++i) {
+        Word(std::string("p").append(std::to_string(i)).c_str());
+        Cmd(Command::need, Break::yes, 999);
     }
+    EXPECT_EQ(Out(),
+              Page(true, "", "p3\n", 1, Blankline) + Page(false, Blankline, "p5\n", 1, Blankline));
+    EXPECT_EQ(Pageno, 6);
+    EXPECT_EQ(Prtpage, 1);
+}
 
-    TEST_F(Pass3Test, VspaceTwoDoublesBrokenLinesButNotSpaceWithoutBreak) {
-        Midpage();
-        Cmd(-1, "vspace", 2);
-        Word("a");
-        Flush();
-        Pass3(-4, "title3", -1, "T", 0);
-        Cmd(-1, "space");
-        Word("b");
-        Flush();
-        EXPECT_EQ(Out(), "a\n\nT\n\n\nb\n\n");
+TEST_F(Pass3Test, TitleIsWrittenAtOnceInFrontOfCollectedWords) {
+    Word("a");
+    sendTitle("The title");
+    Word("b");
+    Flush();
+    EXPECT_EQ(Out(), "\n\n\n\n\nThe title\na b\n");
+    EXPECT_EQ(Pline, 8);
+}
+
+TEST_F(Pass3Test, TitleKeepsTempindentAndNospace) {
+    Midpage();
+    Tempind = 3;
+    sendTitle("T");
+    EXPECT_EQ(Tempind, 3);
+    EXPECT_EQ(Nospace, 1);
+    EXPECT_EQ(Out(), "T\n");
+}
+
+TEST_F(Pass3Test, PutpartExpandsFirstPercentOnly) {
+    struct Case {
+        const char* part;
+        int16_t page;
+        const char* want;
+    };
+    for (const Case& c : {Case{"a%b%c", 12, "a12b%c"}, Case{"%", -3, "-3"},
+                          Case{"plain", 1, "plain"}, Case{"", 7, ""}}) {
+        std::array<char, 32> buf{};
+        char* dest = buf.data();
+        EXPECT_EQ(Putpart(c.part, c.page, 0, nullptr), static_cast<int16_t>(std::strlen(c.want)));
+        EXPECT_EQ(Putpart(c.part, c.page, 1, &dest), static_cast<int16_t>(std::strlen(c.want)));
+        EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(dest - buf.data())), c.want);
     }
+    EXPECT_EQ(Putpart(nullptr, 1, 1, nullptr), 0);
+    Putpart("x%", 4, 1, nullptr);
+    EXPECT_EQ(Out(), "x4");
+}
 
-    // ---------------------------------------------------------------------------------------------
-    // Hyphenation points.
-
-    TEST_F(Pass3Test, HiddenHyphenJoinsPiecesWhenTheyFit) {
-        Midpage();
-        Linelen = 20;
-        Word("xx");
-        Word("hyph", 1);
-        Cmd(-1, "hyphen", 1, "-");
-        Word("enate");
-        Flush();
-        EXPECT_EQ(Out(), "xx hyphenate\n");
-    }
-
-    TEST_F(Pass3Test, HiddenHyphenEndsBrokenLine) {
-        Midpage();
-        Linelen = 10;
-        Word("xxxx");
-        Word("hyph", 1);
-        Cmd(-1, "hyphen", 1, "-");
-        Word("enate");
-        Flush();
-        EXPECT_EQ(Out(), "xxxx hyph-\nenate\n");
-    }
-
-    TEST_F(Pass3Test, UserHyphenStaysBetweenPiecesOrEndsLine) {
-        Midpage();
-        Linelen = 10;
-        Word("well", 1);
-        Cmd(-1, "userhyphen", 1, "-");
-        Word("known");
-        Word("ab", 1);
-        Cmd(-1, "userhyphen", 1, "-");
-        Word("cd");
-        Flush();
-        EXPECT_EQ(Out(), "well-known\nab-cd\n");
-        Word("abcdefgh", 1);
-        Cmd(-1, "userhyphen", 1, "-");
-        Word("ijk");
-        Flush();
-        EXPECT_EQ(Out(), "well-known\nab-cd\nabcdefgh-\nijk\n");
-    }
-
-    TEST_F(Pass3Test, NohyphenRestoresBlankSeparator) {
-        Midpage();
-        Word("ab", 1);
-        Cmd(-1, "hyphen", 1, "-");
-        Cmd(-1, "nohyphen");
-        Word("cd");
-        Flush();
-        EXPECT_EQ(Out(), "ab cd\n");
-        EXPECT_EQ(Hylen, 0);
-        EXPECT_EQ(Seplen, 1);
-    }
-
-    // ---------------------------------------------------------------------------------------------
-    // Failures.
-
-    TEST_F(Pass3Test, OutputLineTooBigDropsWord) {
-        Midpage();
-        Linelen = 2000;
-        std::string w(100, 'x');
-        for (int i = 0; i < 6; ++i) Word(w.c_str());
-        EXPECT_EQ(Outlen, 5 * 100 + 4);
-        EXPECT_EQ(Err(), "norva: pass3, len=100, word=\"" + w +
-                             "\", sarg=\"\", narg=0 - output line too big\n");
-        EXPECT_EQ(Status, 1);
-        Cmd(-1, "gap", 9);
-        Cmd(-1, "gap", 7);
-        Ntabs = 1;
-        Tabs[0] = 1000;
-        Cmd(-1, "tabto");
-        EXPECT_EQ(Outlen, 5 * 100 + 4 + 6);
-        Flush();
-        std::string line = w;
-        for (int i = 0; i < 4; ++i) line += " " + w;
-        EXPECT_EQ(Out(), line + "\n");
-        EXPECT_NE(Err().find("narg=9 - output line too big"), std::string::npos);
-        EXPECT_NE(Err().find("word=\"tabto\", sarg=\"\", narg=0 - output line too big"),
-                  std::string::npos);
-    }
-
-    TEST_F(Pass3Test, BreakHyphenThatDoesNotFitLeavesLineCollected) {
-        Midpage();
-        Linelen = 2000;
-        std::string w(255, 'x');
-        Word(w.c_str());
-        Word(w.c_str(), 3);
-        Cmd(-1, "hyphen", 3, "---");
-        Flush();
-        EXPECT_EQ(Out(), "");
-        EXPECT_EQ(Outlen, 511);
-        EXPECT_NE(Err().find("word=\"flush\", sarg=\"\", narg=0 - output line too big"),
-                  std::string::npos);
-    }
-
-    TEST_F(Pass3Test, NullWordOrNegativeByteCountCopiesNothing) {
-        Midpage();
-        Pass3(3, nullptr, 3, nullptr, 0);
-        Pass3(2, "ab", -5, nullptr, 0);
-        Word("c");
-        Flush();
-        EXPECT_EQ(Out(), "  c\n");
-    }
-
-    TEST_F(Pass3Test, UnknownRequest) {
-        Midpage();
-        Word("a");
-        Pass3(-1, "xyz", 3, nullptr, 0);
-        Pass3(-1, "LHX", 3, "s", 4);
-        Pass3(-1, "f", 1, nullptr, 0);
-        EXPECT_EQ(Out(), "");
-        Pass3(-2, "zz", 2, nullptr, 0);
-        EXPECT_EQ(Out(), "a\n");
-        EXPECT_EQ(Err(),
-                  "norva: pass3, len=-1, word=\"xyz\", sarg=\"\", narg=0 - unknown request\n"
-                  "norva: pass3, len=-1, word=\"LHX\", sarg=\"s\", narg=4 - unknown request\n"
-                  "norva: pass3, len=-1, word=\"f\", sarg=\"\", narg=0 - unknown request\n"
-                  "norva: pass3, len=-2, word=\"zz\", sarg=\"\", narg=0 - unknown request\n");
-        EXPECT_EQ(Status, 1);
-    }
-
-    TEST_F(Pass3Test, MessageGoesToDiagnosticsWithoutFailing) {
-        Pass3(-3, "doc.tr", -1, "hello there", 12);
-        EXPECT_EQ(Err(), "norva: (doc.tr, 12) hello there\n");
-        EXPECT_EQ(Status, 0);
-        EXPECT_EQ(Out(), "");
-    }
-
-    TEST_F(Pass3Test, TapConsumesCalls) {
-        Midpage();
-        Pass3tap = [](int16_t, const char*, int16_t, const char*, int16_t) { return true; };
-        Word("a");
-        Flush();
-        Pass3tap = nullptr;
-        EXPECT_EQ(Out(), "");
-        EXPECT_EQ(Outwid, -1);
-    }
-
-    TEST_F(Pass3Test, SuppressedOutputStillCountsLines) {
-        Midpage();
-        Suppress = 1;
-        Word("a");
-        Flush();
-        EXPECT_EQ(Pline, 11);
-        Suppress = 0;
-        Word("b");
-        Flush();
-        EXPECT_EQ(Out(), "b\n");
-    }
-
-    // ---------------------------------------------------------------------------------------------
-    // Pages.
-
-    // A header or footer line without its newline.
-    std::string Hfline(int linelen, const std::string& l, const std::string& c,
-                       const std::string& r, int pageoff = 0) {
-        int w = static_cast<int>(l.size() + c.size() + r.size()) + 2;
-        int g1 = (linelen - w - pageoff) / 2 + 1;
-        int g2 = linelen - pageoff - w - g1 + 2;
-        return std::string(static_cast<std::size_t>(pageoff > 0 ? pageoff : 0), ' ') + l +
-               std::string(static_cast<std::size_t>(g1), ' ') + c +
-               std::string(static_cast<std::size_t>(g2), ' ') + r;
-    }
-
-    // A whole page of the default layout with the given text lines.
-    std::string Page(bool first, const std::string& header, const std::string& text, int textlines,
-                     const std::string& footer) {
-        std::string s = first ? "" : "\f";
-        s += "\n\n" + header + "\n\n\n" + text;
-        s += std::string(static_cast<std::size_t>(56 - textlines), '\n');
-        s += "\n\n" + footer + "\n\n";
-        return s;
-    }
-
-    const std::string Blankline(78, ' ');
-
-    TEST_F(Pass3Test, DefaultPageLayout) {
-        EXPECT_EQ(Hfline(78, "", "", ""), Blankline);
-        for (int i = 0; i < 60; ++i) {
-            Word(std::to_string(i).c_str());
-            Flush();
-        }
-        Cmd(-2, "need", 999);
-        std::string text1, text2;
-        for (int i = 0; i < 56; ++i) text1 += std::to_string(i) + "\n";
-        for (int i = 56; i < 60; ++i) text2 += std::to_string(i) + "\n";
-        EXPECT_EQ(Out(), Page(true, "", text1, 56, Blankline) +
-                             Page(false, Blankline, text2, 4, Blankline));
-        EXPECT_EQ(Pageno, 3);
-        EXPECT_EQ(Pline, 1);
-        EXPECT_EQ(Firstpg, 0);
-    }
-
-    TEST_F(Pass3Test, TwoEjectsInARowGiveEmptyPages) {
-        Cmd(-2, "need", 999);
-        Cmd(-2, "need", 999);
-        EXPECT_EQ(Out(),
-                  Page(true, "", "\n", 1, Blankline) + Page(false, Blankline, "\n", 1, Blankline));
-    }
-
-    TEST_F(Pass3Test, NewPageSetsNospaceAndAdjdir) {
-        Nospace = 0;
-        Adjdir = 0;
-        Word("a");
-        Cmd(-2, "need", 999);
-        EXPECT_EQ(Nospace, 1);
-        EXPECT_EQ(Adjdir, 1);
-        Cmd(-2, "space");
-        EXPECT_EQ(Outwid, -1);
-    }
-
-    TEST_F(Pass3Test, NeedThatFitsDoesNotBreak) {
-        Pline = 60;
-        Word("a");
-        Cmd(-2, "need", 1);
-        Word("b");
-        Flush();
-        EXPECT_EQ(Out(), "a b\n");
-    }
-
-    TEST_F(Pass3Test, NeedThatDoesNotFitFinishesPage) {
-        Pline = 58;
-        Word("a");
-        Cmd(-2, "need", 4);
-        EXPECT_EQ(Out(), "a\n" + Newlines(3) + "\n\n" + std::string(78, ' ') + "\n\n");
-        EXPECT_EQ(Pline, 1);
-        EXPECT_EQ(Pageno, 2);
-        Pass3(-1, "need", 4, nullptr, 999);
-        EXPECT_EQ(Pline, 1);
-    }
-
-    TEST_F(Pass3Test, NeedWithVspaceTwoStartsNextPage) {
-        Pline = 61;
-        Firstpg = 0;
-        Vspace = 2;
-        Word("a");
-        Cmd(-2, "need", 999);
-        EXPECT_EQ(Out(), "a\n\n\n" + Blankline + "\n\n" + "\f\n\n" + Blankline + "\n\n\n\n");
-        EXPECT_EQ(Pline, 7);
-    }
-
-    TEST_F(Pass3Test, FirstPageHeaderWithFph) {
-        Cmd(-1, "fph", 1);
-        Pass3(-1, "CH", 2, "head", 0);
-        Pass3(-1, "CF", 2, "- % -", 0);
-        Cmd(-2, "need", 999);
-        EXPECT_EQ(Out(),
-                  Page(true, Hfline(78, "", "head", ""), "\n", 1, Hfline(78, "", "- 1 -", "")));
-    }
-
-    TEST_F(Pass3Test, HeaderAndFooterPartsWithPageNumber) {
-        Pageno = 5;
-        Linelen = 40;
-        Pageoff = 3;
-        Pass3(-1, "LH", 2, "left", 0);
-        Pass3(-1, "RH", 2, "p%", 0);
-        Pass3(-1, "LF", 2, "x%y%", 0);
-        Pass3(-1, "RF", 2, "%", 0);
-        Cmd(-2, "need", 999);
-        Cmd(-2, "need", 999);
-        std::string h6 = Hfline(40, "left", "", "p6", 3);
-        std::string f5 = Hfline(40, "x5y%", "", "5", 3);
-        std::string f6 = Hfline(40, "x6y%", "", "6", 3);
-        EXPECT_EQ(h6.size(), 40u);
-        EXPECT_EQ(Out(), Page(true, "", "\n", 1, f5) + Page(false, h6, "\n", 1, f6));
-        Pass3(-1, "LH", 2, nullptr, 0);
-        EXPECT_EQ(LH, nullptr);
-        EXPECT_EQ(Err(), "");
-    }
-
-    TEST_F(Pass3Test, PartsWiderThanLineWriteNoNegativeGaps) {
-        Linelen = 10;
-        Pass3(-1, "LF", 2, "abcdefgh", 0);
-        Pass3(-1, "CF", 2, "ijklmnop", 0);
-        Pline = 62;
-        Pass3(-2, "need", 4, nullptr, 999);
-        EXPECT_EQ(Out(), "\n\n\nabcdefghijklmnop\n");
-    }
-
-    TEST_F(Pass3Test, UnselectedPagesAreFormattedButNotWritten) {
-        Pglist.push_back({3, 3});
-        Pglist.push_back({5, 5});
-        for (int i = 1; i <= 5; ++i) {
-            Word(std::string("p").append(std::to_string(i)).c_str());
-            Cmd(-2, "need", 999);
-        }
-        EXPECT_EQ(Out(), Page(true, "", "p3\n", 1, Blankline) +
-                             Page(false, Blankline, "p5\n", 1, Blankline));
-        EXPECT_EQ(Pageno, 6);
-        EXPECT_EQ(Prtpage, 1);
-    }
-
-    TEST_F(Pass3Test, TitleIsWrittenAtOnceInFrontOfCollectedWords) {
-        Word("a");
-        Pass3(-4, "title3", -1, "The title", 0);
-        Word("b");
-        Flush();
-        EXPECT_EQ(Out(), "\n\n\n\n\nThe title\na b\n");
-        EXPECT_EQ(Pline, 8);
-    }
-
-    TEST_F(Pass3Test, TitleKeepsTempindentAndNospace) {
-        Midpage();
-        Tempind = 3;
-        Pass3(-4, "title3", -1, "T", 0);
-        EXPECT_EQ(Tempind, 3);
-        EXPECT_EQ(Nospace, 1);
-        EXPECT_EQ(Out(), "T\n");
-    }
-
-    TEST_F(Pass3Test, PutpartExpandsFirstPercentOnly) {
-        struct Case {
-            const char* part;
-            int16_t page;
-            const char* want;
-        };
-        for (const Case& c : {Case{"a%b%c", 12, "a12b%c"}, Case{"%", -3, "-3"},
-                              Case{"plain", 1, "plain"}, Case{"", 7, ""}}) {
-            std::array<char, 32> buf{};
-            char* dest = buf.data();
-            EXPECT_EQ(Putpart(c.part, c.page, 0, nullptr),
-                      static_cast<int16_t>(std::strlen(c.want)));
-            EXPECT_EQ(Putpart(c.part, c.page, 1, &dest), static_cast<int16_t>(std::strlen(c.want)));
-            EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(dest - buf.data())), c.want);
-        }
-        EXPECT_EQ(Putpart(nullptr, 1, 1, nullptr), 0);
-        Putpart("x%", 4, 1, nullptr);
-        EXPECT_EQ(Out(), "x4");
-    }
-
-    } // namespace
+} // namespace
 } // namespace norva
 
 namespace norva {
@@ -744,11 +796,14 @@ TEST_F(Pass3Test, RandomCallsStayInsideBuffers) {
     std::FILE* sink = std::fopen("/dev/null", "w");
     ASSERT_NE(sink, nullptr);
     Outstream = sink;
-    const char* commands[] = {"both",     "center",     "flush",    "fph",        "gap",
-                              "hyphen",   "indent",     "left",     "linelen",    "need",
-                              "nohyphen", "nospace",    "pagelen",  "pageoffset", "space",
-                              "tabto",    "tempindent", "toindent", "ttllen",     "userhyphen",
-                              "vspace",   "yesspace",   "LH",       "CF",         "zz"};
+    const Command commands[] = {
+        Command::adjust,     Command::both,       Command::center,   Command::continuous,
+        Command::flush,      Command::fph,        Command::gap,      Command::hyphen,
+        Command::indent,     Command::left,       Command::linelen,  Command::need,
+        Command::nohyphen,   Command::nospace,    Command::pagelen,  Command::pageoffset,
+        Command::rawline,    Command::rawout,     Command::right,    Command::space,
+        Command::tabto,      Command::tempindent, Command::toindent, Command::ttllen,
+        Command::userhyphen, Command::vspace,     Command::yesspace};
     const int16_t extremes[] = {-32768, -600, -1, 0, 1, 2, 3, 78, 511, 600, 32767};
     std::string word(255, 'w');
     unsigned seed = 12345;
@@ -766,13 +821,16 @@ TEST_F(Pass3Test, RandomCallsStayInsideBuffers) {
         if (next(2) == 0) {
             auto wlen = static_cast<int16_t>(next(256));
             auto len = static_cast<int16_t>(next(4) == 0 ? extremes[next(11)] & 0x7fff : wlen);
-            Pass3(len, word.c_str(), wlen, nullptr, next(4) == 0 ? narg : int16_t{0});
+            sendWord(word.c_str(), wlen, len, next(4) == 0 ? narg : int16_t{0});
+        } else if (next(8) == 0) {
+            sendTitle(next(2) ? "-" : "");
+        } else if (next(10) == 0) {
+            sendPart(next(2) ? PagePart::LH : PagePart::CF, next(2) ? "-" : "");
         } else {
-            const char* cmd = commands[next(25)];
-            int16_t len = next(8) == 0 ? int16_t{-4} : static_cast<int16_t>(-1 - next(2));
-            if (std::strcmp(cmd, "vspace") == 0 || std::strcmp(cmd, "need") == 0)
+            const Command command = commands[next(std::size(commands))];
+            if (command == Command::vspace || command == Command::need)
                 narg = static_cast<int16_t>(narg % 100);
-            Pass3(len, cmd, 2, next(2) ? "-" : "", narg);
+            sendCommand(command, next(2) ? Break::yes : Break::no, next(2) ? "-" : "", narg);
         }
         ASSERT_GE(Outlen, 0);
         ASSERT_LE(Outlen, 511);

@@ -14,7 +14,7 @@ class Requesttest : public Texttest {
     // Runs a handler with the line in Inbuf and the break value of its control character.
     static void Req(Handler handler, const std::string& line) {
         std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        handler(line.c_str(), line[0] == '\'' ? -1 : -2);
+        handler(line.c_str(), line[0] == '\'' ? Break::no : Break::yes);
     }
 
     // Whether the diagnostics since the last call contain text.

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/patterns.h"
@@ -19,116 +21,182 @@
 #include "stores/strings.h"
 #include "text/pass2.h"
 
-    namespace norva::testing {
+namespace norva::testing {
 
-    // One recorded pass-3 call. A word keeps its wlen bytes; a command its whole word.
-    struct Call {
-        int len;
-        std::string word;
-        int wlen;
-        std::string sarg; // "<null>" for none
-        int narg;
-        bool operator==(const Call&) const = default;
-    };
+// The recorded pass-3 calls, one type for each entry point. Strings that were null are "<null>".
+struct WordCall {
+    std::string bytes; // the wlen bytes of the word
+    int len;           // its width
+    int narg;          // the width that must fit behind it
+    bool operator==(const WordCall&) const = default;
+};
+struct CommandCall {
+    Command command;
+    Break brk;
+    std::string sarg;
+    int narg;
+    bool operator==(const CommandCall&) const = default;
+};
+struct MessageCall {
+    std::string file;
+    std::string text;
+    int line;
+    bool operator==(const MessageCall&) const = default;
+};
+struct TitleCall {
+    std::string line;
+    bool operator==(const TitleCall&) const = default;
+};
+struct PartCall {
+    PagePart part;
+    std::string text;
+    bool operator==(const PartCall&) const = default;
+};
+using Call = std::variant<WordCall, CommandCall, MessageCall, TitleCall, PartCall>;
 
-    inline void PrintTo(const Call& c, std::ostream* os) {
-        *os << "{" << c.len << ", \"";
-        for (unsigned char b : c.word) {
-            if (b < 32 || b > 126)
-                *os << "\\x" << std::hex << int(b) << std::dec;
-            else
-                *os << b;
-        }
-        *os << "\", " << c.wlen << ", \"" << c.sarg << "\", " << c.narg << "}";
+inline std::string Printable(const std::string& bytes) {
+    std::ostringstream os;
+    for (unsigned char b : bytes) {
+        if (b < 32 || b > 126)
+            os << "\\x" << std::hex << int(b) << std::dec;
+        else
+            os << b;
+    }
+    return os.str();
+}
+inline void PrintTo(const WordCall& c, std::ostream* os) {
+    *os << "Word{\"" << Printable(c.bytes) << "\", " << c.len << ", " << c.narg << "}";
+}
+inline void PrintTo(const CommandCall& c, std::ostream* os) {
+    *os << "Command{" << int(c.command) << (c.brk == Break::yes ? ", break" : ", no break")
+        << ", \"" << Printable(c.sarg) << "\", " << c.narg << "}";
+}
+inline void PrintTo(const MessageCall& c, std::ostream* os) {
+    *os << "Message{\"" << c.file << "\", \"" << Printable(c.text) << "\", " << c.line << "}";
+}
+inline void PrintTo(const TitleCall& c, std::ostream* os) {
+    *os << "Title{\"" << Printable(c.line) << "\"}";
+}
+inline void PrintTo(const PartCall& c, std::ostream* os) {
+    *os << "Part{" << int(c.part) << ", \"" << Printable(c.text) << "\"}";
+}
+inline void PrintTo(const Call& c, std::ostream* os) {
+    std::visit([os](const auto& call) { PrintTo(call, os); }, c);
+}
+
+// A word whose width is its byte count unless given.
+inline Call Word(const std::string& bytes, int width = -1, int narg = 0) {
+    return WordCall{bytes, width < 0 ? int(bytes.size()) : width, narg};
+}
+inline Call Cmd(Command command, Break brk, int narg = 0, const char* sarg = nullptr) {
+    return CommandCall{command, brk, sarg ? sarg : "<null>", narg};
+}
+inline Call Gap(int n) {
+    return Cmd(Command::gap, Break::no, n);
+}
+inline Call Message(const char* file, const std::string& text, int line) {
+    return MessageCall{file ? file : "<null>", text, line};
+}
+inline Call Title(const std::string& line) {
+    return TitleCall{line};
+}
+inline Call Part(PagePart part, const std::string& text) {
+    return PartCall{part, text};
+}
+
+// Keeps every pass-3 call it receives in calls.
+class Recorder final : public OutputSink {
+  public:
+    explicit Recorder(std::vector<Call>& calls) : calls_(calls) {}
+
+    void word(const char* word, int16_t wlen, int16_t len, int16_t narg) override {
+        calls_.push_back(WordCall{Text(word, wlen), len, narg});
+    }
+    void command(Command command, Break brk, const char* sarg, int16_t narg) override {
+        calls_.push_back(CommandCall{command, brk, Text(sarg), narg});
+    }
+    void message(const char* file, const char* text, int16_t line) override {
+        calls_.push_back(MessageCall{Text(file), Text(text), line});
+    }
+    void title(const char* line) override { calls_.push_back(TitleCall{Text(line)}); }
+    void part(PagePart part, const char* text) override {
+        calls_.push_back(PartCall{part, Text(text)});
     }
 
-    // A word whose width is its byte count unless given.
-    inline Call Word(const std::string& bytes, int width = -1, int narg = 0) {
-        return {width < 0 ? int(bytes.size()) : width, bytes, int(bytes.size()), "<null>", narg};
+  private:
+    static std::string Text(const char* s, int n = -1) {
+        if (s == nullptr) return "<null>";
+        return n >= 0 ? std::string(s, std::size_t(n)) : std::string(s);
     }
-    // A command word sent with its length as wlen.
-    inline Call Cmd(int len, const std::string& word, int narg = 0, const char* sarg = nullptr) {
-        return {len, word, int(word.size()), sarg ? sarg : "<null>", narg};
+    std::vector<Call>& calls_;
+};
+
+class Texttest : public ::testing::Test {
+  public:
+    static inline std::vector<Call> Calls;
+
+    void SetUp() override {
+        Resetstate();
+        Errstream = open_memstream(&errtext_, &errsize_);
+        if (!Patterns[0].prog) Compilepatterns();
+        Startstate();
     }
-    inline Call Gap(int n) {
-        return Cmd(-1, "gap", n);
+
+    void TearDown() override {
+        std::fclose(Errstream);
+        Errstream = nullptr;
+        std::free(errtext_);
+        Resetstate();
     }
 
-    class Texttest : public ::testing::Test {
-      public:
-        static inline std::vector<Call> Calls;
+    // What start-up and a typical library give: identity translation, a blank separator, all
+    // fonts enabled, fill mode, font R.
+    static void Startstate() {
+        for (int i = 0; i < 256; ++i) Xltab[i] = static_cast<unsigned char>(i);
+        Xltab[0] = ' ';
+        Sepstr = Newstr(" ");
+        Seplen = 1;
+        Scalen = 1;
+        Scalev = 1;
+        Scaleu = 1;
+        for (auto& f : Fontab)
+            if (f.letter != 0) f.flag = '1';
+        Fill = 1;
+        Font = 'R';
+        Calls.clear();
+    }
 
-        void SetUp() override {
-            Resetstate();
-            Errstream = open_memstream(&errtext_, &errsize_);
-            if (!Patterns[0].prog) Compilepatterns();
-            Startstate();
-            Pass3tap = [](int16_t len, const char* word, int16_t wlen, const char* sarg,
-                          int16_t narg) {
-                std::string w = !word       ? "<null>"
-                                : wlen >= 0 ? std::string(word, std::size_t(wlen))
-                                            : std::string(word);
-                Calls.push_back({len, w, wlen, sarg ? sarg : "<null>", narg});
-                return true;
-            };
+    // Starts again from the initial state, keeping the captured diagnostics.
+    static void Restart() {
+        std::FILE* errors = Errstream;
+        Resetstate();
+        Errstream = errors;
+        Startstate();
+    }
+
+    // Defines the hyphen of the current font.
+    static void Hyphen(const char* bytes = "-", int16_t width = 1) { Lookhyph(bytes, width, 1); }
+
+    // Feeds lines to pass 2 as the read loop does (through Inbuf, counted).
+    static std::vector<Call> Run(const std::vector<std::string>& lines) {
+        for (const auto& l : lines) {
+            std::snprintf(Inbuf.data(), Inbuf.size(), "%s", l.c_str());
+            ++Lineno;
+            Pass2(l.c_str());
         }
+        return Calls;
+    }
 
-        void TearDown() override {
-            Pass3tap = nullptr;
-            std::fclose(Errstream);
-            Errstream = nullptr;
-            std::free(errtext_);
-            Resetstate();
-        }
+    std::string Errors() {
+        std::fflush(Errstream);
+        return std::string(errtext_, errsize_);
+    }
 
-        // What start-up and a typical library give: identity translation, a blank separator, all
-        // fonts enabled, fill mode, font R.
-        static void Startstate() {
-            for (int i = 0; i < 256; ++i) Xltab[i] = static_cast<unsigned char>(i);
-            Xltab[0] = ' ';
-            Sepstr = Newstr(" ");
-            Seplen = 1;
-            Scalen = 1;
-            Scalev = 1;
-            Scaleu = 1;
-            for (auto& f : Fontab)
-                if (f.letter != 0) f.flag = '1';
-            Fill = 1;
-            Font = 'R';
-            Calls.clear();
-        }
-
-        // Starts again from the initial state, keeping the captured diagnostics.
-        static void Restart() {
-            std::FILE* errors = Errstream;
-            Resetstate();
-            Errstream = errors;
-            Startstate();
-        }
-
-        // Defines the hyphen of the current font.
-        static void Hyphen(const char* bytes = "-", int16_t width = 1) {
-            Lookhyph(bytes, width, 1);
-        }
-
-        // Feeds lines to pass 2 as the read loop does (through Inbuf, counted).
-        static std::vector<Call> Run(const std::vector<std::string>& lines) {
-            for (const auto& l : lines) {
-                std::snprintf(Inbuf.data(), Inbuf.size(), "%s", l.c_str());
-                ++Lineno;
-                Pass2(l.c_str());
-            }
-            return Calls;
-        }
-
-        std::string Errors() {
-            std::fflush(Errstream);
-            return std::string(errtext_, errsize_);
-        }
-
-      private:
-        char* errtext_ = nullptr;
-        std::size_t errsize_ = 0;
-    };
+  private:
+    Recorder recorder_{Calls};
+    SinkScope recording_{recorder_}; // every pass-3 call is recorded, none carried out
+    char* errtext_ = nullptr;
+    std::size_t errsize_ = 0;
+};
 
 } // namespace norva::testing

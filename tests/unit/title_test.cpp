@@ -20,10 +20,9 @@ class Titletest : public Requesttest {
         Req(Dotl, line);
         if (Calls.empty()) return "<none>";
         EXPECT_EQ(Calls.size(), 1u);
-        EXPECT_EQ(Calls[0].len, -4);
-        EXPECT_EQ(Calls[0].word, "title3");
-        EXPECT_EQ(Calls[0].narg, 0);
-        return Calls[0].sarg;
+        const auto* title = std::get_if<TitleCall>(&Calls[0]);
+        EXPECT_NE(title, nullptr);
+        return title != nullptr ? title->line : "<not a title>";
     }
 
     static std::string Blanks(int n) { return std::string(std::size_t(n), ' '); }

@@ -85,8 +85,8 @@ TEST_F(WordsTest, FontErrorsKeepTheFont) {
 }
 
 TEST_F(WordsTest, HiddenHyphenationPoint) {
-    const Call hy = Cmd(-1, "hyphen", 1, "-");
-    const Call noh = Cmd(-1, "nohyphen");
+    const Call hy = Cmd(Command::hyphen, Break::no, 1, "-");
+    const Call noh = Cmd(Command::nohyphen, Break::no);
     Expectlines(
         {
             {"a\\%b", {Word("a", 1, 1), hy, Word("b"), noh}},
@@ -180,7 +180,7 @@ TEST_F(WordsTest, MarkStoresTheOutputWidth) {
 }
 
 TEST_F(WordsTest, NamedCharacters) {
-    const Call noh = Cmd(-1, "nohyphen");
+    const Call noh = Cmd(Command::nohyphen, Break::no);
     Expectlines(
         {
             {"a\\(bub", {Word("a*b", 3)}},
@@ -190,7 +190,7 @@ TEST_F(WordsTest, NamedCharacters) {
             {"\\\\", {Word("\\\\", 2)}},
             {"\\(co", {Word("(c)", 1)}},
             {"word\\(emword",
-             {Word("word", 4, 2), Cmd(-1, "userhyphen", 2, "--"), Word("word"), noh}},
+             {Word("word", 4, 2), Cmd(Command::userhyphen, Break::no, 2, "--"), Word("word"), noh}},
             {"\\(emx", {Word("--x", 3)}},
             {"\\fB\\(bu", {Word("*\b*\b*", 1)}},
         },
@@ -219,7 +219,8 @@ TEST_F(WordsTest, EscapesCutShortAtTheLineEnd) {
         Pass2(exact.get());
         Joinnext = 0;
         ASSERT_FALSE(Calls.empty()) << line;
-        EXPECT_EQ(Calls[0].word.substr(0, 1), "a") << line;
+        ASSERT_TRUE(std::holds_alternative<WordCall>(Calls[0])) << line;
+        EXPECT_EQ(std::get<WordCall>(Calls[0]).bytes.substr(0, 1), "a") << line;
     }
     EXPECT_EQ(Regcount, 0); // a cut-short \k names no register
 }
@@ -228,10 +229,12 @@ TEST_F(WordsTest, OverstrikeWordLimits) {
     Fill = 0;
     Run({"\\fB" + std::string(51, 'b'), "\\fI" + std::string(85, 'i')});
     ASSERT_EQ(Calls.size(), 4u);
-    EXPECT_EQ(Calls[0].wlen, 255);
-    EXPECT_EQ(Calls[0].len, 51);
-    EXPECT_EQ(Calls[2].wlen, 255);
-    EXPECT_EQ(Calls[2].len, 85);
+    ASSERT_TRUE(std::holds_alternative<WordCall>(Calls[0]));
+    ASSERT_TRUE(std::holds_alternative<WordCall>(Calls[2]));
+    EXPECT_EQ(std::get<WordCall>(Calls[0]).bytes.size(), 255u);
+    EXPECT_EQ(std::get<WordCall>(Calls[0]).len, 51);
+    EXPECT_EQ(std::get<WordCall>(Calls[2]).bytes.size(), 255u);
+    EXPECT_EQ(std::get<WordCall>(Calls[2]).len, 85);
     EXPECT_EQ(Errors(), "");
     Calls.clear();
     Run({"\\fB" + std::string(52, 'b'), "\\fI" + std::string(86, 'i')});

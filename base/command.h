@@ -1,0 +1,47 @@
+// The vocabulary of the output pass: its commands, whether a command breaks the line first, and
+// the parts of the page header and footer. A leaf: the state and every stage may use it.
+#pragma once
+
+#include <cstdint>
+
+namespace norva {
+
+// The commands of the output pass, named by their command words.
+enum class Command : std::uint8_t {
+    adjust,     // the adjustment mode of the extended language (narg)
+    both,       // adjust both margins
+    center,     // with a break: the line is centred
+    continuous, // the rest of the run is one long page (narg non-zero)
+    flush,      // nothing but the break
+    fph,        // a header on the first page (narg)
+    gap,        // narg - 1 more blanks before the next word
+    hyphen,     // a hidden hyphen (sarg, narg columns) if the line breaks here
+    indent,     // the indent (narg)
+    left,       // adjust the left margin only
+    linelen,    // the line length (narg)
+    need,       // with a break: a new page unless narg lines fit
+    nohyphen,   // the pending hyphen is dropped
+    nospace,    // space requests do nothing
+    pagelen,    // the page length (narg)
+    pageoffset, // the page offset (narg)
+    rawline,    // a line set elsewhere (sarg), narg columns right of the indent
+    rawout,     // a line of a diversion (sarg), at its own indent
+    right,      // with a break: the line is set to the right margin
+    space,      // an empty line
+    tabto,      // to the next tab stop
+    tempindent, // the temporary indent: narg, relative to the indent when sarg holds a sign
+    toindent,   // with a break: a tag narrower than the indent is padded to it
+    ttllen,     // the title length (narg)
+    userhyphen, // a visible hyphen (sarg, narg columns) that may end the line
+    vspace,     // the line spacing (narg)
+    yesspace,   // space requests work again
+};
+
+// Whether a command first breaks the line being collected (a request with the control
+// character '.' rather than the no-break one).
+enum class Break : bool { no, yes };
+
+// The parts of the page header (LH, CH, RH) and footer (LF, CF, RF).
+enum class PagePart : std::uint8_t { LH, CH, RH, LF, CF, RF };
+
+} // namespace norva
