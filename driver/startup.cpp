@@ -22,8 +22,8 @@
 #include "input/reader.h"
 #include "output/pages.h"
 #include "output/pass3.h"
-#include "stores/numbers.h"
 #include "stores/strings.h"
+#include "text/numbers.h"
 
 #ifndef NORVA_LIBDIR
 #define NORVA_LIBDIR "c:/sys/lib/norva"

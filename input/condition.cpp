@@ -11,9 +11,9 @@
 #include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "stores/macros.h"
-#include "stores/numbers.h"
 #include "stores/read.h"
 #include "stores/strings.h"
+#include "text/numbers.h"
 
 namespace norva {
 

@@ -10,9 +10,9 @@
 #include "output/pass3.h"
 #include "requests/requests.h"
 #include "stores/interpolate.h"
-#include "stores/numbers.h"
 #include "stores/read.h"
 #include "stores/strings.h"
+#include "text/numbers.h"
 
 namespace norva {
 

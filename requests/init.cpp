@@ -8,8 +8,8 @@
 #include "device/chars.h"
 #include "mdoc/route.h"
 #include "output/pass3.h"
-#include "stores/numbers.h"
 #include "stores/strings.h"
+#include "text/numbers.h"
 
 namespace norva {
 

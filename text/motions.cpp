@@ -8,7 +8,7 @@
 #include "base/state.h"
 #include "output/pass3.h"
 #include "stores/lex.h"
-#include "stores/numbers.h"
+#include "text/numbers.h"
 #include "text/width.h"
 #include "text/words.h"
 

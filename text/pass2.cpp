@@ -17,9 +17,9 @@
 #include "output/pass3.h"
 #include "requests/dispatch.h"
 #include "stores/lex.h"
-#include "stores/numbers.h"
 #include "stores/strings.h"
 #include "text/characters.h"
+#include "text/numbers.h"
 #include "text/scan.h"
 #include "text/words.h"
 

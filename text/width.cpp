@@ -8,10 +8,10 @@
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
 #include "stores/lex.h"
-#include "stores/numbers.h"
 #include "stores/read.h"
 #include "stores/strings.h"
 #include "text/characters.h"
+#include "text/numbers.h"
 
 namespace norva {
 

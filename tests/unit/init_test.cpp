@@ -13,8 +13,8 @@
 #include "driver/reset.h"
 #include "fatal_testing.h"
 #include "output/pass3.h"
-#include "stores/numbers.h"
 #include "tests/unit/text_testing.h"
+#include "text/numbers.h"
 
 namespace norva {
 namespace {

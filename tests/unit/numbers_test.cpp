@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "stores/numbers.h"
 #include "stores/registers.h"
 #include "tests/unit/text_testing.h"
+#include "text/numbers.h"
 
 namespace norva::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "stores/numbers.h"
+#include "text/numbers.h"
 
 #include <algorithm>
 #include <array>
