@@ -41,4 +41,11 @@ void reportTooBig(int16_t len, const char* word, const char* sarg, int16_t narg)
     Status = 1;
 }
 
+void reportBadIndex(const char* function, int index) {
+    char text[64];
+    std::snprintf(text, sizeof text, " bad %s(%d) index", function, index);
+    Report(Fatal, Positioned, text, nullptr);
+    throw RunAborted{1}; // not reached: a fatal report ends the run
+}
+
 } // namespace norva

@@ -26,4 +26,8 @@ void reportMessage(const char* file, const char* text, int16_t line);
 // (see output/pass3.cpp), sarg and narg are its arguments.
 void reportTooBig(int16_t len, const char* word, const char* sarg, int16_t narg);
 
+// A store asked to delete a row it does not have: a fault of its caller, which ends the run with
+// " bad FUNCTION(INDEX) index".
+[[noreturn]] void reportBadIndex(const char* function, int index);
+
 } // namespace norva

@@ -3,11 +3,13 @@
 # both (norva -man, the repository's lib/) and compares standard output, standard error and exit
 # status byte for byte. Used to show that a speed change keeps the behaviour.
 #
-#   bench/same_output.sh OLD_NORVA NEW_NORVA [PAGES]
+#   bench/same_output.sh OLD_NORVA NEW_NORVA [PAGES] [all]
 #
 # PAGES (default 400) pages are taken in name order, every k-th one, from the section 1, 5 and 8
-# pages under /usr/share/man (non-stubs, decompressed); bash.1 is always among them. Prints the
-# differing pages; the exit status is 1 when any page differs.
+# pages under /usr/share/man (non-stubs, decompressed), or with "all" from the pages of every
+# section and language; bash.1 is always among them. Both programs run in the caller's locale
+# (LC_ALL=C.UTF-8 checks the UTF-8 output). Prints the differing pages; the exit status is 1 when
+# any page differs.
 set -uo pipefail
 
 if [[ $# -lt 2 ]]; then
@@ -18,11 +20,16 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 old=$(realpath "$1")
 new=$(realpath "$2")
 want=${3:-400}
+scope=${4:-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-find /usr/share/man/man1 /usr/share/man/man5 /usr/share/man/man8 -type f -name '*.gz' | sort \
-    >"$work/all"
+if [[ $scope == all ]]; then
+    find /usr/share/man -type f -name '*.gz' | sort >"$work/all"
+else
+    find /usr/share/man/man1 /usr/share/man/man5 /usr/share/man/man8 -type f -name '*.gz' | sort \
+        >"$work/all"
+fi
 total=$(wc -l <"$work/all")
 step=$((total / want > 0 ? total / want : 1))
 {

@@ -1,7 +1,6 @@
 #include "stores/registers.h"
 
 #include <array>
-#include <cstdio>
 
 #include "base/report.h"
 #include "stores/strings.h"
@@ -32,11 +31,7 @@ int Findnum(std::string_view name) {
 }
 
 void Delnum(int index) {
-    if (index < 0 || index >= Regcount) {
-        char text[64];
-        std::snprintf(text, sizeof text, " bad Delnum(%d) index", index);
-        Report(Fatal, Positioned, text, nullptr);
-    }
+    if (index < 0 || index >= Regcount) reportBadIndex("Delnum", index);
     Closerow(Regtab, Regcount, index);
     --Regcount;
 }

@@ -133,11 +133,7 @@ void Setstr(const char* name, std::string_view value) {
 }
 
 void Delstr(int index) {
-    if (index < 0 || index >= Strcount) {
-        char text[64];
-        std::snprintf(text, sizeof text, " bad Delstr(%d) index", index);
-        Report(Fatal, Positioned, text, nullptr);
-    }
+    if (index < 0 || index >= Strcount) reportBadIndex("Delstr", index);
     Closerow(Strtab, Strcount, index);
     --Strcount;
 }

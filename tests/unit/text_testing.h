@@ -21,26 +21,33 @@
 #include "stores/strings.h"
 #include "text/pass2.h"
 
+// GCC 12 reports the fields of a recorded call as maybe uninitialized when a vector of calls
+// moves its variants while growing, though every field is initialized: a known false alarm.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace norva::testing {
 
 // The recorded pass-3 calls, one type for each entry point. Strings that were null are "<null>".
 struct WordCall {
     std::string bytes; // the wlen bytes of the word
-    int len;           // its width
-    int narg;          // the width that must fit behind it
+    int len = 0;       // its width
+    int narg = 0;      // the width that must fit behind it
     bool operator==(const WordCall&) const = default;
 };
 struct CommandCall {
-    Command command;
-    Break brk;
+    Command command = Command::flush;
+    Break brk = Break::no;
     std::string sarg;
-    int narg;
+    int narg = 0;
     bool operator==(const CommandCall&) const = default;
 };
 struct MessageCall {
     std::string file;
     std::string text;
-    int line;
+    int line = 0;
     bool operator==(const MessageCall&) const = default;
 };
 struct TitleCall {
@@ -48,7 +55,7 @@ struct TitleCall {
     bool operator==(const TitleCall&) const = default;
 };
 struct PartCall {
-    PagePart part;
+    PagePart part = PagePart::LH;
     std::string text;
     bool operator==(const PartCall&) const = default;
 };
@@ -200,3 +207,7 @@ class Texttest : public ::testing::Test {
 };
 
 } // namespace norva::testing
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
