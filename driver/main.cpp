@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/startup.h"
+#include "driver/documents.h"
 
 int main(int argc, char** argv) {
-    const int status = norva::formatDocument(argc, argv);
+    const int status = norva::formatCommandLine(argc, argv);
 #if defined(__SANITIZE_ADDRESS__)
     return status; // the leak checker runs at a normal exit
 #else

@@ -29,7 +29,7 @@
 #define NORVA_LIBDIR "c:/sys/lib/norva"
 #endif
 
-    namespace norva {
+namespace norva {
 
 int optind = 1;
 int opterr = 1;
@@ -47,6 +47,12 @@ void Optionmessage(const char* argv0, const char* text, char c) {
 }
 
 } // namespace
+
+void restartOptions() {
+    optind = 1;
+    opterr = 1;
+    Nextchar = "";
+}
 
 int getopt(int argc, char* const* argv, const char* optstring) {
     optarg = nullptr;
@@ -163,12 +169,6 @@ void Usage() {
     std::fputs("\t-n n      n is the starting page number\n", Errstream);
     std::fputs("\t-o o      o specifies output pages and page ranges\n", Errstream);
     std::fputs("\tfile ...  source file names\n", Errstream);
-}
-
-const char* Basename(const char* path) {
-    if (const char* p = std::strrchr(path, '\\')) return p + 1;
-    if (const char* p = std::strrchr(path, '/')) return p + 1;
-    return path;
 }
 
 // The device file of the terminal type, falling back to dumb.dev. A terminal type holding a
@@ -304,14 +304,12 @@ void Readfiles(const Filelist& files) {
 // The whole run of one document; a fatal error leaves it by RunAborted.
 int runFormatter(int argc, char** argv) {
     Resetstate();
-    optind = 1;
-    opterr = 1;
-    Nextchar = "";
+    restartOptions();
     // The output is gathered into large blocks already (Putstr): a second buffer would copy
     // every byte once more and cost its own pages.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
-    Progname = Basename(argv[0]);
+    Progname = baseName(argv[0]);
     Errstream = stderr;
     const char* envlib = std::getenv("NORVALIB");
     std::string libdir = envlib ? envlib : Defaultlib;
@@ -324,8 +322,9 @@ int runFormatter(int argc, char** argv) {
 
     bool eject = false, help = false;
     int macfiles = 0;
-    for (int c; (c = getopt(argc, argv, "c:d:ef:hm:n:o:r:")) != -1;) {
+    for (int c; (c = getopt(argc, argv, kOptions)) != -1;) {
         switch (c) {
+        case 'D': break; // the mode of many documents (driver/documents.cpp) has taken it
         case 'c': Devconf = optarg; break;
         case 'd': Device = optarg; break;
         case 'e': eject = true; break;
@@ -398,6 +397,12 @@ int runFormatter(int argc, char** argv) {
 }
 
 } // namespace
+
+const char* baseName(const char* path) {
+    if (const char* p = std::strrchr(path, '\\')) return p + 1;
+    if (const char* p = std::strrchr(path, '/')) return p + 1;
+    return path;
+}
 
 int formatDocument(int argc, char** argv) {
     try {
