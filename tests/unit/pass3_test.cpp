@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "base/patterns.h"
 #include "base/state.h"
 #include "driver/reset.h"
+#include "output/divert.h"
+#include "output/pages.h"
 #include "output/pass3.h"
 #include "stores/strings.h"
 #include "tests/unit/text_testing.h"
@@ -544,6 +547,70 @@ TEST_F(Pass3Test, InstalledSinksTakeTheCallsForTheirScope) {
     Word("c");
     Flush();
     EXPECT_EQ(Out(), "c\n");
+}
+
+// A formatter of its own beside the process's: each collects, adjusts, diverts, selects pages
+// and hands calls to a sink by its own state, and writes to its own stream.
+TEST_F(Pass3Test, TwoFormattersKeepTheirOwnLinesPagesAndSinks) {
+    auto other = std::make_unique<Formatter>();
+    char* other_text = nullptr;
+    std::size_t other_size = 0;
+    other->output.Outstream = open_memstream(&other_text, &other_size);
+    other->env.Sepstr = Newstr(" ");
+    other->env.Seplen = 1;
+    other->env.Linelen = 20;
+    other->page.Pline = 10;
+    Midpage();
+    Linelen = 12;
+    Cmd(Command::left, Break::no);
+    for (const char* w : {"one", "two", "three", "four"}) {
+        const auto n = static_cast<int16_t>(std::strlen(w));
+        sendWord(*other, w, n, n);
+        Word(w);
+    }
+    Begindiversion(*other, "xx", false);
+    sendCommand(*other, Command::flush, Break::yes);
+    EXPECT_FALSE(Diverting(the_formatter));
+    Flush();
+    EXPECT_EQ(Out(), "one two\nthree four\n");
+    EXPECT_EQ(Finddiversion(the_formatter, "xx"), nullptr);
+    const Diversion* diverted = Finddiversion(*other, "xx");
+    ASSERT_NE(diverted, nullptr);
+    ASSERT_EQ(diverted->lines.size(), 1u);
+    EXPECT_EQ(diverted->lines[0].bytes, "one two three four");
+    EXPECT_EQ(other->page.Pline, 10);
+    EXPECT_EQ(other->env.Adjust, 2);
+
+    // A sink installed on the other takes only the other's calls.
+    std::vector<testing::Call> calls;
+    testing::Recorder recorder(calls);
+    {
+        const SinkScope scope(*other, recorder);
+        Word("mine");
+        sendWord(*other, "its", 3, 3);
+    }
+    EXPECT_EQ(calls, (std::vector<testing::Call>{testing::Word("its")}));
+    Flush();
+    EXPECT_EQ(Out(), "one two\nthree four\nmine\n");
+
+    // A formatter that writes only page 2 sets page 1 and writes none of it.
+    auto paged = std::make_unique<Formatter>();
+    paged->output.Outstream = other->output.Outstream;
+    EXPECT_EQ(Getpages(*paged, "2"), 1);
+    sendWord(*paged, "hidden", 6, 6);
+    sendCommand(*paged, Command::flush, Break::yes);
+    EXPECT_EQ(paged->page.Prtpage, 0);
+    EXPECT_GT(paged->page.Pline, 1);
+    Word("seen");
+    Flush();
+    EXPECT_EQ(Out(), "one two\nthree four\nmine\nseen\n");
+    EXPECT_TRUE(Pglist.empty());
+
+    Flushoutput(*other);
+    Flushoutput(*paged);
+    std::fclose(other->output.Outstream);
+    EXPECT_EQ(other_size, 0u);
+    std::free(other_text);
 }
 
 // A command that finds no room for the line's break hyphen is named in the trace line by its
