@@ -1,5 +1,6 @@
-// The vocabulary of the output pass: its commands, whether a command breaks the line first, and
-// the parts of the page header and footer. A leaf: the state and every stage may use it.
+// The vocabulary of the output pass: its commands, whether a command breaks the line first, the
+// parts of the page header and footer, and the interface of what receives the calls of the pass.
+// A leaf: the state and every stage may use it.
 #pragma once
 
 #include <cstdint>
@@ -43,5 +44,21 @@ enum class Break : bool { no, yes };
 
 // The parts of the page header (LH, CH, RH) and footer (LF, CF, RF).
 enum class PagePart : std::uint8_t { LH, CH, RH, LF, CF, RF };
+
+// What pass 3 receives. A word is its bytes (word, wlen of them), its display width (len) and
+// the width that must fit behind it (narg: a pending hyphen). A command may carry a string (sarg)
+// and a number (narg). A message is a .tm line with the file and line it comes from; a title is
+// a line already composed, written at once; a part sets a piece of the page header or footer.
+class OutputSink {
+  public:
+    virtual void word(const char* word, int16_t wlen, int16_t len, int16_t narg) = 0;
+    virtual void command(Command command, Break brk, const char* sarg, int16_t narg) = 0;
+    virtual void message(const char* file, const char* text, int16_t line) = 0;
+    virtual void title(const char* line) = 0;
+    virtual void part(PagePart part, const char* text) = 0;
+
+  protected:
+    ~OutputSink() = default;
+};
 
 } // namespace norva

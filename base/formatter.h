@@ -1,6 +1,7 @@
 // The state of one formatter run as values: the language, the run, the input position, the stores
-// of named things, the environment that .ev switches, the rest of the text processing, the page
-// and the device. Each field starts with its value at program start.
+// of named things, the environment that .ev switches, the rest of the text processing, the page,
+// the device and what the output pass keeps of its own. Each field starts with its value at
+// program start.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,6 +347,67 @@ struct DeviceState {
 };
 
 // ---------------------------------------------------------------------------------------------
+// What the output pass (output/) keeps of its own.
+
+// The text after a right or centred tab stop, which moves once it is complete.
+struct TabField {
+    bool open = false;
+    char type = 'L';
+    int stop = 0;
+    int16_t start_length = 0;
+    int16_t start_width = 0;
+};
+
+// Diversions of the extended language: output lines collected under a name instead of set on
+// the page, to be set later by calling the name like a macro.
+struct DivertedLine {
+    std::string bytes; // the line as the writers wrote it, indent included
+    int width = 0;     // its columns
+};
+
+struct Diversion {
+    std::vector<DivertedLine> lines;
+    int widest = 0;
+};
+
+// An open diversion: a named one, or the formatter's own (no diversion: the innermost private).
+struct OpenDiversion {
+    std::string name;
+    Diversion* diversion = nullptr;
+    std::string line; // the line being written
+};
+
+// The footnote area: lines set at the foot of the page, above the footer area, the text area
+// ending that much higher. Lines that do not fit wait for the next page.
+struct Footnotes {
+    std::vector<std::string> placed; // the lines of this page, its separator first
+    std::deque<std::string> carried; // the lines for the pages after it
+    std::string separator;           // the line above the first footnote of a page
+};
+
+struct OutputState {
+    // The sink that receives the calls instead of the output pass, if any.
+    OutputSink* installed_sink = nullptr;
+    // The stream the writers write to: standard output, or a test's capture stream.
+    std::FILE* Outstream = stdout;
+    // Output gathers here and goes to Outstream in large writes. 16 KiB makes few writes and
+    // touches few pages: a fresh page costs a start-up more than a write does.
+    std::array<char, 1 << 14> gathered;
+    std::size_t gathered_length = 0;
+    TabField tab_field;
+    // The line holds nothing but the blanks that began its input line: in the extended language
+    // they are the line's own indentation, which adjusting leaves alone.
+    bool blanks_only = false;
+    std::vector<char> adjusted_line; // an adjusted line; its room is kept from one to the next
+    // The number of open diversions; output lines go to the innermost while it is above 0.
+    int Divertlevel = 0;
+    std::map<std::string, Diversion> diversions;
+    std::vector<OpenDiversion> open_diversions;
+    std::vector<Diversion> private_diversions; // the formatter's own diversions, innermost last
+    Footnotes footnotes;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The whole state of one run.
 
 struct Formatter {
@@ -355,6 +419,7 @@ struct Formatter {
     TextState text;
     PageState page;
     DeviceState device;
+    OutputState output;
 };
 
 } // namespace norva

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/formatter.h"
+#include "base/state.h"
 #include "driver/startup.h"
 #include "output/pass3.h"
 
@@ -166,8 +167,8 @@ Output createOutput(const Directory& root, const std::vector<std::string_view>& 
 // Sends the output of the runs to file for its lifetime.
 class OutputTo {
   public:
-    explicit OutputTo(std::FILE* file) : previous_(std::exchange(Outstream, file)) {}
-    ~OutputTo() { Outstream = previous_; }
+    explicit OutputTo(std::FILE* file) : previous_(std::exchange(the_formatter.output.Outstream, file)) {}
+    ~OutputTo() { the_formatter.output.Outstream = previous_; }
     OutputTo(const OutputTo&) = delete;
     OutputTo& operator=(const OutputTo&) = delete;
 

@@ -7,8 +7,6 @@
 #include "input/pass1.h"
 #include "input/reader.h"
 #include "mdoc/route.h"
-#include "output/divert.h"
-#include "output/pass3.h"
 #include "requests/requests.h"
 #include "table/host.h"
 #include "text/characters.h"
@@ -16,11 +14,15 @@
 namespace norva {
 
 void Resetstate() {
+    // The sink installed and the stream written to belong to whoever runs the formatter (a
+    // test's recorder or capture, a piece of text set alone), not to the run: they stay.
+    OutputSink* const sink = the_formatter.output.installed_sink;
+    std::FILE* const stream = the_formatter.output.Outstream;
     the_formatter = Formatter{};
+    the_formatter.output.installed_sink = sink;
+    the_formatter.output.Outstream = stream;
     // The tables each part keeps of its own; none of these reads the_formatter.
     Resetglyphs();
-    Resetdiversions();
-    Resetfootnotes();
     Resetenvironments();
     Resetuserchars();
     Resettables();
@@ -29,7 +31,6 @@ void Resetstate() {
     resetExpansion();
     resetDefinitions();
     resetReader();
-    resetOutput();
 }
 
 } // namespace norva

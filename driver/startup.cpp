@@ -332,7 +332,8 @@ int runFormatter(int argc, char** argv) {
         case 'h': help = true; break;
         case 'n': Pageno = Atoi16(optarg); break;
         case 'o':
-            if (Getpages(optarg) == 0) Report(Warning, Plain, "invalid page list: ", optarg);
+            if (Getpages(the_formatter, optarg) == 0)
+                Report(Warning, Plain, "invalid page list: ", optarg);
             break;
         case 'r':
             if (std::string line = Registerline(optarg); !line.empty())
@@ -381,7 +382,7 @@ int runFormatter(int argc, char** argv) {
     Maketables();
     if (Status != 0) return 1;
 
-    if (Fontstr) Putstr(Fontstr.get(), Fontlen);
+    if (Fontstr) Putstr(the_formatter, Fontstr.get(), Fontlen);
     Pass1(".^x");
     Pass1(".^b");
     Pass1(".^# 1 <prolog>");
@@ -389,9 +390,9 @@ int runFormatter(int argc, char** argv) {
 
     Readfiles(files);
     Pass1(nullptr);
-    Finishpages();
-    if (eject && Suppress == 0 && Prtpage != 0) Putchr('\f');
-    Flushoutput();
+    Finishpages(the_formatter);
+    if (eject && Suppress == 0 && Prtpage != 0) Putchr(the_formatter, '\f');
+    Flushoutput(the_formatter);
     std::fflush(stdout);
     return Status;
 }
@@ -409,7 +410,7 @@ int formatDocument(int argc, char** argv) {
         return runFormatter(argc, argv);
     } catch (const RunAborted& aborted) {
         // The output set before the error follows its message, which is already printed.
-        Flushoutput();
+        Flushoutput(the_formatter);
         return aborted.status;
     }
 }

@@ -90,7 +90,7 @@ class Host final : public Mdochost {
         Pass2(buffer.c_str());
     }
 
-    void Totag() override { sendCommand(Command::toindent, Break::yes); }
+    void Totag() override { sendCommand(the_formatter, Command::toindent, Break::yes); }
 
     int Width(std::string_view text) override { return Roffwidth(text); }
 
@@ -101,7 +101,7 @@ class Host final : public Mdochost {
                                   PagePart::LF, PagePart::CF, PagePart::RF};
         for (int i = 0; i < 6; ++i) {
             buffer.assign(parts[i]);
-            Setpart(names[i], buffer.c_str());
+            Setpart(the_formatter, names[i], buffer.c_str());
         }
     }
 

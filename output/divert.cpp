@@ -1,8 +1,8 @@
 #include "output/divert.h"
 
-#include <map>
+#include <algorithm>
+#include <utility>
 
-#include "base/state.h"
 #include "output/page.h"
 #include "stores/macros.h"
 #include "stores/registers.h"
@@ -11,87 +11,77 @@ namespace norva {
 
 namespace {
 
-std::map<std::string, Diversion> Diversions;
-
-struct Open {
-    std::string name;
-    Diversion* diversion;
-    std::string line; // the line being written
-};
-std::vector<Open> Stack;
-std::vector<Diversion> Private; // the formatter's own diversions, innermost last
+void Setlevel(OutputState& output) {
+    output.Divertlevel = static_cast<int>(output.open_diversions.size());
+}
 
 } // namespace
 
-int Divertlevel = 0;
-
-void Begindiversion(const std::string& name, bool append) {
-    Diversion& diversion = Diversions[name];
+void Begindiversion(Formatter& f, const std::string& name, bool append) {
+    Diversion& diversion = f.output.diversions[name];
     if (!append) diversion = Diversion{};
-    Stack.push_back({name, &diversion, {}});
-    Divertlevel = static_cast<int>(Stack.size());
+    f.output.open_diversions.push_back({name, &diversion, {}});
+    Setlevel(f.output);
 }
 
-void Enddiversion() {
-    if (Stack.empty() || Stack.back().diversion == nullptr) return;
-    Open open = std::move(Stack.back());
-    Stack.pop_back();
-    Divertlevel = static_cast<int>(Stack.size());
-    if (!open.line.empty()) Divertbyte('\n');
+void Enddiversion(Formatter& f) {
+    auto& stack = f.output.open_diversions;
+    if (stack.empty() || stack.back().diversion == nullptr) return;
+    OpenDiversion open = std::move(stack.back());
+    stack.pop_back();
+    Setlevel(f.output);
+    if (!open.line.empty()) Divertbyte(f, '\n');
     const Diversion& diversion = *open.diversion;
-    Looknum("dn", static_cast<int>(diversion.lines.size() * static_cast<std::size_t>(Scalev)), 1);
-    Looknum("dl", static_cast<int>(diversion.widest * Scalen), 1);
+    Looknum("dn",
+            static_cast<int>(diversion.lines.size() * static_cast<std::size_t>(f.text.Scalev)), 1);
+    Looknum("dl", static_cast<int>(diversion.widest * f.text.Scalen), 1);
     // Calling the name sets the lines again.
     const int row = Lookmacro(open.name.c_str(), 1);
     const std::string body = ".^o " + open.name;
     Addmline(row, body.c_str());
 }
 
-void Beginprivate() {
-    Private.emplace_back();
-    Stack.push_back({std::string(), nullptr, {}});
-    Divertlevel = static_cast<int>(Stack.size());
+void Beginprivate(Formatter& f) {
+    f.output.private_diversions.emplace_back();
+    f.output.open_diversions.push_back({std::string(), nullptr, {}});
+    Setlevel(f.output);
 }
 
-Diversion Takediversion() {
-    if (Stack.empty() || Stack.back().diversion != nullptr || Private.empty()) return {};
-    if (!Stack.back().line.empty()) Divertbyte('\n');
-    Stack.pop_back();
-    Divertlevel = static_cast<int>(Stack.size());
-    Diversion taken = std::move(Private.back());
-    Private.pop_back();
+Diversion Takediversion(Formatter& f) {
+    auto& stack = f.output.open_diversions;
+    if (stack.empty() || stack.back().diversion != nullptr || f.output.private_diversions.empty())
+        return {};
+    if (!stack.back().line.empty()) Divertbyte(f, '\n');
+    stack.pop_back();
+    Setlevel(f.output);
+    Diversion taken = std::move(f.output.private_diversions.back());
+    f.output.private_diversions.pop_back();
     return taken;
 }
 
-const Diversion* Finddiversion(const std::string& name) {
-    const auto found = Diversions.find(name);
-    return found != Diversions.end() ? &found->second : nullptr;
+const Diversion* Finddiversion(const Formatter& f, const std::string& name) {
+    const auto found = f.output.diversions.find(name);
+    return found != f.output.diversions.end() ? &found->second : nullptr;
 }
 
-void Divertbytes(const char* bytes, int n) {
-    if (Stack.empty() || n <= 0) return;
-    Stack.back().line.append(bytes, static_cast<std::size_t>(n));
+void Divertbytes(Formatter& f, const char* bytes, int n) {
+    if (f.output.open_diversions.empty() || n <= 0) return;
+    f.output.open_diversions.back().line.append(bytes, static_cast<std::size_t>(n));
 }
 
-void Divertbyte(char c) {
-    if (Stack.empty()) return;
-    Open& open = Stack.back();
+void Divertbyte(Formatter& f, char c) {
+    if (f.output.open_diversions.empty()) return;
+    OpenDiversion& open = f.output.open_diversions.back();
     if (c != '\n') {
         open.line += c;
         return;
     }
-    Diversion& to = open.diversion != nullptr ? *open.diversion : Private.back();
-    const int width = Devicewidth(open.line.data(), open.line.size());
+    Diversion& to =
+        open.diversion != nullptr ? *open.diversion : f.output.private_diversions.back();
+    const int width = Devicewidth(f.device, open.line.data(), open.line.size());
     to.lines.push_back({std::move(open.line), width});
     to.widest = std::max(to.widest, width);
     open.line.clear();
-}
-
-void Resetdiversions() {
-    Diversions.clear();
-    Stack.clear();
-    Divertlevel = 0;
-    Private.clear();
 }
 
 } // namespace norva

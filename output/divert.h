@@ -1,44 +1,32 @@
 // Diversions of the extended language: output lines collected under a name instead of set on
-// the page, to be set later by calling the name like a macro.
+// the page, to be set later by calling the name like a macro. The diversions themselves are
+// held in the formatter (base/formatter.h: Diversion, OutputState).
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "base/formatter.h"
 
 namespace norva {
 
-struct Divertedline {
-    std::string bytes; // the line as the writers wrote it, indent included
-    int width = 0;     // its columns
-};
-
-struct Diversion {
-    std::vector<Divertedline> lines;
-    int widest = 0;
-};
-
-// The number of open diversions; output lines go to the innermost while it is above 0.
-extern int Divertlevel;
-inline bool Diverting() {
-    return Divertlevel > 0;
+// Output lines go to the innermost open diversion while one is open.
+inline bool Diverting(const Formatter& f) {
+    return f.output.Divertlevel > 0;
 }
 // .di name / .da name: output goes to the diversion from here on (da: after what it holds).
-void Begindiversion(const std::string& name, bool append);
+void Begindiversion(Formatter& f, const std::string& name, bool append);
 // .di or .da without a name: the innermost diversion ends; dn and dl get its height and width.
-void Enddiversion();
+void Enddiversion(Formatter& f);
 // A diversion of the formatter's own (a table's text block): output goes to it until
 // Takediversion gives its lines back; it defines no macro and sets no register.
-void Beginprivate();
-Diversion Takediversion();
+void Beginprivate(Formatter& f);
+Diversion Takediversion(Formatter& f);
 
 // The diversion of that name, or null.
-const Diversion* Finddiversion(const std::string& name);
+const Diversion* Finddiversion(const Formatter& f, const std::string& name);
 
 // The writers hand their bytes here while diverting; a newline ends a line.
-void Divertbytes(const char* bytes, int n);
-void Divertbyte(char c);
-
-// Forgets every diversion.
-void Resetdiversions();
+void Divertbytes(Formatter& f, const char* bytes, int n);
+void Divertbyte(Formatter& f, char c);
 
 } // namespace norva

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/formatter.h"
 #include "base/patterns.h"
-#include "base/state.h"
 #include "base/utf8.h"
 #include "output/divert.h"
 #include "output/pages.h"
@@ -23,110 +23,103 @@ namespace norva {
 namespace {
 
 // The first line of the footer area: the bottom of the page is due once Pline reaches it.
-int Footstart() {
-    return Pagelen + 1 - Footmarg;
+int Footstart(const Formatter& f) {
+    return f.page.Pagelen + 1 - f.page.Footmarg;
 }
 
 // The first line of the text area. Continuous rendering keeps Pline there after each line, so
 // that the page never ends and a need is measured against a whole text area.
-int16_t Texttop() {
-    return static_cast<int16_t>(Headmarg > 0 ? Headmarg + 1 : 2);
+int16_t Texttop(const Formatter& f) {
+    return static_cast<int16_t>(f.page.Headmarg > 0 ? f.page.Headmarg + 1 : 2);
 }
 
-void Newline() {
-    Putchr('\n');
-    ++Pline;
+void Newline(Formatter& f) {
+    Putchr(f, '\n');
+    ++f.page.Pline;
 }
-
-// The footnote area: lines set at the foot of the page, above the footer area, the text area
-// ending that much higher. Lines that do not fit wait for the next page.
-struct Footnotes {
-    std::vector<std::string> placed; // the lines of this page, its separator first
-    std::deque<std::string> carried; // the lines for the pages after it
-    std::string separator;           // the line above the first footnote of a page
-};
-Footnotes Notes;
 
 // The first line below the text area: the footnote area, or the footer area without one. The
 // one long page of continuous rendering sets its footnotes at the end and keeps its text area.
-int Textend() {
-    if (Continuous != 0) return Footstart();
-    return Footstart() - static_cast<int>(Notes.placed.size());
+int Textend(const Formatter& f) {
+    if (f.page.Continuous != 0) return Footstart(f);
+    return Footstart(f) - static_cast<int>(f.output.footnotes.placed.size());
 }
 
 // Moves up to n lines of the carried ones to this page, the separator before the first.
-void Place(std::size_t n) {
+void Place(Formatter& f, std::size_t n) {
     if (n == 0) return;
-    if (Notes.placed.empty() && !Notes.separator.empty()) Notes.placed.push_back(Notes.separator);
-    for (std::size_t i = 0; i < n && !Notes.carried.empty(); ++i) {
-        Notes.placed.push_back(std::move(Notes.carried.front()));
-        Notes.carried.pop_front();
+    Footnotes& notes = f.output.footnotes;
+    if (notes.placed.empty() && !notes.separator.empty()) notes.placed.push_back(notes.separator);
+    for (std::size_t i = 0; i < n && !notes.carried.empty(); ++i) {
+        notes.placed.push_back(std::move(notes.carried.front()));
+        notes.carried.pop_front();
     }
 }
 
 // The room for footnote lines on this page when the next text line is written at line from:
 // that line stays in the text area, and a first footnote brings its separator.
-std::size_t Footroom(int from) {
-    const bool first = Notes.placed.empty() && !Notes.separator.empty();
-    const int room = Textend() - from - 1 - (first ? 1 : 0);
+std::size_t Footroom(const Formatter& f, int from) {
+    const Footnotes& notes = f.output.footnotes;
+    const bool first = notes.placed.empty() && !notes.separator.empty();
+    const int room = Textend(f) - from - 1 - (first ? 1 : 0);
     return room > 0 ? static_cast<std::size_t>(room) : 0;
 }
 
 // At the top of a page the carried lines come first; at least one, so that a footnote longer
 // than any page still ends. Footnotes added before the top was written have taken this page.
-void Placecarried() {
-    if (Notes.carried.empty() || !Notes.placed.empty()) return;
-    Place(std::max<std::size_t>(1, Footroom(Texttop())));
+void Placecarried(Formatter& f) {
+    if (f.output.footnotes.carried.empty() || !f.output.footnotes.placed.empty()) return;
+    Place(f, std::max<std::size_t>(1, Footroom(f, Texttop(f))));
 }
 
-void Putfootnotes() {
-    for (const std::string& line : Notes.placed) {
-        Putstr(line.data(), static_cast<int>(line.size()));
-        Newline();
+void Putfootnotes(Formatter& f) {
+    for (const std::string& line : f.output.footnotes.placed) {
+        Putstr(f, line.data(), static_cast<int>(line.size()));
+        Newline(f);
     }
-    Notes.placed.clear();
+    f.output.footnotes.placed.clear();
 }
 
 // The left, centre and right part with the page number, spread over the whole line length.
-void Hfline(const char* left, const char* centre, const char* right) {
-    const int wl = Putpart(left, Pageno, 0, nullptr);
-    const int wc = Putpart(centre, Pageno, 0, nullptr);
-    const int wr = Putpart(right, Pageno, 0, nullptr);
+void Hfline(Formatter& f, const char* left, const char* centre, const char* right) {
+    const int wl = Putpart(f, left, f.page.Pageno, 0, nullptr);
+    const int wc = Putpart(f, centre, f.page.Pageno, 0, nullptr);
+    const int wr = Putpart(f, right, f.page.Pageno, 0, nullptr);
     // The extended language spreads them over the title length, as .tl does.
-    const int length = Extended ? Ttllen : Linelen;
+    const int length = f.language.Extended ? f.env.Ttllen : f.env.Linelen;
     const int w = wl + wc + wr + 2;
-    int g1 = (length - w - Pageoff) / 2 + 1;
-    int g2 = length - Pageoff - w - g1 + 2;
-    if (Extended) {
+    int g1 = (length - w - f.page.Pageoff) / 2 + 1;
+    int g2 = length - f.page.Pageoff - w - g1 + 2;
+    if (f.language.Extended) {
         // The centre part centred on the line, as a title line sets it, with at least one
         // blank on either side.
-        const int width = length - Pageoff;
+        const int width = length - f.page.Pageoff;
         g1 = std::max(1, (width - wc + 1) / 2 - wl);
         g2 = std::max(1, width - wr - (wl + g1 + wc));
     }
     // The extended language writes no blanks that nothing follows.
-    const bool hascentre = !Extended || wc > 0;
-    const bool hasright = !Extended || wr > 0;
-    const bool hasleft = !Extended || wl > 0;
-    if (hasleft || hascentre || hasright) Putblanks(Pageoff);
-    Putpart(left, Pageno, 1, nullptr);
-    if (hascentre || hasright) Putblanks(g1);
-    Putpart(centre, Pageno, 1, nullptr);
-    if (hasright) Putblanks(g2);
-    Putpart(right, Pageno, 1, nullptr);
-    Newline();
+    const bool hascentre = !f.language.Extended || wc > 0;
+    const bool hasright = !f.language.Extended || wr > 0;
+    const bool hasleft = !f.language.Extended || wl > 0;
+    if (hasleft || hascentre || hasright) Putblanks(f, f.page.Pageoff);
+    Putpart(f, left, f.page.Pageno, 1, nullptr);
+    if (hascentre || hasright) Putblanks(f, g1);
+    Putpart(f, centre, f.page.Pageno, 1, nullptr);
+    if (hasright) Putblanks(f, g2);
+    Putpart(f, right, f.page.Pageno, 1, nullptr);
+    Newline(f);
 }
 
 } // namespace
 
-int Devicewidth(const char* bytes, std::size_t n) {
+int Devicewidth(const DeviceState& device, const char* bytes, std::size_t n) {
     int width = 0;
     for (std::size_t i = 0; i < n;) {
-        if (Devtype != 0) {
+        if (device.Devtype != 0) {
             bool escape = false;
-            for (const auto& [str, len] :
-                 {std::pair{Boldstr.get(), Boldlen}, std::pair{Itstr.get(), Itlen},
-                  std::pair{Romstr.get(), Romlen}}) {
+            for (const auto& [str, len] : {std::pair{device.Boldstr.get(), device.Boldlen},
+                                           std::pair{device.Itstr.get(), device.Itlen},
+                                           std::pair{device.Romstr.get(), device.Romlen}}) {
                 if (str != nullptr && len > 0 && i + len <= n &&
                     std::memcmp(bytes + i, str, static_cast<std::size_t>(len)) == 0) {
                     i += static_cast<std::size_t>(len);
@@ -156,15 +149,15 @@ namespace {
 
 // The width of n bytes of a part: its bytes in the specified language, its columns in the
 // extended one.
-std::size_t Partwidth(const char* bytes, std::size_t n) {
-    if (!Extended) return n;
-    const int width = Devicewidth(bytes, n);
+std::size_t Partwidth(const Formatter& f, const char* bytes, std::size_t n) {
+    if (!f.language.Extended) return n;
+    const int width = Devicewidth(f.device, bytes, n);
     return width > 0 ? static_cast<std::size_t>(width) : 0;
 }
 
 } // namespace
 
-int16_t Putpart(const char* part, int16_t pageno, int16_t put, char** dest) {
+int16_t Putpart(Formatter& f, const char* part, int16_t pageno, int16_t put, char** dest) {
     if (part == nullptr) return 0;
     const char* percent = std::strchr(part, '%');
     std::size_t head = percent ? static_cast<std::size_t>(percent - part) : std::strlen(part);
@@ -177,9 +170,9 @@ int16_t Putpart(const char* part, int16_t pageno, int16_t put, char** dest) {
     }
     std::size_t taillen = std::strlen(tail);
     if (put != 0) {
-        auto emit = [dest](const char* bytes, std::size_t n) {
+        auto emit = [&f, dest](const char* bytes, std::size_t n) {
             if (dest == nullptr) {
-                for (std::size_t i = 0; i < n; ++i) Putchr(bytes[i]);
+                for (std::size_t i = 0; i < n; ++i) Putchr(f, bytes[i]);
             } else {
                 std::memcpy(*dest, bytes, n);
                 *dest += n;
@@ -189,101 +182,99 @@ int16_t Putpart(const char* part, int16_t pageno, int16_t put, char** dest) {
         emit(digits.data(), static_cast<std::size_t>(ndigits));
         emit(tail, taillen);
     }
-    return static_cast<int16_t>(Partwidth(part, head) + static_cast<std::size_t>(ndigits) +
-                                Partwidth(tail, taillen));
+    return static_cast<int16_t>(Partwidth(f, part, head) + static_cast<std::size_t>(ndigits) +
+                                Partwidth(f, tail, taillen));
 }
 
-void Pagetop() {
-    int16_t wasfirst = Firstpg;
-    Prtpage = Isselpage(Pageno);
-    if (Prtpage != 0) {
-        if (Firstpg == 0) Putchr('\f');
-        Firstpg = 0;
+void Pagetop(Formatter& f) {
+    int16_t wasfirst = f.page.Firstpg;
+    f.page.Prtpage = Isselpage(f, f.page.Pageno);
+    if (f.page.Prtpage != 0) {
+        if (f.page.Firstpg == 0) Putchr(f, '\f');
+        f.page.Firstpg = 0;
     }
-    for (int i = 0; i < (Headmarg - 1) / 2; ++i) Newline();
-    if (Fph != 0 || wasfirst == 0) {
-        Hfline(LH.get(), CH.get(), RH.get());
+    for (int i = 0; i < (f.page.Headmarg - 1) / 2; ++i) Newline(f);
+    if (f.page.Fph != 0 || wasfirst == 0) {
+        Hfline(f, f.page.LH.get(), f.page.CH.get(), f.page.RH.get());
     } else {
-        Newline();
+        Newline(f);
     }
-    while (Pline <= Headmarg) Newline();
-    Placecarried();
+    while (f.page.Pline <= f.page.Headmarg) Newline(f);
+    Placecarried(f);
 }
 
 // The footer area from its first line: the footer line between blank lines, up to the last line
 // of the page, which is not written; then a new page begins.
-void Footarea() {
-    for (int i = 0; i < (Footmarg - 1) / 2; ++i) Newline();
-    Hfline(LF.get(), CF.get(), RF.get());
-    while (Pline < Pagelen) Newline();
-    Pline = 1;
-    ++Pageno;
-    Nospace = 1;
-    Adjdir = 1;
+void Footarea(Formatter& f) {
+    for (int i = 0; i < (f.page.Footmarg - 1) / 2; ++i) Newline(f);
+    Hfline(f, f.page.LF.get(), f.page.CF.get(), f.page.RF.get());
+    while (f.page.Pline < f.page.Pagelen) Newline(f);
+    f.page.Pline = 1;
+    ++f.page.Pageno;
+    f.page.Nospace = 1;
+    f.env.Adjdir = 1;
 }
 
-void Pagebottom() {
-    if (Continuous != 0) {
-        Pline = Texttop();
+void Pagebottom(Formatter& f) {
+    if (f.page.Continuous != 0) {
+        f.page.Pline = Texttop(f);
         return;
     }
-    if (Pline < Textend()) return;
-    Putfootnotes();
-    Footarea();
+    if (f.page.Pline < Textend(f)) return;
+    Putfootnotes(f);
+    Footarea(f);
 }
 
-void Finishpages() {
-    if (Continuous == 0) {
+void Finishpages(Formatter& f) {
+    if (f.page.Continuous == 0) {
         // Footnotes carried past the last line of text get pages of their own.
-        while (!Notes.carried.empty()) {
-            if (Pline == 1) Pagetop();
-            Pagefill();
-            Pagebottom();
+        while (!f.output.footnotes.carried.empty()) {
+            if (f.page.Pline == 1) Pagetop(f);
+            Pagefill(f);
+            Pagebottom(f);
         }
         return;
     }
-    if (Pline == 1) Pagetop();
-    Place(Notes.carried.size());
-    Putfootnotes();
-    Pline = static_cast<int16_t>(Footstart());
-    Footarea();
+    if (f.page.Pline == 1) Pagetop(f);
+    Place(f, f.output.footnotes.carried.size());
+    Putfootnotes(f);
+    f.page.Pline = static_cast<int16_t>(Footstart(f));
+    Footarea(f);
 }
 
-void Addfootnote(const std::string& name, std::string_view separator) {
-    const Diversion* diversion = Finddiversion(name);
+void Addfootnote(Formatter& f, const std::string& name, std::string_view separator) {
+    const Diversion* diversion = Finddiversion(f, name);
     if (diversion == nullptr || diversion->lines.empty()) return;
-    Notes.separator = separator;
+    Footnotes& notes = f.output.footnotes;
+    notes.separator = separator;
     // Behind lines already carried, a footnote waits too: the order stays that of the text.
-    const bool waiting = !Notes.carried.empty();
-    for (const Divertedline& line : diversion->lines) Notes.carried.push_back(line.bytes);
+    const bool waiting = !notes.carried.empty();
+    for (const DivertedLine& line : diversion->lines) notes.carried.push_back(line.bytes);
     if (waiting) return;
-    if (Continuous != 0) {
-        Place(Notes.carried.size());
+    if (f.page.Continuous != 0) {
+        Place(f, notes.carried.size());
         return;
     }
-    Place(Footroom(std::max<int>(Pline, Texttop())));
+    Place(f, Footroom(f, std::max<int>(f.page.Pline, Texttop(f))));
 }
 
-void Resetfootnotes() {
-    Notes = Footnotes{};
+bool Needfits(const Formatter& f, int16_t n) {
+    return f.page.Pline + n < Textend(f);
 }
 
-bool Needfits(int16_t n) {
-    return Pline + n < Textend();
+void Pagefill(Formatter& f) {
+    if (f.page.Continuous != 0) return;
+    while (f.page.Pline < Textend(f)) Newline(f);
 }
 
-void Pagefill() {
-    if (Continuous != 0) return;
-    while (Pline < Textend()) Newline();
+void Puttitle(Formatter& f, const char* title) {
+    if (title) Putstr(f, title, static_cast<int>(std::strlen(title)));
+    Newline(f);
 }
 
-void Puttitle(const char* title) {
-    if (title) Putstr(title, static_cast<int>(std::strlen(title)));
-    Newline();
-}
-
-void Setpart(PagePart part, const char* text) {
-    const std::array<Strptr*, 6> parts{&LH, &CH, &RH, &LF, &CF, &RF}; // in the order of PagePart
+void Setpart(Formatter& f, PagePart part, const char* text) {
+    const std::array<Strptr*, 6> parts{&f.page.LH, &f.page.CH, &f.page.RH, &f.page.LF,
+                                       &f.page.CF, &f.page.RF}; // in the order of PagePart
     Strptr& stored = *parts[static_cast<std::size_t>(part)];
     Freestr(stored);
     if (text) stored = Newstr(text);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/report.h"
-#include "base/state.h"
 
 namespace norva {
 
@@ -39,7 +38,7 @@ const char* Getnum(const char* p, int16_t& value) {
     return p;
 }
 
-int16_t Getpages(const char* list) {
+int16_t Getpages(Formatter& f, const char* list) {
     if (list == nullptr) return 1;
     Strptr text = Noblanks(list);
     const char* p = text.get();
@@ -64,14 +63,14 @@ int16_t Getpages(const char* list) {
         } else if (*p != '\0') {
             return 0;
         }
-        Pglist.push_back({first, last});
+        f.run.Pglist.push_back({first, last});
     }
     return 1;
 }
 
-int16_t Isselpage(int16_t page) {
-    if (Pglist.empty()) return 1;
-    for (const Pagerange& range : Pglist) {
+int16_t Isselpage(const Formatter& f, int16_t page) {
+    if (f.run.Pglist.empty()) return 1;
+    for (const Pagerange& range : f.run.Pglist) {
         if (range.first <= page && page <= range.last) return 1;
     }
     return 0;

@@ -27,7 +27,7 @@ const char* Rest(const char* line) {
 
 void Message(const char* text) {
     const std::string message = Interpolate(text);
-    sendMessage(Curfile.get(), message.c_str(), static_cast<int16_t>(Lineno));
+    sendMessage(the_formatter, Curfile.get(), message.c_str(), static_cast<int16_t>(Lineno));
 }
 
 } // namespace

@@ -163,10 +163,10 @@ void Dods(const char* line, Break) {
     if (Extended) {
         // The part is set as text: its escapes and named characters take effect.
         const Piece piece = Formatpiece(stored);
-        sendPart(*part, piece.bytes.c_str());
+        sendPart(the_formatter, *part, piece.bytes.c_str());
         return;
     }
-    sendPart(*part, Parttext(stored));
+    sendPart(the_formatter, *part, Parttext(stored));
 }
 
 void Doft(const char* line, Break) {

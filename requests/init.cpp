@@ -81,11 +81,11 @@ void Doinitb(const char* line, Break) {
     if (word == nullptr) return;
     auto n = static_cast<int16_t>(Fieldnum(3, line));
     if (word[0] == 'f' && word[1] == 'h') {
-        sendCommand(Command::fph, Break::no, nullptr, n);
+        sendCommand(the_formatter, Command::fph, Break::no, nullptr, n);
     } else if (word[0] == 'H' && word[1] == 'F') {
         Hfmode = n;
     } else if (word[0] == 'c' && word[1] == 'r') {
-        sendCommand(Command::continuous, Break::no, nullptr, n);
+        sendCommand(the_formatter, Command::continuous, Break::no, nullptr, n);
     } else if (word[0] == 'N' && word[1] == 'H') {
         Nhcnt.fill(0);
     } else if (word[0] == 'm' && word[1] == 'd' && Extended) {

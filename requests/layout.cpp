@@ -19,7 +19,7 @@ constexpr int16_t Adjustleft = 0, Adjustboth = 2, Adjustcentre = 3, Adjustright 
 
 void Doad(const char* line, Break) {
     if (!Extended) {
-        sendCommand(Command::both, Break::no);
+        sendCommand(the_formatter, Command::both, Break::no);
         return;
     }
     const char* mode = Field(2, line, 0);
@@ -30,15 +30,15 @@ void Doad(const char* line, Break) {
     case 'r': adjust = Adjustright; break;
     default: break;
     }
-    sendCommand(Command::adjust, Break::no, nullptr, adjust);
+    sendCommand(the_formatter, Command::adjust, Break::no, nullptr, adjust);
 }
 
 void Dobp(const char*, Break brk) {
-    sendCommand(Command::need, brk, nullptr, 999);
+    sendCommand(the_formatter, Command::need, brk, nullptr, 999);
 }
 
 void Dobr(const char*, Break brk) {
-    sendCommand(Command::flush, brk);
+    sendCommand(the_formatter, Command::flush, brk);
 }
 
 // The extended language breaks first, as the peers do, and has .rj: the lines go to the right
@@ -50,7 +50,7 @@ void Doce(const char* line, Break brk) {
         Cecount = lines;
         return;
     }
-    sendCommand(Command::flush, brk);
+    sendCommand(the_formatter, Command::flush, brk);
     const bool right = line[1] == 'r';
     Cecount = right ? int16_t{0} : lines;
     Rjcount = right ? lines : int16_t{0};
@@ -60,26 +60,26 @@ void Doce(const char* line, Break brk) {
 // The extended language collects the output lines under the name given (da: after those it
 // has) and ends the innermost diversion without one.
 void Dodi(const char* line, Break) {
-    sendCommand(Command::flush, Break::yes);
+    sendCommand(the_formatter, Command::flush, Break::yes);
     if (!Extended) {
         Suppress = Suppress == 0 ? 1 : 0;
         return;
     }
     const char* name = Field(2, line, 1);
     if (name == nullptr) {
-        Enddiversion();
+        Enddiversion(the_formatter);
         return;
     }
-    Begindiversion(name, line[1] == 'd' && line[2] == 'a');
+    Begindiversion(the_formatter, name, line[1] == 'd' && line[2] == 'a');
 }
 
 // ^o name: the lines of a diversion set again (the body of the macro a diversion defines).
 void Dooutput(const char* line, Break) {
     const char* name = Field(2, line, 1);
-    const Diversion* diversion = name != nullptr ? Finddiversion(name) : nullptr;
+    const Diversion* diversion = name != nullptr ? Finddiversion(the_formatter, name) : nullptr;
     if (diversion == nullptr) return;
-    for (const Divertedline& out : std::vector<Divertedline>(diversion->lines))
-        sendCommand(Command::rawout, Break::yes, out.bytes.c_str(),
+    for (const DivertedLine& out : std::vector<DivertedLine>(diversion->lines))
+        sendCommand(the_formatter, Command::rawout, Break::yes, out.bytes.c_str(),
                     static_cast<int16_t>(out.width));
 }
 
@@ -97,33 +97,33 @@ void Dofootnote(const char* line, Break) {
     skip(false);
     const std::string diversion(name.substr(0, name.size() - rest.size()));
     skip(true);
-    if (!diversion.empty()) Addfootnote(diversion, rest);
+    if (!diversion.empty()) Addfootnote(the_formatter, diversion, rest);
 }
 
 void Dofi(const char*, Break brk) {
     Fill = 1;
-    sendCommand(Command::flush, brk);
+    sendCommand(the_formatter, Command::flush, brk);
 }
 
 void Dofl(const char*, Break brk) {
-    sendCommand(Command::flush, brk);
+    sendCommand(the_formatter, Command::flush, brk);
 }
 
 void Dona(const char*, Break) {
-    sendCommand(Command::left, Break::no);
+    sendCommand(the_formatter, Command::left, Break::no);
 }
 
 void Donf(const char*, Break brk) {
     Fill = 0;
-    sendCommand(Command::flush, brk);
+    sendCommand(the_formatter, Command::flush, brk);
 }
 
 void Dons(const char*, Break) {
-    sendCommand(Command::nospace, Break::no);
+    sendCommand(the_formatter, Command::nospace, Break::no);
 }
 
 void Dors(const char*, Break) {
-    sendCommand(Command::yesspace, Break::no);
+    sendCommand(the_formatter, Command::yesspace, Break::no);
 }
 
 // The message starts after the request name and one blank.
@@ -134,10 +134,10 @@ void Dotm(const char* line, Break) {
     if (Extended) {
         // The extended language interpolates strings and registers in the message.
         const std::string message = Interpolate(text);
-        sendMessage(Curfile.get(), message.c_str(), static_cast<int16_t>(Lineno));
+        sendMessage(the_formatter, Curfile.get(), message.c_str(), static_cast<int16_t>(Lineno));
         return;
     }
-    sendMessage(Curfile.get(), text, static_cast<int16_t>(Lineno));
+    sendMessage(the_formatter, Curfile.get(), text, static_cast<int16_t>(Lineno));
 }
 
 void Donothing(const char*, Break) {}

@@ -247,7 +247,7 @@ void Dotl(const char* line, Break) {
         bytes += std::strlen(parts[i]) + 8; // a page number's digits at most
     }
     int width = 2;
-    for (const char* part : parts) width += Putpart(part, Pageno, 0, nullptr);
+    for (const char* part : parts) width += Putpart(the_formatter, part, Pageno, 0, nullptr);
     if (width > Guard(Maxtitle, Extoutbufsize) || width > Ttllen) {
         Badtitle();
         return;
@@ -263,13 +263,13 @@ void Dotl(const char* line, Break) {
     }
     std::vector<char> title(static_cast<std::size_t>(titlesize));
     char* dest = Putblanks(title.data(), offset);
-    Putpart(parts[0], Pageno, 1, &dest);
+    Putpart(the_formatter, parts[0], Pageno, 1, &dest);
     dest = Putblanks(dest, gap1);
-    Putpart(parts[1], Pageno, 1, &dest);
+    Putpart(the_formatter, parts[1], Pageno, 1, &dest);
     dest = Putblanks(dest, gap2);
-    Putpart(parts[2], Pageno, 1, &dest);
+    Putpart(the_formatter, parts[2], Pageno, 1, &dest);
     *dest = '\0';
-    sendTitle(title.data());
+    sendTitle(the_formatter, title.data());
 }
 
 void Dotr(const char* line, Break) {

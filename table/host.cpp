@@ -30,7 +30,7 @@ class Formatterhost : public Tablehost {
     }
 
     std::vector<Tablepiece> Block(std::string_view text, int width, char font) override {
-        sendCommand(Command::flush, Break::yes);
+        sendCommand(the_formatter, Command::flush, Break::yes);
         Pushenvironment(Blockenvironment);
         const int16_t pageoff = Pageoff, linelen = Linelen, indent = Indent, tempind = Tempind;
         const int16_t fill = Fill, adjust = Adjust;
@@ -42,7 +42,7 @@ class Formatterhost : public Tablehost {
         Fill = 1;
         Adjust = 0;
         if (font != 0) Font = font;
-        Beginprivate();
+        Beginprivate(the_formatter);
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find('\n', start);
@@ -51,8 +51,8 @@ class Formatterhost : public Tablehost {
             Route(line.c_str());
             start = end + 1;
         }
-        sendCommand(Command::flush, Break::yes);
-        Diversion lines = Takediversion();
+        sendCommand(the_formatter, Command::flush, Break::yes);
+        Diversion lines = Takediversion(the_formatter);
         Pageoff = pageoff;
         Linelen = linelen;
         Indent = indent;
@@ -62,7 +62,7 @@ class Formatterhost : public Tablehost {
         Font = fontnow;
         Popenvironment();
         std::vector<Tablepiece> pieces;
-        for (Divertedline& line : lines.lines) {
+        for (DivertedLine& line : lines.lines) {
             while (!line.bytes.empty() && line.bytes.back() == ' ') line.bytes.pop_back();
             pieces.push_back({std::move(line.bytes), line.width});
         }
@@ -72,13 +72,14 @@ class Formatterhost : public Tablehost {
     // A page of the mdoc language has no blank line before a table, only a break.
     void Gap() override {
         if (Mdocon())
-            sendCommand(Command::flush, Break::yes);
-        else if (!Blankpending())
-            sendCommand(Command::space, Break::yes);
+            sendCommand(the_formatter, Command::flush, Break::yes);
+        else if (!Blankpending(the_formatter))
+            sendCommand(the_formatter, Command::space, Break::yes);
     }
 
     void Line(const Tablepiece& line, int lead) override {
-        sendCommand(Command::rawline, Break::yes, line.bytes.c_str(), static_cast<int16_t>(lead));
+        sendCommand(the_formatter, Command::rawline, Break::yes, line.bytes.c_str(),
+                    static_cast<int16_t>(lead));
     }
 
     void Request(std::string_view line) override {

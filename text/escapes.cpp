@@ -231,7 +231,7 @@ Step Skipname(Scan& s, const char* e) {
 
 // A tab or leader written as an escape.
 Step Tabescape(Scan& s, const char* e) {
-    sendCommand(Command::tabto, Break::no);
+    sendCommand(the_formatter, Command::tabto, Break::no);
     s.spaces = 0;
     s.mark = 0;
     s.p = e + 1;

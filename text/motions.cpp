@@ -35,7 +35,8 @@ int Position() {
 void Moveleft(int n) {
     if (Outwid < 0 && Wlen == 0) {
         const int shift = std::min(n, Indent + Tempind);
-        sendCommand(Command::tempindent, Break::no, "-", static_cast<int16_t>(Tempind - shift));
+        sendCommand(the_formatter, Command::tempindent, Break::no, "-",
+                    static_cast<int16_t>(Tempind - shift));
         return;
     }
     while (n > 0 && Wlen > 0 && Wbuf[Wlen - 1] == ' ') {

@@ -237,7 +237,7 @@ void Setparm(Parmrow& row, const Arglist& args, int count, double defscale, Brea
     row.previous = row.value;
     row.value = value;
     const char sarg[2] = {count > 0 ? args[0].sign : '\0', '\0'};
-    sendCommand(row.command, brk, sarg, value);
+    sendCommand(the_formatter, row.command, brk, sarg, value);
 }
 
 // Lines of a vertical distance: a part of a line counts as a whole one; in the extended
@@ -250,14 +250,14 @@ int16_t Tolines(double value) {
 
 void Need(const Arglist& args, int count) {
     const int16_t lines = count >= 1 && Scalev > 0 ? Tolines(args[0].value) : 0;
-    sendCommand(Command::need, Break::yes, nullptr, lines);
+    sendCommand(the_formatter, Command::need, Break::yes, nullptr, lines);
 }
 
 void Space(const Arglist& args, int count, Break brk) {
     const int16_t lines = count == 0 ? 1 : Tolines(Extended ? args[0].signedvalue : args[0].value);
-    for (int16_t i = 0; i < lines; ++i) sendCommand(Command::space, brk);
+    for (int16_t i = 0; i < lines; ++i) sendCommand(the_formatter, Command::space, brk);
     // No space still breaks the line in the extended language.
-    if (lines <= 0 && Extended) sendCommand(Command::flush, brk);
+    if (lines <= 0 && Extended) sendCommand(the_formatter, Command::flush, brk);
 }
 
 void Setregister(const char* line, const Arglist& args, int count) {

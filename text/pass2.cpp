@@ -41,15 +41,15 @@ bool Extendedsentenceend(std::string_view line) {
 }
 
 void Endtext(bool sentence) {
-    if (sentence) sendCommand(Command::gap, Break::no, nullptr, 2);
+    if (sentence) sendCommand(the_formatter, Command::gap, Break::no, nullptr, 2);
     if (Cecount > 0) {
-        sendCommand(Command::center, Break::yes);
+        sendCommand(the_formatter, Command::center, Break::yes);
         Cecount = int16_t(Cecount - 1);
     } else if (Rjcount > 0) {
-        sendCommand(Command::right, Break::yes);
+        sendCommand(the_formatter, Command::right, Break::yes);
         Rjcount = int16_t(Rjcount - 1);
     } else if (Fill == 0) {
-        sendCommand(Command::flush, Break::yes);
+        sendCommand(the_formatter, Command::flush, Break::yes);
     }
 }
 
@@ -58,12 +58,14 @@ void Inputtrap() {
     switch (Macpkg) {
     case 1:
         if (Hastrapname(Traplist.get(), "fP")) Font = Lastfont;
-        if (Hastrapname(Traplist.get(), "tP")) sendCommand(Command::toindent, Break::yes);
+        if (Hastrapname(Traplist.get(), "tP"))
+            sendCommand(the_formatter, Command::toindent, Break::yes);
         Freestr(Traplist);
         break;
     case 2:
     case 3:
-        if (Hastrapname(Traplist.get(), "tP")) sendCommand(Command::toindent, Break::yes);
+        if (Hastrapname(Traplist.get(), "tP"))
+            sendCommand(the_formatter, Command::toindent, Break::yes);
         Freestr(Traplist);
         break;
     default: Report(Warning, Positioned, " failed .it: ", Traplist.get()); break;
@@ -75,8 +77,8 @@ void Inputtrap() {
 
 void Sendword() {
     Endword();
-    sendWord(Wbuf.data(), Wlen, Wwid);
-    if (Hyphsent) sendCommand(Command::nohyphen, Break::no);
+    sendWord(the_formatter, Wbuf.data(), Wlen, Wwid);
+    if (Hyphsent) sendCommand(the_formatter, Command::nohyphen, Break::no);
 }
 
 void Startword(Scan& s) {
@@ -88,7 +90,7 @@ void Startword(Scan& s) {
     Joinnext = 0;
     s.inword = true;
     s.unbroken = false;
-    if (s.spaces >= 2) sendCommand(Command::gap, Break::no, nullptr, s.spaces);
+    if (s.spaces >= 2) sendCommand(the_formatter, Command::gap, Break::no, nullptr, s.spaces);
 }
 
 // The extended language breaks after a hyphen only between two letters, as the peers do: not
@@ -163,7 +165,7 @@ Step Character(Scan& s, char c) {
         ++s.p;
         return Step::Go;
     case '\t':
-        sendCommand(Command::tabto, Break::no);
+        sendCommand(the_formatter, Command::tabto, Break::no);
         s.spaces = 0;
         s.mark = 0;
         ++s.p;
@@ -185,7 +187,7 @@ void Footer() {
     const char* nb = Lookstr("nb", nullptr, 0);
     if (!by.empty() && nb[0] != '\0') by += "; ";
     by += nb;
-    sendPart(PagePart::LF, by.c_str());
+    sendPart(the_formatter, PagePart::LF, by.c_str());
 }
 
 // nH: counts a heading of the given level and sets "Nh" to its number ("2.3.").
@@ -276,8 +278,8 @@ void Sentencemark(Scan& s, char c) {
 
 void Sendhyphenated(Command command, const char* hyphen, int16_t width) {
     Endword();
-    sendWord(Wbuf.data(), Wlen, Wwid, width);
-    sendCommand(command, Break::no, hyphen, width);
+    sendWord(the_formatter, Wbuf.data(), Wlen, Wwid, width);
+    sendCommand(the_formatter, command, Break::no, hyphen, width);
     Wlen = 0;
     Wwid = 0;
     Hyphsent = 1;
@@ -301,7 +303,7 @@ void Fastpath(const char* line) {
         int16_t n = 0;
         while (*p != '\0' && *p != ' ') word[n++] = char(Xltab[static_cast<unsigned char>(*p++)]);
         word[n] = '\0';
-        sendWord(word.data(), n, n);
+        sendWord(the_formatter, word.data(), n, n);
     }
     Endtext(Extended ? Extendedsentenceend(line) : Endssentence(line));
 }
@@ -332,11 +334,11 @@ void Scanpath(const char* line) {
 void Pass2(const char* line) {
     if (Pass2tap && Pass2tap(line)) return;
     if (line == nullptr) {
-        sendCommand(Command::need, Break::yes, nullptr, 999);
+        sendCommand(the_formatter, Command::need, Break::yes, nullptr, 999);
         return;
     }
     if (Isblankline(line) || (line[0] == '\\' && line[1] == '"')) {
-        sendCommand(Command::space, Break::yes);
+        sendCommand(the_formatter, Command::space, Break::yes);
         return;
     }
     if (line[0] == '.' || line[0] == '\'') {
@@ -344,8 +346,8 @@ void Pass2(const char* line) {
         return;
     }
     if (line[0] == ' ' || line[0] == '\t') {
-        sendCommand(Command::flush, Break::yes);
-        sendWord("", 0, 0);
+        sendCommand(the_formatter, Command::flush, Break::yes);
+        sendWord(the_formatter, "", 0, 0);
     }
     if (Extended) {
         Extendedtext(line);

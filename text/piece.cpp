@@ -112,7 +112,7 @@ class TextStateAside {
 Piece Formatpiece(std::string_view text, char font) {
     const TextStateAside aside(font);
     Collector collector;
-    const SinkScope scope(collector);
+    const SinkScope scope(the_formatter, collector);
     // A line that a blank begins would break first: the text is set as a word sequence.
     std::string line(text);
     while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.erase(0, 1);

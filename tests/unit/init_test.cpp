@@ -46,7 +46,8 @@ class Inittest : public ::testing::Test {
     }
     std::vector<Call> Calls;
     testing::Recorder recorder_{Calls};
-    SinkScope recording_{recorder_}; // the calls to pass 3 are recorded, none carried out
+    // The calls to pass 3 are recorded, none carried out.
+    SinkScope recording_{the_formatter, recorder_};
     char* buf_ = nullptr;
     std::size_t size_ = 0;
 };

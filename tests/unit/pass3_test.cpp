@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "base/patterns.h"
 #include "base/state.h"
 #include "driver/reset.h"
+#include "output/divert.h"
+#include "output/pages.h"
 #include "output/pass3.h"
 #include "stores/strings.h"
 #include "tests/unit/text_testing.h"
@@ -32,14 +35,14 @@ class Pass3Test : public ::testing::Test {
         Progname = "norva";
         out_ = open_memstream(&outbuf_, &outsize_);
         err_ = open_memstream(&errbuf_, &errsize_);
-        Outstream = out_;
+        the_formatter.output.Outstream = out_;
         Errstream = err_;
         Sepstr = Newstr(" ");
         Seplen = 1;
     }
     void TearDown() override {
-        Flushoutput();
-        Outstream = stdout;
+        Flushoutput(the_formatter);
+        the_formatter.output.Outstream = stdout;
         Errstream = stderr;
         std::fclose(out_);
         std::fclose(err_);
@@ -48,7 +51,7 @@ class Pass3Test : public ::testing::Test {
     }
 
     std::string Out() {
-        Flushoutput();
+        Flushoutput(the_formatter);
         std::fflush(out_);
         return std::string(outbuf_, outsize_);
     }
@@ -62,13 +65,13 @@ class Pass3Test : public ::testing::Test {
 
     static void Word(const char* w, int16_t narg = 0) {
         auto n = static_cast<int16_t>(std::strlen(w));
-        sendWord(w, n, n, narg);
+        sendWord(the_formatter, w, n, n, narg);
     }
     static void Words(std::initializer_list<const char*> ws) {
         for (const char* w : ws) Word(w);
     }
     static void Cmd(Command command, Break brk, int16_t narg = 0, const char* sarg = nullptr) {
-        sendCommand(command, brk, sarg, narg);
+        sendCommand(the_formatter, command, brk, sarg, narg);
     }
     static void Flush() { Cmd(Command::flush, Break::yes); }
 
@@ -187,7 +190,7 @@ TEST_F(Pass3Test, TrailingBlanksAreNotWritten) {
 TEST_F(Pass3Test, ZeroWidthFirstWordOpensLine) {
     Midpage();
     Indent = 3;
-    sendWord("", 0, 0);
+    sendWord(the_formatter, "", 0, 0);
     Word("ab");
     Flush();
     EXPECT_EQ(Out(), "    ab\n");
@@ -395,7 +398,7 @@ TEST_F(Pass3Test, VspaceTwoDoublesBrokenLinesButNotSpaceWithoutBreak) {
     Cmd(Command::vspace, Break::no, 2);
     Word("a");
     Flush();
-    sendTitle("T");
+    sendTitle(the_formatter, "T");
     Cmd(Command::space, Break::no);
     Word("b");
     Flush();
@@ -500,15 +503,15 @@ TEST_F(Pass3Test, BreakHyphenThatDoesNotFitLeavesLineCollected) {
 
 TEST_F(Pass3Test, NullWordOrNegativeByteCountCopiesNothing) {
     Midpage();
-    sendWord(nullptr, 3, 3);
-    sendWord("ab", -5, 2);
+    sendWord(the_formatter, nullptr, 3, 3);
+    sendWord(the_formatter, "ab", -5, 2);
     Word("c");
     Flush();
     EXPECT_EQ(Out(), "  c\n");
 }
 
 TEST_F(Pass3Test, MessageGoesToDiagnosticsWithoutFailing) {
-    sendMessage("doc.tr", "hello there", 12);
+    sendMessage(the_formatter, "doc.tr", "hello there", 12);
     EXPECT_EQ(Err(), "norva: (doc.tr, 12) hello there\n");
     EXPECT_EQ(Status, 0);
     EXPECT_EQ(Out(), "");
@@ -521,14 +524,14 @@ TEST_F(Pass3Test, InstalledSinksTakeTheCallsForTheirScope) {
     std::vector<testing::Call> outer_calls, inner_calls;
     testing::Recorder outer(outer_calls), inner(inner_calls);
     {
-        const SinkScope outer_scope(outer);
+        const SinkScope outer_scope(the_formatter, outer);
         Word("a");
         {
-            const SinkScope inner_scope(inner);
+            const SinkScope inner_scope(the_formatter, inner);
             Word("b");
-            sendTitle("T");
-            sendPart(PagePart::RF, "r");
-            sendMessage("doc", "m", 3);
+            sendTitle(the_formatter, "T");
+            sendPart(the_formatter, PagePart::RF, "r");
+            sendMessage(the_formatter, "doc", "m", 3);
         }
         Flush();
     }
@@ -544,6 +547,70 @@ TEST_F(Pass3Test, InstalledSinksTakeTheCallsForTheirScope) {
     Word("c");
     Flush();
     EXPECT_EQ(Out(), "c\n");
+}
+
+// A formatter of its own beside the process's: each collects, adjusts, diverts, selects pages
+// and hands calls to a sink by its own state, and writes to its own stream.
+TEST_F(Pass3Test, TwoFormattersKeepTheirOwnLinesPagesAndSinks) {
+    auto other = std::make_unique<Formatter>();
+    char* other_text = nullptr;
+    std::size_t other_size = 0;
+    other->output.Outstream = open_memstream(&other_text, &other_size);
+    other->env.Sepstr = Newstr(" ");
+    other->env.Seplen = 1;
+    other->env.Linelen = 20;
+    other->page.Pline = 10;
+    Midpage();
+    Linelen = 12;
+    Cmd(Command::left, Break::no);
+    for (const char* w : {"one", "two", "three", "four"}) {
+        const auto n = static_cast<int16_t>(std::strlen(w));
+        sendWord(*other, w, n, n);
+        Word(w);
+    }
+    Begindiversion(*other, "xx", false);
+    sendCommand(*other, Command::flush, Break::yes);
+    EXPECT_FALSE(Diverting(the_formatter));
+    Flush();
+    EXPECT_EQ(Out(), "one two\nthree four\n");
+    EXPECT_EQ(Finddiversion(the_formatter, "xx"), nullptr);
+    const Diversion* diverted = Finddiversion(*other, "xx");
+    ASSERT_NE(diverted, nullptr);
+    ASSERT_EQ(diverted->lines.size(), 1u);
+    EXPECT_EQ(diverted->lines[0].bytes, "one two three four");
+    EXPECT_EQ(other->page.Pline, 10);
+    EXPECT_EQ(other->env.Adjust, 2);
+
+    // A sink installed on the other takes only the other's calls.
+    std::vector<testing::Call> calls;
+    testing::Recorder recorder(calls);
+    {
+        const SinkScope scope(*other, recorder);
+        Word("mine");
+        sendWord(*other, "its", 3, 3);
+    }
+    EXPECT_EQ(calls, (std::vector<testing::Call>{testing::Word("its")}));
+    Flush();
+    EXPECT_EQ(Out(), "one two\nthree four\nmine\n");
+
+    // A formatter that writes only page 2 sets page 1 and writes none of it.
+    auto paged = std::make_unique<Formatter>();
+    paged->output.Outstream = other->output.Outstream;
+    EXPECT_EQ(Getpages(*paged, "2"), 1);
+    sendWord(*paged, "hidden", 6, 6);
+    sendCommand(*paged, Command::flush, Break::yes);
+    EXPECT_EQ(paged->page.Prtpage, 0);
+    EXPECT_GT(paged->page.Pline, 1);
+    Word("seen");
+    Flush();
+    EXPECT_EQ(Out(), "one two\nthree four\nmine\nseen\n");
+    EXPECT_TRUE(Pglist.empty());
+
+    Flushoutput(*other);
+    Flushoutput(*paged);
+    std::fclose(other->output.Outstream);
+    EXPECT_EQ(other_size, 0u);
+    std::free(other_text);
 }
 
 // A command that finds no room for the line's break hyphen is named in the trace line by its
@@ -700,8 +767,8 @@ TEST_F(Pass3Test, NeedWithVspaceTwoStartsNextPage) {
 
 TEST_F(Pass3Test, FirstPageHeaderWithFph) {
     Cmd(Command::fph, Break::no, 1);
-    sendPart(PagePart::CH, "head");
-    sendPart(PagePart::CF, "- % -");
+    sendPart(the_formatter, PagePart::CH, "head");
+    sendPart(the_formatter, PagePart::CF, "- % -");
     Cmd(Command::need, Break::yes, 999);
     EXPECT_EQ(Out(), Page(true, Hfline(78, "", "head", ""), "\n", 1, Hfline(78, "", "- 1 -", "")));
 }
@@ -710,10 +777,10 @@ TEST_F(Pass3Test, HeaderAndFooterPartsWithPageNumber) {
     Pageno = 5;
     Linelen = 40;
     Pageoff = 3;
-    sendPart(PagePart::LH, "left");
-    sendPart(PagePart::RH, "p%");
-    sendPart(PagePart::LF, "x%y%");
-    sendPart(PagePart::RF, "%");
+    sendPart(the_formatter, PagePart::LH, "left");
+    sendPart(the_formatter, PagePart::RH, "p%");
+    sendPart(the_formatter, PagePart::LF, "x%y%");
+    sendPart(the_formatter, PagePart::RF, "%");
     Cmd(Command::need, Break::yes, 999);
     Cmd(Command::need, Break::yes, 999);
     std::string h6 = Hfline(40, "left", "", "p6", 3);
@@ -721,15 +788,15 @@ TEST_F(Pass3Test, HeaderAndFooterPartsWithPageNumber) {
     std::string f6 = Hfline(40, "x6y%", "", "6", 3);
     EXPECT_EQ(h6.size(), 40u);
     EXPECT_EQ(Out(), Page(true, "", "\n", 1, f5) + Page(false, h6, "\n", 1, f6));
-    sendPart(PagePart::LH, nullptr);
+    sendPart(the_formatter, PagePart::LH, nullptr);
     EXPECT_EQ(LH, nullptr);
     EXPECT_EQ(Err(), "");
 }
 
 TEST_F(Pass3Test, PartsWiderThanLineWriteNoNegativeGaps) {
     Linelen = 10;
-    sendPart(PagePart::LF, "abcdefgh");
-    sendPart(PagePart::CF, "ijklmnop");
+    sendPart(the_formatter, PagePart::LF, "abcdefgh");
+    sendPart(the_formatter, PagePart::CF, "ijklmnop");
     Pline = 62;
     Cmd(Command::need, Break::yes, 999);
     EXPECT_EQ(Out(), "\n\n\nabcdefghijklmnop\n");
@@ -750,7 +817,7 @@ TEST_F(Pass3Test, UnselectedPagesAreFormattedButNotWritten) {
 
 TEST_F(Pass3Test, TitleIsWrittenAtOnceInFrontOfCollectedWords) {
     Word("a");
-    sendTitle("The title");
+    sendTitle(the_formatter, "The title");
     Word("b");
     Flush();
     EXPECT_EQ(Out(), "\n\n\n\n\nThe title\na b\n");
@@ -760,7 +827,7 @@ TEST_F(Pass3Test, TitleIsWrittenAtOnceInFrontOfCollectedWords) {
 TEST_F(Pass3Test, TitleKeepsTempindentAndNospace) {
     Midpage();
     Tempind = 3;
-    sendTitle("T");
+    sendTitle(the_formatter, "T");
     EXPECT_EQ(Tempind, 3);
     EXPECT_EQ(Nospace, 1);
     EXPECT_EQ(Out(), "T\n");
@@ -776,12 +843,14 @@ TEST_F(Pass3Test, PutpartExpandsFirstPercentOnly) {
                           Case{"plain", 1, "plain"}, Case{"", 7, ""}}) {
         std::array<char, 32> buf{};
         char* dest = buf.data();
-        EXPECT_EQ(Putpart(c.part, c.page, 0, nullptr), static_cast<int16_t>(std::strlen(c.want)));
-        EXPECT_EQ(Putpart(c.part, c.page, 1, &dest), static_cast<int16_t>(std::strlen(c.want)));
+        EXPECT_EQ(Putpart(the_formatter, c.part, c.page, 0, nullptr),
+                  static_cast<int16_t>(std::strlen(c.want)));
+        EXPECT_EQ(Putpart(the_formatter, c.part, c.page, 1, &dest),
+                  static_cast<int16_t>(std::strlen(c.want)));
         EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(dest - buf.data())), c.want);
     }
-    EXPECT_EQ(Putpart(nullptr, 1, 1, nullptr), 0);
-    Putpart("x%", 4, 1, nullptr);
+    EXPECT_EQ(Putpart(the_formatter, nullptr, 1, 1, nullptr), 0);
+    Putpart(the_formatter, "x%", 4, 1, nullptr);
     EXPECT_EQ(Out(), "x4");
 }
 
@@ -795,7 +864,7 @@ namespace {
 TEST_F(Pass3Test, RandomCallsStayInsideBuffers) {
     std::FILE* sink = std::fopen("/dev/null", "w");
     ASSERT_NE(sink, nullptr);
-    Outstream = sink;
+    the_formatter.output.Outstream = sink;
     const Command commands[] = {
         Command::adjust,     Command::both,       Command::center,   Command::continuous,
         Command::flush,      Command::fph,        Command::gap,      Command::hyphen,
@@ -821,24 +890,25 @@ TEST_F(Pass3Test, RandomCallsStayInsideBuffers) {
         if (next(2) == 0) {
             auto wlen = static_cast<int16_t>(next(256));
             auto len = static_cast<int16_t>(next(4) == 0 ? extremes[next(11)] & 0x7fff : wlen);
-            sendWord(word.c_str(), wlen, len, next(4) == 0 ? narg : int16_t{0});
+            sendWord(the_formatter, word.c_str(), wlen, len, next(4) == 0 ? narg : int16_t{0});
         } else if (next(8) == 0) {
-            sendTitle(next(2) ? "-" : "");
+            sendTitle(the_formatter, next(2) ? "-" : "");
         } else if (next(10) == 0) {
-            sendPart(next(2) ? PagePart::LH : PagePart::CF, next(2) ? "-" : "");
+            sendPart(the_formatter, next(2) ? PagePart::LH : PagePart::CF, next(2) ? "-" : "");
         } else {
             const Command command = commands[next(std::size(commands))];
             if (command == Command::vspace || command == Command::need)
                 narg = static_cast<int16_t>(narg % 100);
-            sendCommand(command, next(2) ? Break::yes : Break::no, next(2) ? "-" : "", narg);
+            sendCommand(the_formatter, command, next(2) ? Break::yes : Break::no,
+                        next(2) ? "-" : "", narg);
         }
         ASSERT_GE(Outlen, 0);
         ASSERT_LE(Outlen, 511);
         ASSERT_GE(Ngaps, 0);
         ASSERT_LE(Ngaps, Outlen + 1);
     }
-    Flushoutput();
-    Outstream = out_;
+    Flushoutput(the_formatter);
+    the_formatter.output.Outstream = out_;
     std::fclose(sink);
 }
 

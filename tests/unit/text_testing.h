@@ -201,7 +201,8 @@ class Texttest : public ::testing::Test {
 
   private:
     Recorder recorder_{Calls};
-    SinkScope recording_{recorder_}; // every pass-3 call is recorded, none carried out
+    // Every pass-3 call is recorded, none carried out.
+    SinkScope recording_{the_formatter, recorder_};
     char* errtext_ = nullptr;
     std::size_t errsize_ = 0;
 };
