@@ -38,29 +38,14 @@ import sys
 import tempfile
 import time
 
+from compare import build_norva, installed_copy  # the same build and copy as the speed comparison
+
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MANROOT = "/usr/share/man"
 MANDOC = "/usr/bin/mandoc"
 TARGET_BATCH_RATIO = 1 / 2
 TARGET_SINGLE_RATIO = 1 / 5
 OPENERS = {".gz": gzip.open, ".bz2": bz2.open, ".xz": lzma.open, ".lzma": lzma.open}
-
-
-def build_norva():
-    build = os.environ.get("BUILD_DIR", os.path.join(REPO, "build-bench"))
-    subprocess.run(["cmake", "-S", REPO, "-B", build, "-DCMAKE_BUILD_TYPE=Release"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "--target", "norva", "-j2"], check=True,
-                   stdout=subprocess.DEVNULL)
-    return os.path.join(build, "norva")
-
-
-def installed_copy(binary, workdir):
-    """A copy of the binary: the file a linker just wrote can start measurably slower."""
-    copy = os.path.join(workdir, "norva")
-    shutil.copyfile(binary, copy)
-    shutil.copymode(binary, copy)
-    return copy
 
 
 def installed_pages():
