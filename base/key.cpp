@@ -7,8 +7,8 @@
 
 namespace norva {
 
-std::string_view Keyview(const char* name) {
-    if (!Extended) {
+std::string_view Keyview(Formatter& f, const char* name) {
+    if (!f.language.Extended) {
         if (name[0] == '\0') return {};
         const std::size_t n = isBlank(name[1]) || name[1] == '\0' ? 1 : 2;
         return {name, n};
@@ -18,8 +18,8 @@ std::string_view Keyview(const char* name) {
     return {name, n};
 }
 
-Key Makekey(const char* name) {
-    return Key(Keyview(name));
+Key Makekey(Formatter& f, const char* name) {
+    return Key(Keyview(f, name));
 }
 
 } // namespace norva

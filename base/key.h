@@ -9,6 +9,8 @@
 
 namespace norva {
 
+struct Formatter;
+
 // One or two characters in the specified language, any length in the extended one. Keys order
 // as unsigned bytes with a name before its extensions, which for names of one or two characters
 // is the order of their two-byte keys. Short names are held without a heap allocation.
@@ -42,9 +44,9 @@ class Key {
 // The key of a name given as text: in the specified language its first two characters, a blank
 // or tab in the second place counting as none; in the extended language every character up to
 // a blank, a tab or the end.
-Key Makekey(const char* name);
+Key Makekey(Formatter& f, const char* name);
 // The same name as a view of the text, for a search that needs no key of its own.
-std::string_view Keyview(const char* name);
+std::string_view Keyview(Formatter& f, const char* name);
 
 // -1, 0 or 1 as a orders before, with or after b (bytes as unsigned, a name before its
 // extensions), as std::string_view::compare orders them, without a library call for names of a

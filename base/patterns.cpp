@@ -29,21 +29,21 @@ std::array<Patrow, Npatterns> Patterns{{
 
 namespace {
 
-void Compile(Patrow& row) {
+void Compile(Formatter& f, Patrow& row) {
     row.compiled = true;
     row.prog = regcomp(row.text);
-    if (!row.prog) Report(Warning, Plain, row.text, " regcomp failure");
+    if (!row.prog) Report(f, Warning, Plain, row.text, " regcomp failure");
 }
 
 } // namespace
 
-void Compilepatterns() {
-    for (auto& row : Patterns) Compile(row);
+void Compilepatterns(Formatter& f) {
+    for (auto& row : Patterns) Compile(f, row);
 }
 
-int16_t Matchpat(int pattern, const char* subject) {
+int16_t Matchpat(Formatter& f, int pattern, const char* subject) {
     Patrow& row = Patterns[pattern];
-    if (!row.compiled) Compile(row);
+    if (!row.compiled) Compile(f, row);
     Cprog* prog = row.prog.get();
     return prog ? regmatch(prog, subject) : 0;
 }

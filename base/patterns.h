@@ -36,10 +36,10 @@ enum Pat : int {
 // Compiles every pattern; a pattern that fails gives its warning and stays null. Matchpat
 // compiles a pattern itself the first time it is asked for, so that a run compiles only the
 // patterns it uses (the extended language uses few).
-void Compilepatterns();
+void Compilepatterns(Formatter& f);
 
 // Non-zero when the subject matches the pattern (0 for a pattern that did not compile).
-int16_t Matchpat(int pattern, const char* subject);
+int16_t Matchpat(Formatter& f, int pattern, const char* subject);
 
 // The same answers as Pblank, Pslow, Psentence and Pclosing, for the text pass, which asks them
 // of every line and character: a direct scan costs a fraction of running the automaton.

@@ -17,34 +17,34 @@ constexpr const char* Nofile = "<none>";
 
 } // namespace
 
-void Report(int16_t mode, int16_t form, const char* first, const char* second) {
+void Report(Formatter& f, int16_t mode, int16_t form, const char* first, const char* second) {
     if (form != 0) {
-        std::fprintf(Errstream, "%s:%s%s\n", Progname, Orempty(first), Orempty(second));
+        std::fprintf(f.run.Errstream, "%s:%s%s\n", f.run.Progname, Orempty(first), Orempty(second));
     } else {
-        const char* file = Curfile ? Curfile.get() : Nofile;
-        std::fprintf(Errstream, "%s: (%s, %d):%s%s - %s\n", Progname, file, Lineno, Orempty(first),
-                     Orempty(second), Inbuf.data());
+        const char* file = f.input.Curfile ? f.input.Curfile.get() : Nofile;
+        std::fprintf(f.run.Errstream, "%s: (%s, %d):%s%s - %s\n", f.run.Progname, file,
+                     f.input.Lineno, Orempty(first), Orempty(second), f.input.Inbuf.data());
     }
     if (mode == Fatal) throw RunAborted{1};
-    Status = 1;
+    f.run.Status = 1;
 }
 
-void reportMessage(const char* file, const char* text, int16_t line) {
-    std::fprintf(Errstream, "%s: (%s, %d) %s\n", Progname, file ? file : Nofile, line,
+void reportMessage(Formatter& f, const char* file, const char* text, int16_t line) {
+    std::fprintf(f.run.Errstream, "%s: (%s, %d) %s\n", f.run.Progname, file ? file : Nofile, line,
                  text ? text : Nofile);
 }
 
-void reportTooBig(int16_t len, const char* word, const char* sarg, int16_t narg) {
-    std::fprintf(Errstream,
+void reportTooBig(Formatter& f, int16_t len, const char* word, const char* sarg, int16_t narg) {
+    std::fprintf(f.run.Errstream,
                  "%s: pass3, len=%d, word=\"%s\", sarg=\"%s\", narg=%d - output line too big\n",
-                 Progname, len, Orempty(word), Orempty(sarg), narg);
-    Status = 1;
+                 f.run.Progname, len, Orempty(word), Orempty(sarg), narg);
+    f.run.Status = 1;
 }
 
-void reportBadIndex(const char* function, int index) {
+void reportBadIndex(Formatter& f, const char* function, int index) {
     char text[64];
     std::snprintf(text, sizeof text, " bad %s(%d) index", function, index);
-    Report(Fatal, Positioned, text, nullptr);
+    Report(f, Fatal, Positioned, text, nullptr);
     throw RunAborted{1}; // not reached: a fatal report ends the run
 }
 

@@ -12,6 +12,4 @@ int16_t Toint16(double value) {
     return static_cast<int16_t>(static_cast<int32_t>(low));
 }
 
-Formatter the_formatter;
-
 } // namespace norva

@@ -5,7 +5,9 @@
 
 namespace norva {
 
-int Lookchar(const char* name, int16_t width, const char* str, int16_t define);
-int16_t Lookhyph(const char* str, int16_t width, int16_t define);
+struct Formatter;
+
+int Lookchar(Formatter& f, const char* name, int16_t width, const char* str, int16_t define);
+int16_t Lookhyph(Formatter& f, const char* str, int16_t width, int16_t define);
 
 } // namespace norva

@@ -20,8 +20,8 @@ constexpr char Escchar = 27;
 constexpr int Builtinlen = 4; // each escape string of the ANSI device
 
 // Messages of the device configuration go straight to the diagnostic stream.
-std::FILE* Msgstream() {
-    return Errstream ? Errstream : stderr;
+std::FILE* Msgstream(Formatter& f) {
+    return f.run.Errstream ? f.run.Errstream : stderr;
 }
 
 bool Sameignorecase(const char* a, const char* b) {
@@ -42,40 +42,40 @@ int Hexvalue(char c) {
     return -1;
 }
 
-void Clearstrings() {
-    Boldstr.reset();
-    Boldlen = 0;
-    Itstr.reset();
-    Itlen = 0;
-    Romstr.reset();
-    Romlen = 0;
-    Fontstr.reset();
-    Fontlen = 0;
+void Clearstrings(Formatter& f) {
+    f.device.Boldstr.reset();
+    f.device.Boldlen = 0;
+    f.device.Itstr.reset();
+    f.device.Itlen = 0;
+    f.device.Romstr.reset();
+    f.device.Romlen = 0;
+    f.device.Fontstr.reset();
+    f.device.Fontlen = 0;
 }
 
-void Setansi() {
-    Boldstr = Newstr("\033[7m");
-    Itstr = Newstr("\033[4m");
-    Romstr = Newstr("\033[0m");
-    Boldlen = Itlen = Romlen = Builtinlen;
+void Setansi(Formatter& f) {
+    f.device.Boldstr = Newstr(f, "\033[7m");
+    f.device.Itstr = Newstr(f, "\033[4m");
+    f.device.Romstr = Newstr(f, "\033[0m");
+    f.device.Boldlen = f.device.Itlen = f.device.Romlen = Builtinlen;
 }
 
 // A built-in device has no device fonts.
-int16_t Builtinfont() {
-    if (Devfont == nullptr) return 0;
-    std::fprintf(Msgstream(), "%s: font %s for device %s illegal\n", Progname, Devfont,
-                 Device ? Device : "NORMAL");
+int16_t Builtinfont(Formatter& f) {
+    if (f.run.Devfont == nullptr) return 0;
+    std::fprintf(Msgstream(f), "%s: font %s for device %s illegal\n", f.run.Progname, f.run.Devfont,
+                 f.run.Device ? f.run.Device : "NORMAL");
     return 1;
 }
 
 // The library directory, "/" and the file name; null after its message.
-Strptr Confpath() {
-    if (Devconf != nullptr) {
-        Strptr path(static_cast<char*>(std::malloc(std::strlen(Devconf) + 1)));
+Strptr Confpath(Formatter& f) {
+    if (f.run.Devconf != nullptr) {
+        Strptr path(static_cast<char*>(std::malloc(std::strlen(f.run.Devconf) + 1)));
         if (path)
-            std::strcpy(path.get(), Devconf);
+            std::strcpy(path.get(), f.run.Devconf);
         else
-            std::fprintf(Msgstream(), "%s: no space for %s name\n", Progname, Confname);
+            std::fprintf(Msgstream(f), "%s: no space for %s name\n", f.run.Progname, Confname);
         return path;
     }
     const char* libdir = std::getenv("NORVALIB");
@@ -83,7 +83,7 @@ Strptr Confpath() {
     std::size_t size = std::strlen(libdir) + 1 + std::strlen(Confname) + 1;
     Strptr path(static_cast<char*>(std::malloc(size)));
     if (!path) {
-        std::fprintf(Msgstream(), "%s: no space for %s name\n", Progname, Confname);
+        std::fprintf(Msgstream(f), "%s: no space for %s name\n", f.run.Progname, Confname);
         return path;
     }
     std::snprintf(path.get(), size, "%s/%s", libdir, Confname);
@@ -113,33 +113,33 @@ struct Section {
 };
 
 // Replaces one of the bold, italic and roman strings from a definition line.
-void Defstring(Section& sec, const char* what, const char* line, const char* text, Strptr& str,
-               int16_t& len) {
+void Defstring(Formatter& f, Section& sec, const char* what, const char* line, const char* text,
+               Strptr& str, int16_t& len) {
     if (str) {
-        std::fprintf(Msgstream(), "%s: dup %s for %s in %s: %s\n", Progname, what, Device, sec.path,
-                     line);
+        std::fprintf(Msgstream(f), "%s: dup %s for %s in %s: %s\n", f.run.Progname, what,
+                     f.run.Device, sec.path, line);
         str.reset();
         len = 0;
     }
     int16_t newlen = 0;
-    str = Convstr(text, newlen);
+    str = Convstr(f, text, newlen);
     if (str)
         len = newlen;
     else
         ++sec.errors;
 }
 
-void Deffont(Section& sec, const char* text) {
-    if (Devfont == nullptr || Fontstr) return;
+void Deffont(Formatter& f, Section& sec, const char* text) {
+    if (f.run.Devfont == nullptr || f.device.Fontstr) return;
     Strptr name, str;
-    int len = Readfont(Device, text, name, str);
+    int len = Readfont(f, f.run.Device, text, name, str);
     if (len < 0) {
         ++sec.errors;
         return;
     }
-    if (std::strcmp(name.get(), Devfont) == 0) {
-        Fontstr = std::move(str);
-        Fontlen = static_cast<int16_t>(len);
+    if (std::strcmp(name.get(), f.run.Devfont) == 0) {
+        f.device.Fontstr = std::move(str);
+        f.device.Fontlen = static_cast<int16_t>(len);
     }
 }
 
@@ -157,89 +157,96 @@ const char* Definition(const char* line) {
     return p;
 }
 
-void Readsection(std::FILE* file, Section& sec) {
+void Readsection(Formatter& f, std::FILE* file, Section& sec) {
     Linebuf line;
     while (Readline(file, line)) {
         const char* def = Definition(line.data());
         if (def == nullptr) return;
         const char* text = def + 2;
         switch (def[0]) {
-        case 'b': Defstring(sec, "bold", line.data(), text, Boldstr, Boldlen); break;
-        case 'i': Defstring(sec, "italic", line.data(), text, Itstr, Itlen); break;
-        case 'r': Defstring(sec, "roman", line.data(), text, Romstr, Romlen); break;
-        case 'f': Deffont(sec, text); break;
+        case 'b':
+            Defstring(f, sec, "bold", line.data(), text, f.device.Boldstr, f.device.Boldlen);
+            break;
+        case 'i':
+            Defstring(f, sec, "italic", line.data(), text, f.device.Itstr, f.device.Itlen);
+            break;
+        case 'r':
+            Defstring(f, sec, "roman", line.data(), text, f.device.Romstr, f.device.Romlen);
+            break;
+        case 'f': Deffont(f, sec, text); break;
         default:
-            std::fprintf(Msgstream(), "%s: unknown device %s line: %s\n", Progname, Device,
-                         line.data());
+            std::fprintf(Msgstream(f), "%s: unknown device %s line: %s\n", f.run.Progname,
+                         f.run.Device, line.data());
             ++sec.errors;
         }
     }
 }
 
 // Skips to the header that names the device; false at the end of the file.
-bool Findheader(std::FILE* file) {
+bool Findheader(Formatter& f, std::FILE* file) {
     Linebuf line;
     while (Readline(file, line)) {
         char c = line[0];
         if (c == ' ' || c == '\t' || c == '#') continue;
-        if (std::strcmp(line.data(), Device) == 0) return true;
+        if (std::strcmp(line.data(), f.run.Device) == 0) return true;
     }
     return false;
 }
 
-int16_t Readconfig() {
-    Strptr path = Confpath();
+int16_t Readconfig(Formatter& f) {
+    Strptr path = Confpath(f);
     if (!path) return 1;
     Fileptr file(std::fopen(path.get(), "r"));
     if (!file) {
-        std::fprintf(Msgstream(), "%s: can't open config file: %s\n", Progname, path.get());
+        std::fprintf(Msgstream(f), "%s: can't open config file: %s\n", f.run.Progname, path.get());
         return 1;
     }
     Section sec{path.get()};
-    bool found = Findheader(file.get());
-    if (found) Readsection(file.get(), sec);
+    bool found = Findheader(f, file.get());
+    if (found) Readsection(f, file.get(), sec);
     file.reset();
     if (sec.errors != 0) return 1;
     if (!found) {
-        std::fprintf(Msgstream(), "%s: can't find device %s in %s\n", Progname, Device, path.get());
+        std::fprintf(Msgstream(f), "%s: can't find device %s in %s\n", f.run.Progname, f.run.Device,
+                     path.get());
         return 1;
     }
-    if (Devfont != nullptr && !Fontstr) {
-        std::fprintf(Msgstream(), "%s: font %s for device %s not found in %s\n", Progname, Devfont,
-                     Device, path.get());
+    if (f.run.Devfont != nullptr && !f.device.Fontstr) {
+        std::fprintf(Msgstream(f), "%s: font %s for device %s not found in %s\n", f.run.Progname,
+                     f.run.Devfont, f.run.Device, path.get());
         return 1;
     }
     return 0;
 }
 
 // Writes the decoding message naming the escape text as written.
-Strptr Badescape(const char* why, const char* text) {
-    std::fprintf(Msgstream(), "%s: %s : %s\n", Progname, why, text);
+Strptr Badescape(Formatter& f, const char* why, const char* text) {
+    std::fprintf(Msgstream(f), "%s: %s : %s\n", f.run.Progname, why, text);
     return nullptr;
 }
 
 } // namespace
 
-int16_t Readdev() {
-    Clearstrings();
-    if (Device == nullptr || Sameignorecase(Device, "normal")) {
-        Devtype = 0;
-        return Builtinfont();
+int16_t Readdev(Formatter& f) {
+    Clearstrings(f);
+    if (f.run.Device == nullptr || Sameignorecase(f.run.Device, "normal")) {
+        f.device.Devtype = 0;
+        return Builtinfont(f);
     }
-    Devtype = 1;
-    if (Sameignorecase(Device, "ansi")) {
-        Setansi();
-        return Builtinfont();
+    f.device.Devtype = 1;
+    if (Sameignorecase(f.run.Device, "ansi")) {
+        Setansi(f);
+        return Builtinfont(f);
     }
-    if (Sameignorecase(Device, "none")) return Builtinfont();
-    return Readconfig();
+    if (Sameignorecase(f.run.Device, "none")) return Builtinfont(f);
+    return Readconfig(f);
 }
 
-Strptr Convstr(const char* text, int16_t& len) {
+Strptr Convstr(Formatter& f, const char* text, int16_t& len) {
     std::size_t size = std::strlen(text) + 1;
     Strptr out(static_cast<char*>(std::malloc(size)));
     if (!out) {
-        std::fprintf(Msgstream(), "%s: out of string space at %s\n", Progname, text);
+        std::fprintf(Msgstream(f), "%s: out of string space at %s\n", f.run.Progname, text);
         return nullptr;
     }
     std::size_t n = 0;
@@ -249,18 +256,18 @@ Strptr Convstr(const char* text, int16_t& len) {
             continue;
         }
         ++p;
-        if (*p == '\0') return Badescape("no char after \\", text);
+        if (*p == '\0') return Badescape(f, "no char after \\", text);
         if (isOctalDigit(*p)) {
             if (!isOctalDigit(p[1]) || !isOctalDigit(p[2]))
-                return Badescape("non-octal char", text);
+                return Badescape(f, "non-octal char", text);
             int value = (p[0] - '0') * 64 + (p[1] - '0') * 8 + (p[2] - '0');
-            if (value > 0377) return Badescape("octal char > 0377", text);
+            if (value > 0377) return Badescape(f, "octal char > 0377", text);
             out[n++] = static_cast<char>(value);
             p += 2;
         } else if (*p == 'x') {
             int high = Hexvalue(p[1]);
             int low = high < 0 ? -1 : Hexvalue(p[2]);
-            if (low < 0) return Badescape("non-hex char", text);
+            if (low < 0) return Badescape(f, "non-hex char", text);
             out[n++] = static_cast<char>(high * 16 + low);
             p += 2;
         } else if (*p == 'E' || *p == 'e') {
@@ -274,22 +281,24 @@ Strptr Convstr(const char* text, int16_t& len) {
     return out;
 }
 
-int Readfont(const char* device, const char* text, Strptr& name, Strptr& str) {
+int Readfont(Formatter& f, const char* device, const char* text, Strptr& name, Strptr& str) {
     const char* eq = std::strchr(text, '=');
     if (eq == nullptr) {
-        std::fprintf(Msgstream(), "%s: bad %s font line format: %s\n", Progname, device, text);
+        std::fprintf(Msgstream(f), "%s: bad %s font line format: %s\n", f.run.Progname, device,
+                     text);
         return -1;
     }
     std::size_t namelen = static_cast<std::size_t>(eq - text);
     name.reset(static_cast<char*>(std::malloc(namelen + 1)));
     if (!name) {
-        std::fprintf(Msgstream(), "%s: no space for %s font name %s\n", Progname, device, text);
+        std::fprintf(Msgstream(f), "%s: no space for %s font name %s\n", f.run.Progname, device,
+                     text);
         return -1;
     }
     std::memcpy(name.get(), text, namelen);
     name[namelen] = '\0';
     int16_t len = 0;
-    str = Convstr(eq + 1, len);
+    str = Convstr(f, eq + 1, len);
     if (!str) return -1;
     return len;
 }

@@ -5,12 +5,12 @@
 
 namespace norva {
 
-int16_t Readdev(); // 0 on success, 1 after its messages
+int16_t Readdev(Formatter& f); // 0 on success, 1 after its messages
 
 // Decodes an escape string; null after its message.
-Strptr Convstr(const char* text, int16_t& len);
+Strptr Convstr(Formatter& f, const char* text, int16_t& len);
 
 // Splits and decodes a font line "NAME=ESCAPES"; the string's length, or negative on failure.
-int Readfont(const char* device, const char* text, Strptr& name, Strptr& str);
+int Readfont(Formatter& f, const char* device, const char* text, Strptr& name, Strptr& str);
 
 } // namespace norva

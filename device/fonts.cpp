@@ -48,8 +48,8 @@ char Letter(std::string_view name) {
 }
 
 // A font the device can't show is roman.
-char Available(char letter) {
-    for (const Fontrow& row : Fontab) {
+char Available(Formatter& f, char letter) {
+    for (const Fontrow& row : f.device.Fontab) {
         if (row.letter == '\0') break;
         if (row.letter == letter) return row.flag == '1' ? letter : 'R';
     }
@@ -58,17 +58,17 @@ char Available(char letter) {
 
 } // namespace
 
-void Selectfont(std::string_view name) {
+void Selectfont(Formatter& f, std::string_view name) {
     if (name.empty() || name == "P") {
-        const char previous = Lastfont;
-        Lastfont = Font;
-        Font = previous;
+        const char previous = f.env.Lastfont;
+        f.env.Lastfont = f.env.Font;
+        f.env.Font = previous;
         return;
     }
     const char letter = Letter(name);
     if (letter == '\0') return;
-    Lastfont = Font;
-    Font = Available(letter);
+    f.env.Lastfont = f.env.Font;
+    f.env.Font = Available(f, letter);
 }
 
 } // namespace norva

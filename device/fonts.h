@@ -5,9 +5,11 @@
 
 namespace norva {
 
+struct Formatter;
+
 // Selects the font a page names (\f[name], .ft name): P or an empty name the previous font;
 // the names and positions a terminal page uses map to the nearest font the device has
 // (constant width is roman, bold italic is bold). Unknown names change nothing, silently.
-void Selectfont(std::string_view name);
+void Selectfont(Formatter& f, std::string_view name);
 
 } // namespace norva

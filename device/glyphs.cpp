@@ -367,13 +367,13 @@ const Glyph* Compute(Store& store, std::string_view name) {
     return &store.computed.emplace(std::string(name), std::move(glyph)).first->second;
 }
 
-void Badglyph() {
-    Report(Warning, Positioned, " bad character definition", nullptr);
+void Badglyph(Formatter& f) {
+    Report(f, Warning, Positioned, " bad character definition", nullptr);
 }
 
 } // namespace
 
-void Doglyph(const char* line, Break) {
+void Doglyph(Formatter& f, const char* line, Break) {
     // The definition, from its name on, is kept in the store's text.
     const char* p = line;
     while (*p != '\0' && !isBlank(*p)) ++p; // the request's name
@@ -384,21 +384,21 @@ void Doglyph(const char* line, Break) {
     store.text += '\0';
     if (!Define(store, at)) {
         store.text.resize(at);
-        Badglyph();
+        Badglyph(f);
     }
     Compact(store);
 }
 
-void Doglyphtable(const char* line, Break) {
-    const char* name = Field(2, line, 1);
+void Doglyphtable(Formatter& f, const char* line, Break) {
+    const char* name = Field(f, 2, line, 1);
     if (name == nullptr) {
-        Report(Warning, Positioned, " no file specified", nullptr);
+        Report(f, Warning, Positioned, " no file specified", nullptr);
         return;
     }
     // A file of the library directory only, as for .mso.
-    const std::string path = Libraryfile(name);
+    const std::string path = Libraryfile(f, name);
     if (path.empty()) {
-        Report(Warning, Positioned, " not a library file: ", name);
+        Report(f, Warning, Positioned, " not a library file: ", name);
         return;
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
@@ -435,9 +435,9 @@ void Doglyphtable(const char* line, Break) {
             if (Define(store, at))
                 held = row.size() - (at - start) + 1;
             else
-                Badglyph();
+                Badglyph(f);
         } else if (!row.empty() && row != "." && !row.starts_with(".\\\"")) {
-            Report(Warning, Positioned, " not a glyph definition in ", path.c_str());
+            Report(f, Warning, Positioned, " not a glyph definition in ", path.c_str());
         }
         store.garbage += next - start - held;
         start = next;

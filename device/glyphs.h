@@ -11,6 +11,8 @@
 
 namespace norva {
 
+struct Formatter;
+
 struct Glyph {
     std::string ascii;  // C locale: ASCII bytes, a backspace overstrikes the character before
     std::string utf8;   // UTF-8 locale: the UTF-8 bytes of its code points
@@ -23,13 +25,13 @@ struct Glyph {
 // one blank and may be empty; in it "\\" is a backslash, "\b" a backspace, and a backslash
 // before anything else is dropped with that character. A malformed line is reported and
 // defines nothing.
-void Doglyph(const char* line, Break brk);
+void Doglyph(Formatter& f, const char* line, Break brk);
 
 // ".^G FILE": defines the glyphs of FILE in the library directory at once, without taking each
 // line through the request path (the table has hundreds of lines and is read on every run). Its
 // lines are ^g lines as above, comments and empty lines; any other line is reported. A missing
 // file defines nothing, silently, as for .mso.
-void Doglyphtable(const char* line, Break brk);
+void Doglyphtable(Formatter& f, const char* line, Break brk);
 
 // The glyph defined under name, or null. The pointer stays valid, its contents change when the
 // name is defined again.

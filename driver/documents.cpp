@@ -167,12 +167,14 @@ Output createOutput(const Directory& root, const std::vector<std::string_view>& 
 // Sends the output of the runs to file for its lifetime.
 class OutputTo {
   public:
-    explicit OutputTo(std::FILE* file) : previous_(std::exchange(the_formatter.output.Outstream, file)) {}
-    ~OutputTo() { the_formatter.output.Outstream = previous_; }
+    OutputTo(Formatter& f, std::FILE* file)
+        : f_(f), previous_(std::exchange(f.output.Outstream, file)) {}
+    ~OutputTo() { f_.output.Outstream = previous_; }
     OutputTo(const OutputTo&) = delete;
     OutputTo& operator=(const OutputTo&) = delete;
 
   private:
+    Formatter& f_;
     std::FILE* previous_;
 };
 
@@ -188,8 +190,8 @@ bool closeOutput(Fileptr file, std::string& error) {
 
 // Formats the operand into its file under root, with argv the command line of a document;
 // whether the document went well and its output is whole, each failure reported.
-bool formatOne(const ManyDocuments& many, const Directory& root, std::vector<char*>& argv,
-               char* operand) {
+bool formatOne(Formatter& f, const ManyDocuments& many, const Directory& root,
+               std::vector<char*>& argv, char* operand) {
     const std::vector<std::string_view> parts = nameParts(operand);
     if (const char* reason = refusal(operand, parts)) {
         reportLine(many.program, std::string(" can't write ") + operand + " under " +
@@ -206,8 +208,8 @@ bool formatOne(const ManyDocuments& many, const Directory& root, std::vector<cha
     argv[argv.size() - 2] = operand;
     int status = 0;
     {
-        OutputTo redirect(output.file.get());
-        status = formatDocument(static_cast<int>(argv.size() - 1), argv.data());
+        OutputTo redirect(f, output.file.get());
+        status = formatDocument(f, static_cast<int>(argv.size() - 1), argv.data());
     }
     std::string error;
     if (!closeOutput(std::move(output.file), error)) {
@@ -218,7 +220,7 @@ bool formatOne(const ManyDocuments& many, const Directory& root, std::vector<cha
 }
 
 // Formats every operand into its own file under the directory; 1 when any failed.
-int formatDocuments(ManyDocuments& many) {
+int formatDocuments(Formatter& f, ManyDocuments& many) {
     const Directory root = openDirectory(AT_FDCWD, many.directory.c_str(), 0);
     if (!root.isOpen()) {
         reportLine(many.program, " can't create " + many.directory + ": " + std::strerror(errno));
@@ -227,16 +229,16 @@ int formatDocuments(ManyDocuments& many) {
     std::vector<char*> argv = documentArguments(many);
     bool failed = false;
     for (char* operand : many.files)
-        if (!formatOne(many, root, argv, operand)) failed = true;
+        if (!formatOne(f, many, root, argv, operand)) failed = true;
     return failed ? 1 : 0;
 }
 
 } // namespace
 
-int formatCommandLine(int argc, char** argv) {
+int formatCommandLine(Formatter& f, int argc, char** argv) {
     std::optional<ManyDocuments> many = scanCommandLine(argc, argv);
-    if (!many) return formatDocument(argc, argv);
-    return formatDocuments(*many);
+    if (!many) return formatDocument(f, argc, argv);
+    return formatDocuments(f, *many);
 }
 
 } // namespace norva

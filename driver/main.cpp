@@ -1,10 +1,13 @@
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "base/formatter.h"
 #include "driver/documents.h"
 
 int main(int argc, char** argv) {
-    const int status = norva::formatCommandLine(argc, argv);
+    const auto formatter = std::make_unique<norva::Formatter>();
+    const int status = norva::formatCommandLine(*formatter, argc, argv);
 #if defined(__SANITIZE_ADDRESS__)
     return status; // the leak checker runs at a normal exit
 #else

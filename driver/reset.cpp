@@ -13,15 +13,15 @@
 
 namespace norva {
 
-void Resetstate() {
+void Resetstate(Formatter& f) {
     // The sink installed and the stream written to belong to whoever runs the formatter (a
     // test's recorder or capture, a piece of text set alone), not to the run: they stay.
-    OutputSink* const sink = the_formatter.output.installed_sink;
-    std::FILE* const stream = the_formatter.output.Outstream;
-    the_formatter = Formatter{};
-    the_formatter.output.installed_sink = sink;
-    the_formatter.output.Outstream = stream;
-    // The tables each part keeps of its own; none of these reads the_formatter.
+    OutputSink* const sink = f.output.installed_sink;
+    std::FILE* const stream = f.output.Outstream;
+    f = Formatter{};
+    f.output.installed_sink = sink;
+    f.output.Outstream = stream;
+    // The tables each part keeps of its own.
     Resetglyphs();
     Resetenvironments();
     Resetuserchars();

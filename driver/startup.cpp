@@ -120,12 +120,12 @@ bool Exists(const std::string& path) {
 // Reports a file that does not exist (" can't find "), or that exists but can't be read, with
 // the reason: a directory would otherwise read as an empty file. Only the permission is asked
 // for, without opening, so that a pipe is left to the reader.
-void Checkreadable(const std::string& path) {
+void Checkreadable(Formatter& f, const std::string& path) {
     struct stat info;
     int error = 0;
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            Report(Warning, Plain, " can't find ", path.c_str());
+            Report(f, Warning, Plain, " can't find ", path.c_str());
             return;
         }
         error = errno;
@@ -136,7 +136,7 @@ void Checkreadable(const std::string& path) {
     }
     if (error == 0) return;
     const std::string reason = path + ": " + std::strerror(error);
-    Report(Warning, Plain, " can't read ", reason.c_str());
+    Report(f, Warning, Plain, " can't read ", reason.c_str());
 }
 
 // The request line of "-r NAME=VALUE", or of "-r NVALUE" with a one-character name N; empty
@@ -153,27 +153,27 @@ std::string Registerline(std::string_view setting) {
     return line.size() < Linesize ? line : std::string();
 }
 
-void Usage() {
-    std::fprintf(Errstream, "%s %s usage: [-c c] [-d d] [-e] [-f f] [-h] [-m m]\n", Progname,
-                 Version);
-    std::fputs("\t[-n n] [-o o] file...\n", Errstream);
-    std::fputs("\t-c c      c is the device configuration file path\n", Errstream);
-    std::fprintf(Errstream, "\t          (default = %s/%s)\n", Defaultlib, "device.cf");
-    std::fputs("\t-d d      d is the output device name\n", Errstream);
-    std::fputs("\t          (default = NORMAL, using \\b for bold and italic)\n", Errstream);
-    std::fputs("\t          (built-ins = ANSI, NONE and NORMAL)\n", Errstream);
-    std::fputs("\t-e        issue eject after last page\n", Errstream);
-    std::fputs("\t-f f      f is the output device font name\n", Errstream);
-    std::fputs("\t-h        display help (this output)\n", Errstream);
-    std::fputs("\t-m m      m is the macro file name\n", Errstream);
-    std::fputs("\t-n n      n is the starting page number\n", Errstream);
-    std::fputs("\t-o o      o specifies output pages and page ranges\n", Errstream);
-    std::fputs("\tfile ...  source file names\n", Errstream);
+void Usage(Formatter& f) {
+    std::fprintf(f.run.Errstream, "%s %s usage: [-c c] [-d d] [-e] [-f f] [-h] [-m m]\n",
+                 f.run.Progname, Version);
+    std::fputs("\t[-n n] [-o o] file...\n", f.run.Errstream);
+    std::fputs("\t-c c      c is the device configuration file path\n", f.run.Errstream);
+    std::fprintf(f.run.Errstream, "\t          (default = %s/%s)\n", Defaultlib, "device.cf");
+    std::fputs("\t-d d      d is the output device name\n", f.run.Errstream);
+    std::fputs("\t          (default = NORMAL, using \\b for bold and italic)\n", f.run.Errstream);
+    std::fputs("\t          (built-ins = ANSI, NONE and NORMAL)\n", f.run.Errstream);
+    std::fputs("\t-e        issue eject after last page\n", f.run.Errstream);
+    std::fputs("\t-f f      f is the output device font name\n", f.run.Errstream);
+    std::fputs("\t-h        display help (this output)\n", f.run.Errstream);
+    std::fputs("\t-m m      m is the macro file name\n", f.run.Errstream);
+    std::fputs("\t-n n      n is the starting page number\n", f.run.Errstream);
+    std::fputs("\t-o o      o specifies output pages and page ranges\n", f.run.Errstream);
+    std::fputs("\tfile ...  source file names\n", f.run.Errstream);
 }
 
 // The device file of the terminal type, falling back to dumb.dev. A terminal type holding a
 // slash is not looked up, so that the environment can't name a file outside the library.
-std::string Devicefile(const std::string& libdir) {
+std::string Devicefile(Formatter& f, const std::string& libdir) {
     const char* term = std::getenv("TERM");
     std::string name = (term == nullptr || *term == '\0') ? "dumb" : term;
     if (name != "dumb" && name.find('/') == std::string::npos) {
@@ -181,15 +181,15 @@ std::string Devicefile(const std::string& libdir) {
         if (Exists(path)) return path;
     }
     std::string path = libdir + "/dumb.dev";
-    if (!Exists(path)) Report(Fatal, Plain, " no dumb.dev file in ", libdir.c_str());
+    if (!Exists(path)) Report(f, Fatal, Plain, " no dumb.dev file in ", libdir.c_str());
     return path;
 }
 
-int16_t Packagekind(const char* name) {
+int16_t Packagekind(Formatter& f, const char* name) {
     if (std::strcmp(name, "an") == 0) return 1;
     if (std::strcmp(name, "e") == 0) return 2;
     if (std::strcmp(name, "s") == 0) return 3;
-    return Macpkg;
+    return f.run.Macpkg;
 }
 
 // Whether the locale's character set is UTF-8, decided as man and the peers decide it: the first
@@ -205,45 +205,45 @@ bool Utf8environment() {
     return false;
 }
 
-void Copyscales() {
+void Copyscales(Formatter& f) {
     constexpr std::array<char, 3> Indicators = {'n', 'u', 'v'};
-    std::array<double*, 3> copies = {&Scalen, &Scaleu, &Scalev};
+    std::array<double*, 3> copies = {&f.text.Scalen, &f.text.Scaleu, &f.text.Scalev};
     for (std::size_t i = 0; i < Indicators.size(); ++i) {
-        int16_t row = Lookscale(Indicators[i], 0, 0);
+        int16_t row = Lookscale(f, Indicators[i], 0, 0);
         if (row < 0) {
             char text[32];
             std::snprintf(text, sizeof text, " can't find Scale['%c']", Indicators[i]);
-            Report(Warning, Plain, text, nullptr);
+            Report(f, Warning, Plain, text, nullptr);
         } else {
-            *copies[i] = Scale[row].value;
+            *copies[i] = f.text.Scale[row].value;
         }
     }
 }
 
-void Maketables() {
-    Copyscales();
-    Lookstr("CH", "= % -", 1);
-    Sepstr = Newstr(" ");
-    Seplen = 1;
-    Xltab[0] = ' ';
-    for (int i = 1; i < 256; ++i) Xltab[i] = static_cast<unsigned char>(i);
+void Maketables(Formatter& f) {
+    Copyscales(f);
+    Lookstr(f, "CH", "= % -", 1);
+    f.env.Sepstr = Newstr(f, " ");
+    f.env.Seplen = 1;
+    f.text.Xltab[0] = ' ';
+    for (int i = 1; i < 256; ++i) f.text.Xltab[i] = static_cast<unsigned char>(i);
 }
 
 // Reads the next line into Inbuf without its line end: at most 255 characters, so that a longer
 // line arrives in parts. A line of exactly 255 characters arrives whole, not followed by an
 // empty part. The extended language reads lines of any length.
-bool Readline(std::FILE* stream) {
-    if (Extended) {
-        const std::string* line = Readlongline(stream);
+bool Readline(Formatter& f, std::FILE* stream) {
+    if (f.language.Extended) {
+        const std::string* line = Readlongline(f, stream);
         if (line == nullptr) return false;
-        Inbuf.Reserve(line->size());
-        std::memcpy(Inbuf.data(), line->c_str(), line->size() + 1);
+        f.input.Inbuf.Reserve(line->size());
+        std::memcpy(f.input.Inbuf.data(), line->c_str(), line->size() + 1);
         return true;
     }
-    if (std::fgets(Inbuf.data(), Linesize, stream) == nullptr) return false;
-    if (char* nl = std::strrchr(Inbuf.data(), '\n')) {
+    if (std::fgets(f.input.Inbuf.data(), Linesize, stream) == nullptr) return false;
+    if (char* nl = std::strrchr(f.input.Inbuf.data(), '\n')) {
         *nl = '\0';
-    } else if (std::strlen(Inbuf.data()) == Linesize - 1) {
+    } else if (std::strlen(f.input.Inbuf.data()) == Linesize - 1) {
         int next = std::getc(stream);
         if (next != '\n' && next != EOF) std::ungetc(next, stream);
     }
@@ -251,73 +251,74 @@ bool Readline(std::FILE* stream) {
 }
 
 // Reads every line of the current input, returning to including files at their ends.
-void Readlines(bool source) {
+void Readlines(Formatter& f, bool source) {
     for (;;) {
-        while (!Skiprest && Readline(Ifile.get())) {
-            Countline();
-            Pass1(Inbuf.data());
+        while (!f.input.Skiprest && Readline(f, f.input.Ifile.get())) {
+            Countline(f);
+            Pass1(f, f.input.Inbuf.data());
         }
-        Skiprest = false;
-        if (source) Pass1(".^e");
-        Ifile.reset();
-        if (Sodepth == 0) return;
-        --Sodepth;
-        Curfile = std::move(Soname[Sodepth]);
-        Lineno = Soline[Sodepth];
-        Ifile = std::move(Sofile[Sodepth]);
+        f.input.Skiprest = false;
+        if (source) Pass1(f, ".^e");
+        f.input.Ifile.reset();
+        if (f.input.Sodepth == 0) return;
+        --f.input.Sodepth;
+        f.input.Curfile = std::move(f.input.Soname[f.input.Sodepth]);
+        f.input.Lineno = f.input.Soline[f.input.Sodepth];
+        f.input.Ifile = std::move(f.input.Sofile[f.input.Sodepth]);
     }
 }
 
 // Feeds the register settings of -r; messages about them name the option and count them.
-void Readsettings(const std::vector<std::string>& settings) {
-    Strptr file = std::move(Curfile);
-    const int16_t line = Lineno;
-    Curfile = Newstr("<-r>");
-    Lineno = 0;
+void Readsettings(Formatter& f, const std::vector<std::string>& settings) {
+    Strptr file = std::move(f.input.Curfile);
+    const int16_t line = f.input.Lineno;
+    f.input.Curfile = Newstr(f, "<-r>");
+    f.input.Lineno = 0;
     for (const std::string& setting : settings) {
-        Countline();
-        std::memcpy(Inbuf.data(), setting.c_str(), setting.size() + 1); // shorter: Registerline
-        Pass1(Inbuf.data());
+        Countline(f);
+        std::memcpy(f.input.Inbuf.data(), setting.c_str(),
+                    setting.size() + 1); // shorter: Registerline
+        Pass1(f, f.input.Inbuf.data());
     }
-    Curfile = std::move(file);
-    Lineno = line;
+    f.input.Curfile = std::move(file);
+    f.input.Lineno = line;
 }
 
-void Readfiles(const Filelist& files) {
+void Readfiles(Formatter& f, const Filelist& files) {
     for (int i = 0; i < files.count; ++i) {
         bool source = i >= files.libcount;
         const char* name = files.isnull[i] ? "stdin" : files.names[i].c_str();
         Fileptr stream(files.isnull[i] ? stdin : std::fopen(name, "r"));
-        if (!stream) Report(Fatal, Plain, " can't open ", name);
+        if (!stream) Report(f, Fatal, Plain, " can't open ", name);
         if (source) {
-            std::snprintf(Inbuf.data(), Linesize, ".^# 1 %s", name);
-            Pass1(Inbuf.data());
-            Lineno = 0;
+            std::snprintf(f.input.Inbuf.data(), Linesize, ".^# 1 %s", name);
+            Pass1(f, f.input.Inbuf.data());
+            f.input.Lineno = 0;
         }
-        Sodepth = 0;
-        Ifile = std::move(stream);
-        Readlines(source);
-        if (i == Commonentry) Readsettings(files.settings);
+        f.input.Sodepth = 0;
+        f.input.Ifile = std::move(stream);
+        Readlines(f, source);
+        if (i == Commonentry) Readsettings(f, files.settings);
     }
 }
 
 // The whole run of one document; a fatal error leaves it by RunAborted.
-int runFormatter(int argc, char** argv) {
-    Resetstate();
+int runFormatter(Formatter& f, int argc, char** argv) {
+    Resetstate(f);
     restartOptions();
     // The output is gathered into large blocks already (Putstr): a second buffer would copy
     // every byte once more and cost its own pages.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
-    Progname = baseName(argv[0]);
-    Errstream = stderr;
+    f.run.Progname = baseName(argv[0]);
+    f.run.Errstream = stderr;
     const char* envlib = std::getenv("NORVALIB");
     std::string libdir = envlib ? envlib : Defaultlib;
-    Libdir = libdir;
-    Utf8locale = Utf8environment();
+    f.run.Libdir = libdir;
+    f.language.Utf8locale = Utf8environment();
 
     Filelist files;
-    files.Add(Devicefile(libdir));
+    files.Add(Devicefile(f, libdir));
     files.Add(libdir + "/common");
 
     bool eject = false, help = false;
@@ -325,76 +326,76 @@ int runFormatter(int argc, char** argv) {
     for (int c; (c = getopt(argc, argv, kOptions)) != -1;) {
         switch (c) {
         case 'D': break; // the mode of many documents (driver/documents.cpp) has taken it
-        case 'c': Devconf = optarg; break;
-        case 'd': Device = optarg; break;
+        case 'c': f.run.Devconf = optarg; break;
+        case 'd': f.run.Device = optarg; break;
         case 'e': eject = true; break;
-        case 'f': Devfont = optarg; break;
+        case 'f': f.run.Devfont = optarg; break;
         case 'h': help = true; break;
-        case 'n': Pageno = Atoi16(optarg); break;
+        case 'n': f.page.Pageno = Atoi16(optarg); break;
         case 'o':
-            if (Getpages(the_formatter, optarg) == 0)
-                Report(Warning, Plain, "invalid page list: ", optarg);
+            if (Getpages(f, optarg) == 0) Report(f, Warning, Plain, "invalid page list: ", optarg);
             break;
         case 'r':
             if (std::string line = Registerline(optarg); !line.empty())
                 files.settings.push_back(std::move(line));
             else
-                Report(Warning, Plain, " invalid register setting: ", optarg);
+                Report(f, Warning, Plain, " invalid register setting: ", optarg);
             break;
         case 'm':
             if (macfiles > 0) {
-                Report(Warning, Plain, "multiple macro file declaration", nullptr);
+                Report(f, Warning, Plain, "multiple macro file declaration", nullptr);
                 break;
             }
             files.Add(libdir + "/m" + optarg + ".mac");
-            Macpkg = Packagekind(optarg);
+            f.run.Macpkg = Packagekind(f, optarg);
             ++macfiles;
             break;
-        default: Status = 1; break;
+        default: f.run.Status = 1; break;
         }
     }
     files.libcount = files.count;
 
-    if (Readdev() != 0) ++Status;
-    if (help || Status != 0) {
-        Usage();
-        return Status;
+    if (Readdev(f) != 0) ++f.run.Status;
+    if (help || f.run.Status != 0) {
+        Usage(f);
+        return f.run.Status;
     }
     if (macfiles == 0) {
-        for (auto& row : Fontab)
+        for (auto& row : f.device.Fontab)
             if (row.letter == 'B' || row.letter == 'I' || row.letter == 'R') row.flag = '1';
     }
 
     if (optind >= argc) files.Addstdin();
     for (int i = optind; i < argc; ++i) {
         if (files.count == Maxfiles)
-            Report(Warning, Plain, " too many files at ", argv[i]);
+            Report(f, Warning, Plain, " too many files at ", argv[i]);
         else if (std::strcmp(argv[i], "-") == 0)
             files.Addstdin();
         else
             files.Add(argv[i]);
     }
     for (int i = 0; i < files.count; ++i) {
-        if (!files.isnull[i]) Checkreadable(files.names[i]);
+        if (!files.isnull[i]) Checkreadable(f, files.names[i]);
     }
-    if (Status != 0) return 1;
+    if (f.run.Status != 0) return 1;
 
-    Maketables();
-    if (Status != 0) return 1;
+    Maketables(f);
+    if (f.run.Status != 0) return 1;
 
-    if (Fontstr) Putstr(the_formatter, Fontstr.get(), Fontlen);
-    Pass1(".^x");
-    Pass1(".^b");
-    Pass1(".^# 1 <prolog>");
-    if (Macpkg == 2 || Macpkg == 3) Lookstr(Macpkg == 2 ? "td" : "DY", Datestring().c_str(), 1);
+    if (f.device.Fontstr) Putstr(f, f.device.Fontstr.get(), f.device.Fontlen);
+    Pass1(f, ".^x");
+    Pass1(f, ".^b");
+    Pass1(f, ".^# 1 <prolog>");
+    if (f.run.Macpkg == 2 || f.run.Macpkg == 3)
+        Lookstr(f, f.run.Macpkg == 2 ? "td" : "DY", Datestring().c_str(), 1);
 
-    Readfiles(files);
-    Pass1(nullptr);
-    Finishpages(the_formatter);
-    if (eject && Suppress == 0 && Prtpage != 0) Putchr(the_formatter, '\f');
-    Flushoutput(the_formatter);
+    Readfiles(f, files);
+    Pass1(f, nullptr);
+    Finishpages(f);
+    if (eject && f.page.Suppress == 0 && f.page.Prtpage != 0) Putchr(f, '\f');
+    Flushoutput(f);
     std::fflush(stdout);
-    return Status;
+    return f.run.Status;
 }
 
 } // namespace
@@ -405,12 +406,12 @@ const char* baseName(const char* path) {
     return path;
 }
 
-int formatDocument(int argc, char** argv) {
+int formatDocument(Formatter& f, int argc, char** argv) {
     try {
-        return runFormatter(argc, argv);
+        return runFormatter(f, argc, argv);
     } catch (const RunAborted& aborted) {
         // The output set before the error follows its message, which is already printed.
-        Flushoutput(the_formatter);
+        Flushoutput(f);
         return aborted.status;
     }
 }

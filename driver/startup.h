@@ -3,12 +3,14 @@
 
 namespace norva {
 
+struct Formatter;
+
 // Formats one document: argv is the command line of one run (argv[0] names the program), the
 // output goes to Outstream (standard output unless the caller sets another stream, see
 // output/pass3.h) and the messages to standard error. Returns the exit status; a
 // fatal error ends the run there, after the output set so far has been written. Each run starts
 // from the state of a fresh process, so that one process may format document after document.
-int formatDocument(int argc, char** argv);
+int formatDocument(Formatter& f, int argc, char** argv);
 
 // The options of the command line; those followed by ':' take an argument.
 constexpr const char* kOptions = "c:d:D:ef:hm:n:o:r:";

@@ -39,23 +39,23 @@ int Net(const char* text) {
     return braces.open - braces.close;
 }
 
-void Runloop(const Loop& loop) {
+void Runloop(Formatter& f, const Loop& loop) {
     Callsrunnow calls;
     ++Running;
     for (int n = 0; !Returning; ++n) {
         if (n == Maxiterations) {
-            Report(Warning, Positioned, " while loop runs away", nullptr);
+            Report(f, Warning, Positioned, " while loop runs away", nullptr);
             break;
         }
         const char* p = loop.condition.c_str();
-        if (!(n == 0 ? loop.first : Condition(p))) break;
+        if (!(n == 0 ? loop.first : Condition(f, p))) break;
         bool spent = false;
         for (const std::string& line : loop.body) {
-            if (!Spendline()) {
+            if (!Spendline(f)) {
                 spent = true;
                 break;
             }
-            Route(line.c_str());
+            Route(f, line.c_str());
             if (Stopbody || Returning) break;
         }
         Stopbody = false;
@@ -92,12 +92,12 @@ bool Popie() {
     return result;
 }
 
-void Beginloop(const char* condition, const char* body, bool first) {
+void Beginloop(Formatter& f, const char* condition, const char* body, bool first) {
     std::string cond(condition, static_cast<std::size_t>(body - condition));
     const int net = Net(body);
     if (net <= 0) {
         if (body[0] == '\\' && body[1] == '{') body = Skipblanks(body + 2);
-        Runloop(Loop{std::move(cond), {std::string(body)}, first});
+        Runloop(f, Loop{std::move(cond), {std::string(body)}, first});
         return;
     }
     Loopcondition = std::move(cond);
@@ -112,14 +112,14 @@ bool Collecting() {
     return Loopdepth > 0;
 }
 
-void Collectline(const char* line) {
+void Collectline(Formatter& f, const char* line) {
     Loopbody.emplace_back(line);
     Loopdepth += Net(line);
     if (Loopdepth > 0) return;
     Loopdepth = 0;
     Loop loop{std::move(Loopcondition), std::move(Loopbody), Loopfirst};
     Loopbody.clear();
-    Runloop(loop);
+    Runloop(f, loop);
 }
 
 void Breakloop() {

@@ -5,6 +5,8 @@
 
 namespace norva {
 
+struct Formatter;
+
 // A false condition: skips its body and every line of a block that the body opens, braces
 // counted.
 void Skipbody(const char* body);
@@ -21,10 +23,10 @@ bool Popie();
 // .while condition body: a one-line body runs at once; a body that opens a block is collected
 // first, up to the line that closes it.
 // first is the condition's answer for the first round, already asked.
-void Beginloop(const char* condition, const char* body, bool first);
+void Beginloop(Formatter& f, const char* condition, const char* body, bool first);
 // True while the lines of a loop body are being collected.
 bool Collecting();
-void Collectline(const char* line);
+void Collectline(Formatter& f, const char* line);
 
 // .break and .continue in a running loop.
 void Breakloop();

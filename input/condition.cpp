@@ -20,25 +20,25 @@ namespace norva {
 namespace {
 
 // The name after a d, r, c, m, F or S test, the blanks before it skipped.
-std::string Testname(const char*& p) {
+std::string Testname(Formatter& f, const char*& p) {
     p = Skipblanks(p);
     if (*p == '\\' && (p[1] == '(' || p[1] == '[')) {
         std::string name;
-        p = Readescname(p, name);
+        p = Readescname(f, p, name);
         return name;
     }
     return std::string(Readword(p));
 }
 
-bool Defined(const std::string& name) {
-    if (Lookmacro(name.c_str(), 0) >= 0) return true;
-    Lookstr(name.c_str(), nullptr, 0);
-    return Strix >= 0;
+bool Defined(Formatter& f, const std::string& name) {
+    if (Lookmacro(f, name.c_str(), 0) >= 0) return true;
+    Lookstr(f, name.c_str(), nullptr, 0);
+    return f.stores.Strix >= 0;
 }
 
-bool Isregister(const std::string& name) {
+bool Isregister(Formatter& f, const std::string& name) {
     int value = 0;
-    return Registervalue(name, '\0', value);
+    return Registervalue(f, name, '\0', value);
 }
 
 // The fonts a terminal page may name; all of them can be shown, if only as roman.
@@ -51,8 +51,8 @@ bool Isfont(const std::string& name) {
     return false;
 }
 
-bool Isglyph(const std::string& name) {
-    return name.size() == 1 || Lookchar(name.c_str(), 0, nullptr, 0) >= 0;
+bool Isglyph(Formatter& f, const std::string& name) {
+    return name.size() == 1 || Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0;
 }
 
 // The text between p and the next delimiter, escapes skipped whole; p is left behind it.
@@ -66,8 +66,8 @@ std::string_view Delimited(const char*& p, char delim) {
 
 // What a string shows, for comparing: its strings and registers interpolated, the escapes that
 // print nothing (\& and font changes) left out.
-std::string Shown(std::string_view text) {
-    const std::string full = Interpolate(text);
+std::string Shown(Formatter& f, std::string_view text) {
+    const std::string full = Interpolate(f, text);
     std::string shown;
     for (const char* p = full.c_str(); *p != '\0';) {
         if (*p != '\\') {
@@ -81,11 +81,11 @@ std::string Shown(std::string_view text) {
     return shown;
 }
 
-bool Stringtest(const char*& p) {
+bool Stringtest(Formatter& f, const char*& p) {
     const char delim = *p++;
     const std::string_view first = Delimited(p, delim);
     const std::string_view second = Delimited(p, delim);
-    return Shown(first) == Shown(second);
+    return Shown(f, first) == Shown(f, second);
 }
 
 // A character that begins a numeric expression rather than delimiting a string comparison.
@@ -96,42 +96,43 @@ bool Startsexpression(char c) {
 // A register alone, the commonest condition of the macro packages (".ie \n(.$", ".if \n[CS]"):
 // its name read as the expression would read it, its value taken at once. False, with p as it
 // was, when the condition is more than that (or the name holds escapes, or the register steps).
-bool Loneregister(const char*& p, bool& result) {
-    if (!Extended || p[0] != '\\' || p[1] != 'n' || p[2] == '+' || p[2] == '-') return false;
+bool Loneregister(Formatter& f, const char*& p, bool& result) {
+    if (!f.language.Extended || p[0] != '\\' || p[1] != 'n' || p[2] == '+' || p[2] == '-')
+        return false;
     static std::string name; // its room is reused from one condition to the next
-    const char* end = Readescname(p + 1, name);
+    const char* end = Readescname(f, p + 1, name);
     if (name.find('\\') != std::string::npos || (*end != ' ' && *end != '\t' && *end != '\0'))
         return false;
     p = end;
     int value = 0;
-    Registervalue(name, '\0', value);
-    result = value * Scaleu > 0;
+    Registervalue(f, name, '\0', value);
+    result = value * f.text.Scaleu > 0;
     return true;
 }
 
-bool Simple(const char*& p) {
+bool Simple(Formatter& f, const char*& p) {
     const char c = *p;
     switch (c) {
     case 'n': ++p; return true;
     case 't':
     case 'v': ++p; return false;
-    case 'e': ++p; return Pageno % 2 == 0;
-    case 'o': ++p; return Pageno % 2 != 0;
-    case 'd': ++p; return Defined(Testname(p));
-    case 'r': ++p; return Isregister(Testname(p));
-    case 'c': ++p; return Isglyph(Testname(p));
-    case 'F': ++p; return Isfont(Testname(p));
-    case 'S': ++p; return Isfont(Testname(p));
+    case 'e': ++p; return f.page.Pageno % 2 == 0;
+    case 'o': ++p; return f.page.Pageno % 2 != 0;
+    case 'd': ++p; return Defined(f, Testname(f, p));
+    case 'r': ++p; return Isregister(f, Testname(f, p));
+    case 'c': ++p; return Isglyph(f, Testname(f, p));
+    case 'F': ++p; return Isfont(Testname(f, p));
+    case 'S': ++p; return Isfont(Testname(f, p));
     case 'm':
         ++p;
-        Testname(p);
+        Testname(f, p);
         return false;
     default: break;
     }
-    if (!Startsexpression(c)) return Stringtest(p);
-    if (bool result = false; Loneregister(p, result)) return result;
+    if (!Startsexpression(c)) return Stringtest(f, p);
+    if (bool result = false; Loneregister(f, p, result)) return result;
     double value = 0;
-    if (!Evalexpr(p, Scaleu, value)) {
+    if (!Evalexpr(f, p, f.text.Scaleu, value)) {
         while (*p != '\0' && *p != ' ' && *p != '\t') ++p;
         return false;
     }
@@ -140,14 +141,14 @@ bool Simple(const char*& p) {
 
 } // namespace
 
-bool Condition(const char*& p) {
+bool Condition(Formatter& f, const char*& p) {
     p = Skipblanks(p);
     bool negate = false;
     while (*p == '!') {
         negate = !negate;
         ++p;
     }
-    const bool result = Simple(p) != negate;
+    const bool result = Simple(f, p) != negate;
     p = Skipblanks(p);
     return result;
 }

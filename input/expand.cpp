@@ -36,8 +36,8 @@ struct Linebuf {
     int cur = 0;
     const char* line = nullptr;
 
-    void Take(const char* text) {
-        Copy(bufs[cur], 0, text, std::strlen(text));
+    void Take(Formatter& f, const char* text) {
+        Copy(f, bufs[cur], 0, text, std::strlen(text));
         line = bufs[cur].data();
     }
     Workbuf& Other() { return bufs[1 - cur]; }
@@ -47,8 +47,10 @@ struct Linebuf {
     }
     // Copies at most what fits after at (one byte stays for the NUL); returns the new end and
     // whether everything fitted.
-    static std::size_t Copy(Workbuf& to, std::size_t at, const char* from, std::size_t n) {
-        if (Extended && at + n + 1 > to.size()) to.resize(std::max(to.size() * 2, at + n + 1));
+    static std::size_t Copy(Formatter& f, Workbuf& to, std::size_t at, const char* from,
+                            std::size_t n) {
+        if (f.language.Extended && at + n + 1 > to.size())
+            to.resize(std::max(to.size() * 2, at + n + 1));
         std::size_t room = to.size() - 1 - at;
         if (n > room) n = room;
         std::memcpy(to.data() + at, from, n);
@@ -109,12 +111,14 @@ bool Overspent = false;
 
 // Sends ".^= line file" or ".^# line file" (kind '=' or '#') with the current input position.
 // Built by hand, once per macro call on both sides, and cut to the buffer like a formatted text.
-void Sendposition(char kind) {
+void Sendposition(Formatter& f, char kind) {
     std::array<char, 8> number;
-    const auto made = std::to_chars(number.data(), number.data() + number.size(), Lineno);
+    const auto made = std::to_chars(number.data(), number.data() + number.size(), f.input.Lineno);
     const char head[] = {'.', '^', kind, ' '};
-    const std::string_view parts[] = {
-        {head, sizeof head}, {number.data(), made.ptr}, " ", Curfile ? Curfile.get() : ""};
+    const std::string_view parts[] = {{head, sizeof head},
+                                      {number.data(), made.ptr},
+                                      " ",
+                                      f.input.Curfile ? f.input.Curfile.get() : ""};
     std::array<char, Workbufsize> text;
     std::size_t len = 0;
     for (std::string_view part : parts) {
@@ -123,12 +127,12 @@ void Sendposition(char kind) {
         len += n;
     }
     text[len] = '\0';
-    Pass2(text.data());
+    Pass2(f, text.data());
 }
 
 // The argument text for \$k: entry k of Macargs, or empty when the macro has no such argument.
-const char* Argtext(const Expansion& ex, int k) {
-    if (k >= 0 && k < ex.argc) return Macargs[k].c_str();
+const char* Argtext(Formatter& f, const Expansion& ex, int k) {
+    if (k >= 0 && k < ex.argc) return f.stores.Macargs[k].c_str();
     return "";
 }
 
@@ -152,36 +156,37 @@ int16_t Counttest(const Expansion& ex, std::string_view line, int neg, int16_t& 
 }
 
 // The '\$k'string' test: the argument begins with the string.
-int16_t Stringtest(const Expansion& ex, std::string_view line, int neg, int16_t& skip) {
+int16_t Stringtest(Formatter& f, const Expansion& ex, std::string_view line, int neg,
+                   int16_t& skip) {
     std::size_t kpos = 7 + neg;
     std::size_t start = 9 + neg;
     if (start > line.size()) return 0;
     std::size_t end = line.find('\'', start);
     if (end == std::string_view::npos) end = line.size();
     std::size_t len = end - start;
-    std::string_view arg = Argtext(ex, line[kpos] - '0');
+    std::string_view arg = Argtext(f, ex, line[kpos] - '0');
     skip = static_cast<int16_t>(start + len + 2);
     return arg.substr(0, len) == line.substr(start, len);
 }
 
 // Evaluates the conditional forms of the line in buf. Returns skip, the position where the
 // conditional text begins (0 when the whole line stays), and sets ex.cond.
-int16_t Evaluate(Expansion& ex) {
+int16_t Evaluate(Formatter& f, Expansion& ex) {
     const char* line = ex.buf.line;
     std::string_view view(line);
     int16_t prev = ex.cond;
     int16_t skip = 0;
-    if (!Matchpat(Pcond, line)) {
+    if (!Matchpat(f, Pcond, line)) {
         ex.cond = 1;
         return 0;
     }
-    int neg = Matchpat(Pnegate, line) ? 1 : 0;
+    int neg = Matchpat(f, Pnegate, line) ? 1 : 0;
     ex.cond = 0;
-    if (Matchpat(Pargcount, line)) {
+    if (Matchpat(f, Pargcount, line)) {
         ex.cond = Counttest(ex, view, neg, skip);
-    } else if (Matchpat(Pargstring, line)) {
-        ex.cond = Stringtest(ex, view, neg, skip);
-    } else if (Matchpat(Pntest, line)) {
+    } else if (Matchpat(f, Pargstring, line)) {
+        ex.cond = Stringtest(f, ex, view, neg, skip);
+    } else if (Matchpat(f, Pntest, line)) {
         ex.cond = view.size() > 4u + neg && view[4 + neg] == 'n';
         skip = static_cast<int16_t>(6 + neg);
     } else if (view.substr(1, 3) == "el ") {
@@ -201,13 +206,13 @@ int16_t Evaluate(Expansion& ex) {
 
 // Replaces each \$k by argument k (nothing when there is none). A result that does not fit in
 // a work buffer is cut at its last byte, with a warning.
-void Substitute(Expansion& ex) {
+void Substitute(Formatter& f, Expansion& ex) {
     const char* line = ex.buf.line;
     Workbuf& out = ex.buf.Other();
     std::size_t len = 0;
     bool fits = true;
     auto put = [&](const char* text, std::size_t n) {
-        std::size_t end = Linebuf::Copy(out, len, text, n);
+        std::size_t end = Linebuf::Copy(f, out, len, text, n);
         if (end - len < n) fits = false;
         len = end;
     };
@@ -215,26 +220,26 @@ void Substitute(Expansion& ex) {
     for (const char* p = line; *p != '\0'; ++p) {
         if (p[0] != '\\' || p[1] != '$' || p[2] < '0' || p[2] > '9') continue;
         put(from, static_cast<std::size_t>(p - from));
-        const char* arg = Argtext(ex, p[2] - '0');
+        const char* arg = Argtext(f, ex, p[2] - '0');
         put(arg, std::strlen(arg));
         p += 2;
         from = p + 1;
     }
     put(from, std::strlen(from));
     ex.buf.Useother();
-    if (!fits) Report(Warning, Positioned, " expanded line too long", nullptr);
+    if (!fits) Report(f, Warning, Positioned, " expanded line too long", nullptr);
 }
 
 // The macro named by a request line, or -1. name receives its one or two characters.
-int Findmacro(const char* line, Name& name) {
+int Findmacro(Formatter& f, const char* line, Name& name) {
     if (!isControl(line[0]) || line[1] == '\0') return -1;
     name = {line[1], line[2], '\0'};
     if (name[1] == ' ' || name[1] == '\t') name[1] = '\0';
-    return Lookmacro(name.data(), 0);
+    return Lookmacro(f, name.data(), 0);
 }
 
 // Arguments after the name: up to nine, quoted ones may hold blanks, "" counts for nothing.
-void Collectargs(Expansion& ex, const char* p) {
+void Collectargs(Formatter& f, Expansion& ex, const char* p) {
     while (ex.argc < Maxmacargs) {
         while (isBlank(*p)) ++p;
         if (*p == '\0') return;
@@ -247,87 +252,89 @@ void Collectargs(Expansion& ex, const char* p) {
         }
         std::size_t len = static_cast<std::size_t>(p - start);
         if (*p == '"') ++p;
-        if (len > 0) Macargs[ex.argc++].assign(start, len);
+        if (len > 0) f.stores.Macargs[ex.argc++].assign(start, len);
     }
 }
 
 // Suspends the current level and makes the body of the macro at row the next lines; the
 // caller fills in the arguments. False, with a warning, when the nesting limit is reached.
-bool pushMacroFrame(Expansion& ex, int row) {
-    const int limit = Guard(Maxmacdepth, Maxextdepth);
-    if (Macdepth == limit - 1) {
+bool pushMacroFrame(Formatter& f, Expansion& ex, int row) {
+    const int limit = Guard(f, Maxmacdepth, Maxextdepth);
+    if (f.stores.Macdepth == limit - 1) {
         char text[Linesize];
         std::snprintf(text, sizeof text, " macro nesting > %d", limit);
-        Report(Warning, Positioned, text, nullptr);
+        Report(f, Warning, Positioned, text, nullptr);
         return false;
     }
-    ++Macdepth;
-    if (static_cast<std::size_t>(Macdepth) == Macstack.size()) Macstack.resize(Macstack.size() * 2);
-    Macframe& frame = Macstack[Macdepth];
+    ++f.stores.Macdepth;
+    if (static_cast<std::size_t>(f.stores.Macdepth) == f.stores.Macstack.size())
+        f.stores.Macstack.resize(f.stores.Macstack.size() * 2);
+    Macframe& frame = f.stores.Macstack[f.stores.Macdepth];
     frame.remaining = ex.remaining;
     frame.next = ex.next;
     frame.cond = ex.cond;
     frame.argc = ex.argc;
-    frame.args.swap(Macargs);
-    Macargs.clear();
-    ex.next = Mactab[row].first;
-    ex.remaining = Mactab[row].count;
+    frame.args.swap(f.stores.Macargs);
+    f.stores.Macargs.clear();
+    ex.next = f.stores.Mactab[row].first;
+    ex.remaining = f.stores.Mactab[row].count;
     ex.cond = 0;
     return true;
 }
 
 // The call of the specified language: the arguments are read from the request line.
-void Call(Expansion& ex, int row, const Name& name) {
-    if (!pushMacroFrame(ex, row)) return;
-    Macargs.resize(Maxmacargs);
+void Call(Formatter& f, Expansion& ex, int row, const Name& name) {
+    if (!pushMacroFrame(f, ex, row)) return;
+    f.stores.Macargs.resize(Maxmacargs);
     const char* line = ex.buf.line;
-    Macargs[0] = name.data();
+    f.stores.Macargs[0] = name.data();
     ex.argc = 1;
-    Collectargs(ex, line + 1 + std::strlen(name.data()));
+    Collectargs(f, ex, line + 1 + std::strlen(name.data()));
 }
 
 // Returns to the caller of the innermost macro.
-void Return(Expansion& ex) {
-    Macframe& frame = Macstack[Macdepth];
+void Return(Formatter& f, Expansion& ex) {
+    Macframe& frame = f.stores.Macstack[f.stores.Macdepth];
     ex.remaining = frame.remaining;
     ex.next = frame.next;
     ex.cond = frame.cond;
     ex.argc = frame.argc;
-    Macargs.swap(frame.args);
+    f.stores.Macargs.swap(frame.args);
     frame.args.clear();
-    if (Macargs.size() < Maxmacargs) Macargs.resize(Maxmacargs);
-    Macargcount = ex.argc > 0 ? ex.argc - 1 : 0;
-    --Macdepth;
+    if (f.stores.Macargs.size() < Maxmacargs) f.stores.Macargs.resize(Maxmacargs);
+    f.stores.Macargcount = ex.argc > 0 ? ex.argc - 1 : 0;
+    --f.stores.Macdepth;
 }
 
 // Takes the next body line into the work buffer. A released slot means the macro was removed
 // while it ran: the rest of its body is skipped. Returns false when the expansion is complete.
-bool Nextline(Expansion& ex) {
+bool Nextline(Formatter& f, Expansion& ex) {
     Returning = false;
     for (;;) {
-        while (ex.remaining <= 0 && Macdepth != ex.basedepth) Return(ex);
+        while (ex.remaining <= 0 && f.stores.Macdepth != ex.basedepth) Return(f, ex);
         if (ex.remaining <= 0) return false;
-        const bool over = Extended ? !Spendline() : ++ex.taken > Maxexpansion;
+        const bool over = f.language.Extended ? !Spendline(f) : ++ex.taken > Maxexpansion;
         if (over) {
-            if (!Extended) Report(Warning, Positioned, " macro expansion too long", nullptr);
-            while (Macdepth != ex.basedepth) Return(ex);
+            if (!f.language.Extended)
+                Report(f, Warning, Positioned, " macro expansion too long", nullptr);
+            while (f.stores.Macdepth != ex.basedepth) Return(f, ex);
             return false;
         }
         int at = ex.next;
         ++ex.next;
         --ex.remaining;
-        if (at < 0 || at >= Nmlines || !Mlines[at]) {
+        if (at < 0 || at >= f.stores.Nmlines || !f.stores.Mlines[at]) {
             ex.remaining = 0;
             continue;
         }
-        ex.buf.Take(Mlines[at].get());
+        ex.buf.Take(f, f.stores.Mlines[at].get());
         return true;
     }
 }
 
 // \$ in the extended language: \$N, \$(NN, \$[N], \$* (the arguments joined by blanks), \$@
 // (each in double quotes), \$# (their number); \\ is left as it is.
-void Substituteext(Expansion& ex) {
+void Substituteext(Formatter& f, Expansion& ex) {
     Workbuf& out = ex.buf.Other();
     static std::string line; // kept between lines: its room is reused
     line.clear();
@@ -353,7 +360,7 @@ void Substituteext(Expansion& ex) {
             for (int k = 1; k < ex.argc; ++k) {
                 if (k > 1) line += ' ';
                 if (kind != '*') line += '"';
-                line += Argtext(ex, k);
+                line += Argtext(f, ex, k);
                 if (kind != '*') line += '"';
             }
             p += 3;
@@ -365,17 +372,17 @@ void Substituteext(Expansion& ex) {
             continue;
         }
         if (kind >= '0' && kind <= '9') { // \$1 ... \$9, the common form
-            line += Argtext(ex, kind - '0');
+            line += Argtext(f, ex, kind - '0');
             p += 3;
             continue;
         }
         std::string number;
-        p = Readescname(p + 1, number);
+        p = Readescname(f, p + 1, number);
         int k = 0;
         for (char c : number) k = c >= '0' && c <= '9' && k < 100000 ? k * 10 + (c - '0') : k;
-        line += Argtext(ex, k);
+        line += Argtext(f, ex, k);
     }
-    Linebuf::Copy(out, 0, line.data(), line.size());
+    Linebuf::Copy(f, out, 0, line.data(), line.size());
     ex.buf.Useother();
 }
 
@@ -388,89 +395,90 @@ bool Interpolates(const char* text) {
 
 // Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call. In the
 // extended language: the arguments, then the router.
-void Process(Expansion& ex) {
-    if (Extended) {
-        if (Afterbackslash(ex.buf.line, '$')) Substituteext(ex);
-        Route(ex.buf.line);
+void Process(Formatter& f, Expansion& ex) {
+    if (f.language.Extended) {
+        if (Afterbackslash(ex.buf.line, '$')) Substituteext(f, ex);
+        Route(f, ex.buf.line);
         return;
     }
     for (;;) {
-        int16_t skip = Evaluate(ex);
+        int16_t skip = Evaluate(f, ex);
         if (ex.cond != 1 || skip <= 0) break;
         ex.buf.line += skip;
-        if (!Matchpat(Pnested, ex.buf.line)) break;
+        if (!Matchpat(f, Pnested, ex.buf.line)) break;
     }
     if (ex.cond != 1) return;
-    if (Matchpat(Pargref, ex.buf.line)) Substitute(ex);
+    if (Matchpat(f, Pargref, ex.buf.line)) Substitute(f, ex);
     Name name{};
-    int row = Findmacro(ex.buf.line, name);
+    int row = Findmacro(f, ex.buf.line, name);
     if (row < 0) {
-        Pass2(ex.buf.line);
+        Pass2(f, ex.buf.line);
         return;
     }
-    Call(ex, row, name);
+    Call(f, ex, row, name);
 }
 
 // Starts the body of the macro at row with the given arguments: the extended language's call.
-void Callext(Expansion& ex, int row, std::string_view name, const char* args) {
-    if (!pushMacroFrame(ex, row)) return;
-    Macargs.emplace_back(name);
-    Splitargs(args, Macargs);
-    ex.argc = static_cast<int>(Macargs.size());
-    Macargcount = ex.argc - 1;
+void Callext(Formatter& f, Expansion& ex, int row, std::string_view name, const char* args) {
+    if (!pushMacroFrame(f, ex, row)) return;
+    f.stores.Macargs.emplace_back(name);
+    Splitargs(args, f.stores.Macargs);
+    ex.argc = static_cast<int>(f.stores.Macargs.size());
+    f.stores.Macargcount = ex.argc - 1;
 }
 
 } // namespace
 
-void Expand(const char* line) {
-    Sendposition('=');
+void Expand(Formatter& f, const char* line) {
+    Sendposition(f, '=');
     Expansion ex;
-    ex.buf.Take(line);
-    do Process(ex);
-    while (Nextline(ex));
-    Sendposition('#');
+    ex.buf.Take(f, line);
+    do Process(f, ex);
+    while (Nextline(f, ex));
+    Sendposition(f, '#');
 }
 
-void Runmacro(int row, std::string_view name, const char* rest) {
+void Runmacro(Formatter& f, int row, std::string_view name, const char* rest) {
     // Strings and registers in the arguments are read before the arguments are split, as the
     // peers read them: a string that holds blanks gives several arguments.
     std::string interpolated;
     if (Interpolates(rest)) {
-        interpolated = Interpolate(rest);
+        interpolated = Interpolate(f, rest);
         rest = interpolated.c_str();
     }
     // Callext splits the arguments into the macro's frame before any line of the body runs.
     if (Activeex != nullptr && Activeex->direct) {
-        Callext(*Activeex, row, name, rest);
+        Callext(f, *Activeex, row, name, rest);
         return;
     }
     // The position lines of the specified language tell pass 2 nothing it uses: the extended
     // language leaves them out.
     Pooledexpansion pooled;
     Expansion& ex = *pooled;
-    ex.basedepth = Macdepth;
+    ex.basedepth = f.stores.Macdepth;
     Expansion* outer = Activeex;
     Activeex = &ex;
-    Callext(ex, row, name, rest);
-    while (Nextline(ex)) Process(ex);
+    Callext(f, ex, row, name, rest);
+    while (Nextline(f, ex)) Process(f, ex);
     Activeex = outer;
-    Macargcount = outer != nullptr && outer->argc > 0 ? outer->argc - 1 : 0;
+    f.stores.Macargcount = outer != nullptr && outer->argc > 0 ? outer->argc - 1 : 0;
 }
 
-void Returnfrommacro() {
-    if (Activeex == nullptr || Macdepth == Activeex->basedepth) return;
+void Returnfrommacro(Formatter& f) {
+    if (Activeex == nullptr || f.stores.Macdepth == Activeex->basedepth) return;
     Activeex->remaining = 0;
     Returning = true;
 }
 
-void Shiftarguments(int n) {
+void Shiftarguments(Formatter& f, int n) {
     if (Activeex == nullptr || n <= 0) return;
     const int count = Activeex->argc > 0 ? Activeex->argc - 1 : 0;
     n = std::min(n, count);
-    for (int k = 1; k + n < Activeex->argc; ++k) Macargs[k] = std::move(Macargs[k + n]);
+    for (int k = 1; k + n < Activeex->argc; ++k)
+        f.stores.Macargs[k] = std::move(f.stores.Macargs[k + n]);
     Activeex->argc -= n;
-    Macargs.resize(static_cast<std::size_t>(Activeex->argc));
-    Macargcount = Activeex->argc > 0 ? Activeex->argc - 1 : 0;
+    f.stores.Macargs.resize(static_cast<std::size_t>(Activeex->argc));
+    f.stores.Macargcount = Activeex->argc > 0 ? Activeex->argc - 1 : 0;
 }
 
 Callsrunnow::Callsrunnow() : saved(Activeex != nullptr && Activeex->direct) {
@@ -487,9 +495,9 @@ void Newinputline() {
     Returning = false;
 }
 
-bool Spendline() {
+bool Spendline(Formatter& f) {
     if (++Spent <= Maxextexpansion) return true;
-    if (!Overspent) Report(Warning, Positioned, " macro expansion too long", nullptr);
+    if (!Overspent) Report(f, Warning, Positioned, " macro expansion too long", nullptr);
     Overspent = true;
     return false;
 }

@@ -6,17 +6,19 @@
 
 namespace norva {
 
-void Expand(const char* line);
+struct Formatter;
+
+void Expand(Formatter& f, const char* line);
 
 // The extended language's macro call: the macro at row, named name, with the arguments in rest.
 // Inside a running expansion the call takes its turn after the current line; elsewhere it runs
 // to its end at once.
-void Runmacro(int row, std::string_view name, const char* rest);
+void Runmacro(Formatter& f, int row, std::string_view name, const char* rest);
 
 // .return: the innermost macro ends after the current line. .shift n: the arguments move n
 // places to the left.
-void Returnfrommacro();
-void Shiftarguments(int n);
+void Returnfrommacro(Formatter& f);
+void Shiftarguments(Formatter& f, int n);
 
 // While one lives (a loop running its body), macro calls run to their end at once instead of
 // taking their turn after the current line.
@@ -32,7 +34,7 @@ struct Callsrunnow {
 // together): a new input line starts a new count; Spendline counts one and is false (after a
 // warning, once) when the bound is passed.
 void Newinputline();
-bool Spendline();
+bool Spendline(Formatter& f);
 
 // Forgets the expansion in progress and the count of body lines (a new run; a fatal error may
 // have left a run inside a macro).

@@ -39,86 +39,86 @@ bool Isterminator(const char* line) {
 }
 
 // Takes the file name of a ".^#" line as the current file name.
-void Setposition(const char* line) {
-    Freestr(Curfile);
-    if (Field(3, line, 1)) Curfile = std::move(Fieldstr);
-    Pass2(line);
+void Setposition(Formatter& f, const char* line) {
+    Freestr(f.input.Curfile);
+    if (Field(f, 3, line, 1)) f.input.Curfile = std::move(f.stores.Fieldstr);
+    Pass2(f, line);
 }
 
 // Suspends the current file and makes the file at path the input; name is what messages call
 // it. False when it can't be opened.
-bool Includefile(const char* path, Strptr name) {
+bool Includefile(Formatter& f, const char* path, Strptr name) {
     Fileptr file(std::fopen(path, "r"));
     if (!file) {
-        Report(Warning, Positioned, " can't open", nullptr);
+        Report(f, Warning, Positioned, " can't open", nullptr);
         return false;
     }
-    if (Sodepth >= Maxsodepth) {
+    if (f.input.Sodepth >= Maxsodepth) {
         file.reset();
-        Report(Warning, Positioned, " nesting too deep", nullptr);
+        Report(f, Warning, Positioned, " nesting too deep", nullptr);
         return false;
     }
-    Sofile[Sodepth] = std::move(Ifile);
-    Soname[Sodepth] = std::move(Curfile);
-    Soline[Sodepth] = Lineno;
-    Ifile = std::move(file);
-    Curfile = std::move(name);
-    Lineno = 0;
-    ++Sodepth;
+    f.input.Sofile[f.input.Sodepth] = std::move(f.input.Ifile);
+    f.input.Soname[f.input.Sodepth] = std::move(f.input.Curfile);
+    f.input.Soline[f.input.Sodepth] = f.input.Lineno;
+    f.input.Ifile = std::move(file);
+    f.input.Curfile = std::move(name);
+    f.input.Lineno = 0;
+    ++f.input.Sodepth;
     return true;
 }
 
 // Suspends the current file and makes the named one the input.
-void Include(const char* line) {
-    const char* name = Field(2, line, 1);
+void Include(Formatter& f, const char* line) {
+    const char* name = Field(f, 2, line, 1);
     if (!name) {
-        Report(Warning, Positioned, " no file specified", nullptr);
+        Report(f, Warning, Positioned, " no file specified", nullptr);
         return;
     }
-    Strptr copy = std::move(Fieldstr);
+    Strptr copy = std::move(f.stores.Fieldstr);
     const std::string path(copy.get());
-    Includefile(path.c_str(), std::move(copy));
+    Includefile(f, path.c_str(), std::move(copy));
 }
 
 // ".de xx": opens the definition of xx; anything after the name is ignored.
-void Define(const char* line) {
+void Define(Formatter& f, const char* line) {
     if (line[3] != ' ' || line[4] == '\0') {
-        Report(Warning, Positioned, " illegal macro definition", nullptr);
+        Report(f, Warning, Positioned, " illegal macro definition", nullptr);
         return;
     }
     Name name{line[4], line[5], '\0'};
     if (name[1] == ' ' || name[1] == '\t') name[1] = '\0';
-    Defmac = Lookmacro(name.data(), 1);
+    f.stores.Defmac = Lookmacro(f, name.data(), 1);
 }
 
 // Sends ".^# line file" so that pass 2 knows where the input continues.
-void Sendposition() {
-    std::snprintf(Workbuf.data(), Workbuf.size(), ".^# %d %s", Lineno,
-                  Curfile ? Curfile.get() : "");
-    Pass2(Workbuf.data());
+void Sendposition(Formatter& f) {
+    std::snprintf(Workbuf.data(), Workbuf.size(), ".^# %d %s", f.input.Lineno,
+                  f.input.Curfile ? f.input.Curfile.get() : "");
+    Pass2(f, Workbuf.data());
 }
 
 // Appends a body line; a pair of backslashes is stored as one. The specified language keeps
 // what fits its work buffer.
-void Storeline(const char* line) {
+void Storeline(Formatter& f, const char* line) {
     if (!std::strchr(line, '\\')) {
-        Addmline(Defmac, line);
+        Addmline(f, f.stores.Defmac, line);
         return;
     }
     static std::string reduced;
     reduced.clear();
-    const std::size_t room = static_cast<std::size_t>(Limit(Workbufsize) - 1);
+    const std::size_t room = static_cast<std::size_t>(Limit(f, Workbufsize) - 1);
     for (const char* p = line; *p != '\0' && reduced.size() < room; ++p) {
         reduced += *p;
         if (*p == '\\' && p[1] == '\\') ++p;
     }
-    Addmline(Defmac, reduced.c_str());
+    Addmline(f, f.stores.Defmac, reduced.c_str());
 }
 
 // A request line whose name, the two characters after the control character, is a macro.
-bool Callsmacro(const char* line) {
+bool Callsmacro(Formatter& f, const char* line) {
     if (!isControl(line[0]) || line[1] == '\0') return false;
-    return Lookmacro(line + 1, 0) >= 0;
+    return Lookmacro(f, line + 1, 0) >= 0;
 }
 
 } // namespace
@@ -133,17 +133,17 @@ bool Ignoring = false; // .ig: the lines are dropped
 
 // Starts collecting the body of the macro named name (appending to it with append) up to the
 // line whose request name is end.
-void Begindefinition(const std::string& name, std::string_view end, bool append) {
+void Begindefinition(Formatter& f, const std::string& name, std::string_view end, bool append) {
     if (name.empty()) {
-        Report(Warning, Positioned, " illegal macro definition", nullptr);
+        Report(f, Warning, Positioned, " illegal macro definition", nullptr);
         return;
     }
-    int row = Lookmacro(name.c_str(), 0);
+    int row = Lookmacro(f, name.c_str(), 0);
     if (append && row >= 0)
-        Reopenmacro(row);
+        Reopenmacro(f, row);
     else
-        row = Lookmacro(name.c_str(), 1);
-    Defmac = row;
+        row = Lookmacro(f, name.c_str(), 1);
+    f.stores.Defmac = row;
     Endmarker = end.empty() ? "." : std::string(end);
 }
 
@@ -160,32 +160,32 @@ bool Isendline(const char* line) {
 
 } // namespace
 
-bool Defining() {
-    return Defmac != -1 || Ignoring;
+bool Defining(Formatter& f) {
+    return f.stores.Defmac != -1 || Ignoring;
 }
 
-void Endunclosed() {
+void Endunclosed(Formatter& f) {
     const char* what = nullptr;
-    if (Defmac != -1)
+    if (f.stores.Defmac != -1)
         what = " macro definition not ended at the end of the input";
     else if (Skipping() || Collecting())
         what = " block not closed at the end of the input";
     if (what == nullptr) return;
-    Report(Warning, Plain, what, nullptr);
-    Defmac = -1;
+    Report(f, Warning, Plain, what, nullptr);
+    f.stores.Defmac = -1;
     Resetblocks();
 }
 
-void Defineline(const char* line) {
+void Defineline(Formatter& f, const char* line) {
     if (!Isendline(line)) {
-        if (!Ignoring) Storeline(line);
+        if (!Ignoring) Storeline(f, line);
         return;
     }
     Ignoring = false;
-    Defmac = -1;
+    f.stores.Defmac = -1;
 }
 
-bool Definerequest(std::string_view request, const char* rest) {
+bool Definerequest(Formatter& f, std::string_view request, const char* rest) {
     const bool define = request == "de" || request == "de1" || request == "dei";
     const bool append = request == "am" || request == "am1" || request == "ami";
     if (request == "ig") {
@@ -197,45 +197,46 @@ bool Definerequest(std::string_view request, const char* rest) {
     if (!define && !append) return false;
     std::string name(Readword(rest));
     const std::string_view end = Readword(rest);
-    if (request.back() == 'i') name = Lookstr(name.c_str(), nullptr, 0); // the name is a string's
-    Begindefinition(name, end, append);
+    if (request.back() == 'i')
+        name = Lookstr(f, name.c_str(), nullptr, 0); // the name is a string's
+    Begindefinition(f, name, end, append);
     return true;
 }
 
-bool Inputrequest(std::string_view request, const char* rest) {
+bool Inputrequest(Formatter& f, std::string_view request, const char* rest) {
     if (request != "so" && request != "mso" && request != "nx") return false;
     const std::string name(Readword(rest));
     if (request == "nx") {
-        Nextfile(name);
+        Nextfile(f, name);
         return true;
     }
     if (name.empty()) {
-        Report(Warning, Positioned, " no file specified", nullptr);
+        Report(f, Warning, Positioned, " no file specified", nullptr);
         return true;
     }
     if (request == "mso") {
         // A macro file of the library; the files of other formatters are not there, and a page
         // that asks for one is read without it, silently.
-        const std::string path = Libraryfile(name);
-        if (!path.empty() && Readable(path)) Includefile(path.c_str(), Newstr(name.c_str()));
+        const std::string path = Libraryfile(f, name);
+        if (!path.empty() && Readable(path)) Includefile(f, path.c_str(), Newstr(f, name.c_str()));
         return true;
     }
-    Includefile(name.c_str(), Newstr(name.c_str()));
+    Includefile(f, name.c_str(), Newstr(f, name.c_str()));
     return true;
 }
 
-void Nextfile(const std::string& name) {
-    Skiprest = true;
+void Nextfile(Formatter& f, const std::string& name) {
+    f.input.Skiprest = true;
     if (name.empty()) return;
     Fileptr file(std::fopen(name.c_str(), "r"));
     if (!file) {
-        Report(Warning, Positioned, " can't open", nullptr);
+        Report(f, Warning, Positioned, " can't open", nullptr);
         return;
     }
-    Ifile = std::move(file);
-    Curfile = Newstr(name.c_str());
-    Lineno = 0;
-    Skiprest = false;
+    f.input.Ifile = std::move(file);
+    f.input.Curfile = Newstr(f, name.c_str());
+    f.input.Lineno = 0;
+    f.input.Skiprest = false;
 }
 
 void resetDefinitions() {
@@ -245,57 +246,57 @@ void resetDefinitions() {
 
 // ---------------------------------------------------------------------------------------------
 
-void Pass1(const char* line) {
+void Pass1(Formatter& f, const char* line) {
     if (!line) {
-        if (Extended) Endunclosed();
-        if (Extended && !Endmacro.empty()) {
-            const std::string call = "." + Endmacro;
-            Endmacro.clear();
+        if (f.language.Extended) Endunclosed(f);
+        if (f.language.Extended && !f.run.Endmacro.empty()) {
+            const std::string call = "." + f.run.Endmacro;
+            f.run.Endmacro.clear();
             Newinputline();
-            Route(call.c_str());
+            Route(f, call.c_str());
         }
-        if (Extended) {
-            Endtables();
-            Mdocend();
+        if (f.language.Extended) {
+            Endtables(f);
+            Mdocend(f);
         }
-        Pass2(nullptr);
+        Pass2(f, nullptr);
         return;
     }
-    if (Extended) {
+    if (f.language.Extended) {
         if (Isrequest(line, '^', '#')) {
-            Setposition(line);
+            Setposition(f, line);
             return;
         }
         Newinputline();
-        Route(line);
+        Route(f, line);
         return;
     }
     if (Isrequest(line, '^', '#')) {
-        Setposition(line);
+        Setposition(f, line);
         return;
     }
     if (Isrequest(line, 's', 'o')) {
-        Include(line);
+        Include(f, line);
         return;
     }
     if (Isrequest(line, 'd', 'e')) {
-        Define(line);
+        Define(f, line);
         return;
     }
-    if (Defmac != -1) {
+    if (f.stores.Defmac != -1) {
         if (Isterminator(line)) {
-            Defmac = -1;
-            Sendposition();
+            f.stores.Defmac = -1;
+            Sendposition(f);
         } else {
-            Storeline(line);
+            Storeline(f, line);
         }
         return;
     }
-    if (Callsmacro(line) || Isconditionline(line)) {
-        Expand(line);
+    if (Callsmacro(f, line) || Isconditionline(line)) {
+        Expand(f, line);
         return;
     }
-    Pass2(line);
+    Pass2(f, line);
 }
 
 } // namespace norva

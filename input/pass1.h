@@ -6,22 +6,24 @@
 
 namespace norva {
 
-void Pass1(const char* line); // null at the end of all input
+struct Formatter;
+
+void Pass1(Formatter& f, const char* line); // null at the end of all input
 
 // Definitions in the extended language: while one is open every line is its body.
-bool Defining();
-void Defineline(const char* line);
+bool Defining(Formatter& f);
+void Defineline(Formatter& f, const char* line);
 // .de, .de1, .dei, .am, .am1, .ami and .ig with the text after the request name; false for
 // any other request.
-bool Definerequest(std::string_view request, const char* rest);
+bool Definerequest(Formatter& f, std::string_view request, const char* rest);
 // At the end of the input: a macro definition, a false block or a loop body still open has
 // taken every line up to here; says so, as the peers do, and closes it.
-void Endunclosed();
+void Endunclosed(Formatter& f);
 // .so, .mso (a file of the library directory) and .nx; false for any other request.
-bool Inputrequest(std::string_view request, const char* rest);
+bool Inputrequest(Formatter& f, std::string_view request, const char* rest);
 
 // .nx: the rest of the current file is skipped and the named file (none: nothing) read instead.
-void Nextfile(const std::string& name);
+void Nextfile(Formatter& f, const std::string& name);
 
 // Forgets an .ig in progress (a new run).
 void resetDefinitions();

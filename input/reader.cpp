@@ -20,7 +20,7 @@ class Reader {
   public:
     ~Reader() { std::free(chunk_); }
 
-    const std::string* Read(std::FILE* stream) {
+    const std::string* Read(Formatter& f, std::FILE* stream) {
         if (stream != stream_) {
             stream_ = stream;
             lines_ = 0;
@@ -38,7 +38,7 @@ class Reader {
             Append(len);
             if (!Continues()) break;
             line_.pop_back(); // the backslash: the next line goes on here
-            Countline();
+            Countline(f);
         }
         if (!begun) return nullptr;
         if (++lines_ <= 2) Declaration();
@@ -140,8 +140,8 @@ Reader Lines;
 
 } // namespace
 
-const std::string* Readlongline(std::FILE* stream) {
-    return Lines.Read(stream);
+const std::string* Readlongline(Formatter& f, std::FILE* stream) {
+    return Lines.Read(f, stream);
 }
 
 void resetReader() {

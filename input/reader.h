@@ -7,12 +7,14 @@
 
 namespace norva {
 
+struct Formatter;
+
 // The next line of stream, or null at its end. A carriage return before the line end and NUL
 // bytes are dropped; a line that ends in an escaped line end is joined with the next one
 // (Lineno counts the lines joined). A file that declares a Latin charset on one of its first two
 // lines ("-*- coding: latin-1 -*-", ".\" coding: iso-8859-1"), and any line that is not valid
 // UTF-8, is read as ISO 8859-1 and given on as UTF-8. The line stays valid until the next call.
-const std::string* Readlongline(std::FILE* stream);
+const std::string* Readlongline(Formatter& f, std::FILE* stream);
 
 // Forgets the stream read last, its line count and its encoding (a new run).
 void resetReader();

@@ -38,14 +38,14 @@ bool Onlybraces(const char* p) {
 
 // The body of a condition: taken when the condition holds (the \{ that opens a block dropped),
 // skipped with the block it opens when not.
-void Body(bool taken, const char* body) {
+void Body(Formatter& f, bool taken, const char* body) {
     if (!taken) {
         Skipbody(body);
         return;
     }
     if (body[0] == '\\' && body[1] == '{') body = Skipblanks(body + 2);
     if (*body == '\0' || (body[0] == '\\' && body[1] == '\0')) return;
-    Route(body);
+    Route(f, body);
 }
 
 // A request line: the control character, blanks, the name, the rest.
@@ -63,15 +63,15 @@ Request Parse(const char* line) {
 }
 
 // The line as pass 2 reads requests: no blanks between the control character and the name.
-void Topass2(const char* line, const Request& request) {
+void Topass2(Formatter& f, const char* line, const Request& request) {
     if (request.name.data() == line + 1) {
-        Pass2(line);
+        Pass2(f, line);
         return;
     }
     std::string joined(1, request.control);
     joined += request.name;
     joined += request.rest;
-    Pass2(joined.c_str());
+    Pass2(f, joined.c_str());
 }
 
 int Count(const char* rest) {
@@ -83,49 +83,49 @@ int Count(const char* rest) {
 
 // The requests of the language itself: conditions, loops, definitions, inclusion. False for
 // any other name.
-bool Control(const Request& r) {
+bool Control(Formatter& f, const Request& r) {
     const std::string_view name = r.name;
     // Every name below begins with one of these letters.
     if (std::string_view("Tabcdeimnrsw").find(name[0]) == std::string_view::npos) return false;
     if (name == "if" || name == "ie") {
         const char* p = r.rest;
-        const bool taken = Condition(p);
+        const bool taken = Condition(f, p);
         if (name == "ie") Pushie(taken);
-        Body(taken, p);
+        Body(f, taken, p);
         return true;
     }
     if (name == "el") {
-        Body(!Popie(), Skipblanks(r.rest));
+        Body(f, !Popie(), Skipblanks(r.rest));
         return true;
     }
     if (name == "while") {
         const char* condition = Skipblanks(r.rest);
         const char* body = condition;
-        const bool first = Condition(body); // the first round's answer: asked once
-        Beginloop(condition, body, first);
+        const bool first = Condition(f, body); // the first round's answer: asked once
+        Beginloop(f, condition, body, first);
         return true;
     }
     if (name == "TS") return Begintable(), true;
     if (name == "break") return Breakloop(), true;
     if (name == "continue") return Continueloop(), true;
-    if (name == "return") return Returnfrommacro(), true;
-    if (name == "shift") return Shiftarguments(Count(r.rest)), true;
-    return Definerequest(name, r.rest) || Inputrequest(name, r.rest);
+    if (name == "return") return Returnfrommacro(f), true;
+    if (name == "shift") return Shiftarguments(f, Count(r.rest)), true;
+    return Definerequest(f, name, r.rest) || Inputrequest(f, name, r.rest);
 }
 
-void Requestline(const char* line) {
+void Requestline(Formatter& f, const char* line) {
     const Request request = Parse(line);
     if (request.name.empty()) return; // ".", ".\}", ".\" comment"
     // The mdoc stage writes what it holds before a table, whose lines it never sees.
-    if (request.name == "TS") Mdocroute(line);
-    if (Control(request)) return;
-    if (Mdocroute(line)) return; // a macro of the mdoc stage, when it is on
-    const int macro = Findmacro(request.name);
+    if (request.name == "TS") Mdocroute(f, line);
+    if (Control(f, request)) return;
+    if (Mdocroute(f, line)) return; // a macro of the mdoc stage, when it is on
+    const int macro = Findmacro(f, request.name);
     if (macro >= 0) {
-        Runmacro(macro, request.name, request.rest);
+        Runmacro(f, macro, request.name, request.rest);
         return;
     }
-    Topass2(line, request);
+    Topass2(f, line, request);
 }
 
 // The line without its comment: \" and \# end a line's text wherever they stand. A text line
@@ -147,10 +147,10 @@ const char* Uncommented(const char* line, std::string& buffer) {
 }
 
 // With other control characters (.cc, .c2): the line as it reads with the usual ones.
-const char* Withcontrols(const char* line, std::string& buffer) {
-    if (line[0] == Controlchar || line[0] == Nobreakchar) {
+const char* Withcontrols(Formatter& f, const char* line, std::string& buffer) {
+    if (line[0] == f.input.Controlchar || line[0] == f.input.Nobreakchar) {
         buffer = line;
-        buffer[0] = line[0] == Controlchar ? '.' : '\'';
+        buffer[0] = line[0] == f.input.Controlchar ? '.' : '\'';
         return buffer.c_str();
     }
     if (!isControl(line[0])) return line;
@@ -161,7 +161,7 @@ const char* Withcontrols(const char* line, std::string& buffer) {
 
 } // namespace
 
-void Route(const char* line) {
+void Route(Formatter& f, const char* line) {
     std::string uncommented;
     if (const char* text = Uncommented(line, uncommented)) {
         // A line that was only a comment is no line at all.
@@ -169,9 +169,10 @@ void Route(const char* line) {
         line = text;
     }
     std::string controls;
-    if (Controlchar != '.' || Nobreakchar != '\'') line = Withcontrols(line, controls);
-    if (Defining()) {
-        Defineline(line);
+    if (f.input.Controlchar != '.' || f.input.Nobreakchar != '\'')
+        line = Withcontrols(f, line, controls);
+    if (Defining(f)) {
+        Defineline(f, line);
         return;
     }
     if (Skipping()) {
@@ -179,20 +180,20 @@ void Route(const char* line) {
         return;
     }
     if (Collecting()) {
-        Collectline(line);
+        Collectline(f, line);
         return;
     }
     if (Gatheringtable()) {
-        Gathertableline(line);
+        Gathertableline(f, line);
         return;
     }
     if (isControl(line[0])) {
-        Requestline(line);
+        Requestline(f, line);
         return;
     }
     if (Onlybraces(line)) return;
-    if (Mdocroute(line)) return;
-    Pass2(line);
+    if (Mdocroute(f, line)) return;
+    Pass2(f, line);
 }
 
 } // namespace norva

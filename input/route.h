@@ -5,7 +5,9 @@
 
 namespace norva {
 
-void Route(const char* line);
+struct Formatter;
+
+void Route(Formatter& f, const char* line);
 
 // Set by .return until the macro it ends has given up its level.
 extern bool Returning;

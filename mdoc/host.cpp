@@ -19,17 +19,17 @@ namespace {
 constexpr int Maxdepth = 8;
 
 // The width of the named character, 1 when it is not defined (it prints as a character).
-int Charwidth(std::string_view name) {
+int Charwidth(Formatter& f, std::string_view name) {
     if (name.empty() || name.size() > 2) return 1;
     const char key[3] = {name[0], name.size() > 1 ? name[1] : '\0', '\0'};
-    int16_t row = Lookchar(key, 0, nullptr, 0);
-    return row < 0 ? 1 : Chartab[std::size_t(row)].width;
+    int16_t row = Lookchar(f, key, 0, nullptr, 0);
+    return row < 0 ? 1 : f.stores.Chartab[std::size_t(row)].width;
 }
 
-int Widthat(std::string_view text, int depth);
+int Widthat(Formatter& f, std::string_view text, int depth);
 
 // The width of the text of the named string in \*x, \*(xy or \*[name].
-int Stringwidth(std::string_view escape, int depth) {
+int Stringwidth(Formatter& f, std::string_view escape, int depth) {
     std::string_view name = escape.substr(2);
     if (!name.empty() && name[0] == '(') name.remove_prefix(1);
     if (!name.empty() && name[0] == '[') {
@@ -38,10 +38,10 @@ int Stringwidth(std::string_view escape, int depth) {
     }
     if (name.empty() || name.size() > 2 || depth >= Maxdepth) return 0;
     const std::string key(name);
-    return Widthat(Lookstr(key.c_str(), nullptr, 0), depth + 1);
+    return Widthat(f, Lookstr(f, key.c_str(), nullptr, 0), depth + 1);
 }
 
-int Escapewidth(std::string_view escape, int depth) {
+int Escapewidth(Formatter& f, std::string_view escape, int depth) {
     if (escape.size() < 2) return 1;
     switch (escape[1]) {
     case 'f':
@@ -60,20 +60,20 @@ int Escapewidth(std::string_view escape, int depth) {
     case ')':
     case '/':
     case ',': return 0;
-    case '*': return Stringwidth(escape, depth);
+    case '*': return Stringwidth(f, escape, depth);
     case '\\': return 1;
-    case '(': return Charwidth(escape.substr(2));
+    case '(': return Charwidth(f, escape.substr(2));
     case '[': return 1;
-    default: return Charwidth(escape.substr(1, 1));
+    default: return Charwidth(f, escape.substr(1, 1));
     }
 }
 
-int Widthat(std::string_view text, int depth) {
+int Widthat(Formatter& f, std::string_view text, int depth) {
     int width = 0;
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\\') {
             std::size_t len = mdoc::Escapelength(text.substr(i));
-            width += Escapewidth(text.substr(i, len), depth);
+            width += Escapewidth(f, text.substr(i, len), depth);
             i += len;
             continue;
         }
@@ -83,51 +83,48 @@ int Widthat(std::string_view text, int depth) {
     return width;
 }
 
-class Host final : public Mdochost {
-  public:
-    void Roff(std::string_view line) override {
-        buffer.assign(line);
-        Pass2(buffer.c_str());
-    }
-
-    void Totag() override { sendCommand(the_formatter, Command::toindent, Break::yes); }
-
-    int Width(std::string_view text) override { return Roffwidth(text); }
-
-    void Titles(std::string_view lh, std::string_view ch, std::string_view rh, std::string_view lf,
-                std::string_view cf, std::string_view rf) override {
-        const std::string_view parts[] = {lh, ch, rh, lf, cf, rf};
-        const PagePart names[] = {PagePart::LH, PagePart::CH, PagePart::RH,
-                                  PagePart::LF, PagePart::CF, PagePart::RF};
-        for (int i = 0; i < 6; ++i) {
-            buffer.assign(parts[i]);
-            Setpart(the_formatter, names[i], buffer.c_str());
-        }
-    }
-
-    void Warn(std::string_view message) override {
-        buffer.assign(1, ' ');
-        buffer += message;
-        Report(Warning, Positioned, buffer.c_str(), nullptr);
-    }
-
-    int Linelength() const override { return Linelen - Pageoff; }
-
-    int Inputline() const override { return Lineno; }
-
-  private:
-    std::string buffer;
-};
-
 } // namespace
 
-int Roffwidth(std::string_view text) {
-    return Widthat(text, 0);
+int Roffwidth(Formatter& f, std::string_view text) {
+    return Widthat(f, text, 0);
 }
 
-Mdochost& Formatterhost() {
-    static Host host;
-    return host;
+void Formatterhost::Roff(std::string_view line) {
+    buffer_.assign(line);
+    Pass2(f_, buffer_.c_str());
+}
+
+void Formatterhost::Totag() {
+    sendCommand(f_, Command::toindent, Break::yes);
+}
+
+int Formatterhost::Width(std::string_view text) {
+    return Roffwidth(f_, text);
+}
+
+void Formatterhost::Titles(std::string_view lh, std::string_view ch, std::string_view rh,
+                           std::string_view lf, std::string_view cf, std::string_view rf) {
+    const std::string_view parts[] = {lh, ch, rh, lf, cf, rf};
+    const PagePart names[] = {PagePart::LH, PagePart::CH, PagePart::RH,
+                              PagePart::LF, PagePart::CF, PagePart::RF};
+    for (int i = 0; i < 6; ++i) {
+        buffer_.assign(parts[i]);
+        Setpart(f_, names[i], buffer_.c_str());
+    }
+}
+
+void Formatterhost::Warn(std::string_view message) {
+    buffer_.assign(1, ' ');
+    buffer_ += message;
+    Report(f_, Warning, Positioned, buffer_.c_str(), nullptr);
+}
+
+int Formatterhost::Linelength() const {
+    return f_.env.Linelen - f_.page.Pageoff;
+}
+
+int Formatterhost::Inputline() const {
+    return f_.input.Lineno;
 }
 
 } // namespace norva

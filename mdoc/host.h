@@ -2,15 +2,34 @@
 // page parts, warnings to the diagnostics.
 #pragma once
 
+#include <string>
+
 #include "mdoc/mdoc.h"
 
 namespace norva {
 
-// The one host of the formatter run.
-Mdochost& Formatterhost();
+struct Formatter;
+
+// The formatter f as the host: what the stage writes goes into f's text pass.
+class Formatterhost final : public Mdochost {
+  public:
+    explicit Formatterhost(Formatter& f) : f_(f) {}
+    void Roff(std::string_view line) override;
+    void Totag() override;
+    int Width(std::string_view text) override;
+    void Titles(std::string_view lh, std::string_view ch, std::string_view rh, std::string_view lf,
+                std::string_view cf, std::string_view rf) override;
+    void Warn(std::string_view message) override;
+    int Linelength() const override;
+    int Inputline() const override;
+
+  private:
+    Formatter& f_;
+    std::string buffer_; // the text handed on, NUL-terminated
+};
 
 // Display width of roff text as the text pass writes it: named characters by their defined
 // widths, named strings by their text, fonts and other motions as nothing.
-int Roffwidth(std::string_view text);
+int Roffwidth(Formatter& f, std::string_view text);
 
 } // namespace norva

@@ -21,10 +21,10 @@ bool Fromcall = false; // switched on by the document's first line: off again at
 std::string Joined;    // the parts of a line continued with a backslash at the end
 std::string Held;      // the whole continued line
 
-Mdoc& Current() {
+Mdoc& Current(Formatter& f) {
     if (Document) return *Document;
     Document = std::make_unique<Mdoc>();
-    if (Ended) Pass2(".bp"); // a later document begins on a page of its own
+    if (Ended) Pass2(f, ".bp"); // a later document begins on a page of its own
     return *Document;
 }
 
@@ -39,18 +39,20 @@ bool Iscomment(std::string_view line) {
 }
 
 // A line that names a macro the page or a library file defined.
-bool Callsdefined(std::string_view line) {
+bool Callsdefined(Formatter& f, std::string_view line) {
     if (line.size() < 2) return false;
     const char name[3] = {line[1], line.size() > 2 && line[2] != ' ' ? line[2] : '\0', '\0'};
-    return Lookmacro(name, 0) >= 0;
+    return Lookmacro(f, name, 0) >= 0;
 }
 
 } // namespace
 
-void Mdocswitch(int on) {
+void Mdocswitch(Formatter& f, int on) {
     On = on != 0;
     Fromcall = on == 2;
-    if (Fromcall) Current().Line(Inbuf.data(), Formatterhost());
+    if (!Fromcall) return;
+    Formatterhost host(f);
+    Current(f).Line(f.input.Inbuf.data(), host);
 }
 
 // An input line that ends in an escaped newline goes on with the next one.
@@ -60,8 +62,9 @@ bool Continues(std::string_view line) {
     return backslashes % 2 == 1;
 }
 
-bool Mdocroute(const char* text) {
+bool Mdocroute(Formatter& f, const char* text) {
     if (!On) return false;
+    Formatterhost host(f);
     std::string_view line(text);
     bool own = !Iscontrol(line) || Mdoc::Ismacroline(line);
     if (!Joined.empty() || (Continues(line) && own)) {
@@ -75,23 +78,23 @@ bool Mdocroute(const char* text) {
         line = Held;
     }
     if (line == ".^e") {
-        if (Sodepth == 0) {
-            Mdocend();
+        if (f.input.Sodepth == 0) {
+            Mdocend(f);
             if (Fromcall) On = false;
         }
         return false;
     }
     if (!Iscontrol(line)) {
-        Current().Line(line, Formatterhost());
+        Current(f).Line(line, host);
         return true;
     }
     // A control character alone, and comments, are nothing.
     if (line.find_first_not_of(" \t", 1) == std::string_view::npos || Iscomment(line)) return true;
-    if (Mdoc::Ismacroline(line) && !Callsdefined(line)) {
-        Current().Line(line, Formatterhost());
+    if (Mdoc::Ismacroline(line) && !Callsdefined(f, line)) {
+        Current(f).Line(line, host);
         return true;
     }
-    Current().Flush(Formatterhost());
+    Current(f).Flush(host);
     return false;
 }
 
@@ -107,9 +110,10 @@ void Mdocreset() {
     Joined.clear();
 }
 
-void Mdocend() {
+void Mdocend(Formatter& f) {
     if (!Document) return;
-    Document->End(Formatterhost());
+    Formatterhost host(f);
+    Document->End(host);
     Document.reset();
     Ended = true;
 }

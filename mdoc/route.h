@@ -4,22 +4,24 @@
 
 namespace norva {
 
+struct Formatter;
+
 // Switches the stage on (1) or off (0). 2 switches it on from a macro of another package that
 // the document's first line called (.Dd under -man): that input line is the stage's first,
 // and the stage goes off again at the end of the file.
-void Mdocswitch(int on);
+void Mdocswitch(Formatter& f, int on);
 
 // Hands the line to the stage when the stage is on and the line is its own: a text line or a
 // macro line of the language. Returns false for the lines the formatter handles itself
 // (requests, comments, its own macros, tables), after the stage has written what it held back.
 // At the end of a source file (".^e") the document ends.
-bool Mdocroute(const char* line);
+bool Mdocroute(Formatter& f, const char* line);
 
 // True while the stage is on.
 bool Mdocon();
 
 // The end of all input: the stage finishes its document.
-void Mdocend();
+void Mdocend(Formatter& f);
 
 // The stage off and without a document, as at the start of a run.
 void Mdocreset();

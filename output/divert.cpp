@@ -32,13 +32,13 @@ void Enddiversion(Formatter& f) {
     Setlevel(f.output);
     if (!open.line.empty()) Divertbyte(f, '\n');
     const Diversion& diversion = *open.diversion;
-    Looknum("dn",
+    Looknum(f, "dn",
             static_cast<int>(diversion.lines.size() * static_cast<std::size_t>(f.text.Scalev)), 1);
-    Looknum("dl", static_cast<int>(diversion.widest * f.text.Scalen), 1);
+    Looknum(f, "dl", static_cast<int>(diversion.widest * f.text.Scalen), 1);
     // Calling the name sets the lines again.
-    const int row = Lookmacro(open.name.c_str(), 1);
+    const int row = Lookmacro(f, open.name.c_str(), 1);
     const std::string body = ".^o " + open.name;
-    Addmline(row, body.c_str());
+    Addmline(f, row, body.c_str());
 }
 
 void Beginprivate(Formatter& f) {

@@ -277,7 +277,7 @@ void Setpart(Formatter& f, PagePart part, const char* text) {
                                        &f.page.CF, &f.page.RF}; // in the order of PagePart
     Strptr& stored = *parts[static_cast<std::size_t>(part)];
     Freestr(stored);
-    if (text) stored = Newstr(text);
+    if (text) stored = Newstr(f, text);
 }
 
 } // namespace norva

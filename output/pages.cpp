@@ -14,10 +14,10 @@ constexpr int16_t Lastpage = 16960;
 constexpr int Maxpageno = 32767;
 
 // The list text without its blanks (tabs stay).
-Strptr Noblanks(const char* list) {
+Strptr Noblanks(Formatter& f, const char* list) {
     std::size_t n = std::strlen(list);
     Strptr copy(static_cast<char*>(std::malloc(n + 1)));
-    if (!copy) Report(Fatal, Plain, " no string space for page range", nullptr);
+    if (!copy) Report(f, Fatal, Plain, " no string space for page range", nullptr);
     char* out = copy.get();
     for (const char* p = list; *p != '\0'; ++p) {
         if (*p != ' ') *out++ = *p;
@@ -40,7 +40,7 @@ const char* Getnum(const char* p, int16_t& value) {
 
 int16_t Getpages(Formatter& f, const char* list) {
     if (list == nullptr) return 1;
-    Strptr text = Noblanks(list);
+    Strptr text = Noblanks(f, list);
     const char* p = text.get();
     while (*p != '\0') {
         int16_t number = 1;

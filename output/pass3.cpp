@@ -91,13 +91,13 @@ inline void Reserve(Formatter& f, int n) {
 
 // The trace line names the call as it always has: a word by its width and bytes, a command by
 // -1 (-2 when it breaks first) and its word, a title by -4 and "title3".
-void Toobig(const Call& c) {
+void Toobig(Formatter& f, const Call& c) {
     switch (c.kind) {
-    case Kind::word: reportTooBig(c.len, c.word, c.sarg, c.narg); return;
+    case Kind::word: reportTooBig(f, c.len, c.word, c.sarg, c.narg); return;
     case Kind::command:
-        reportTooBig(c.brk == Break::yes ? -2 : -1, commandWord(c.command), c.sarg, c.narg);
+        reportTooBig(f, c.brk == Break::yes ? -2 : -1, commandWord(c.command), c.sarg, c.narg);
         return;
-    case Kind::title: reportTooBig(-4, "title3", c.sarg, c.narg); return;
+    case Kind::title: reportTooBig(f, -4, "title3", c.sarg, c.narg); return;
     }
 }
 
@@ -111,7 +111,7 @@ bool Plainsep(const Formatter& f) {
 
 void Setsep(Formatter& f, const char* text, int16_t width) {
     Freestr(f.env.Sepstr);
-    if (text) f.env.Sepstr = Newstr(text);
+    if (text) f.env.Sepstr = Newstr(f, text);
     f.env.Seplen = width;
 }
 
@@ -146,7 +146,7 @@ int Wordlen(const Call& c) {
 bool Openline(Formatter& f, const Call& c) {
     int n = Wordlen(c);
     if (n > Maxline(f)) {
-        Toobig(c);
+        Toobig(f, c);
         return false;
     }
     f.env.Outlen = 0;
@@ -281,7 +281,7 @@ bool Spacingpass(Formatter& f, const Call& c, bool first) {
     if (first && f.env.Hylen > 0 && f.env.Hystr) {
         int n = static_cast<int>(std::strlen(f.env.Hystr.get()));
         if (f.env.Outlen + n > Maxline(f)) {
-            Toobig(c);
+            Toobig(f, c);
             return false;
         }
         Append(f, f.env.Hystr.get(), n);
@@ -331,7 +331,7 @@ Next Breakstep(Formatter& f, const Call& c) {
     if (breaksWith(c, Command::toindent) && f.env.Tempind + f.env.Outwid < 0) {
         int n = -(f.env.Tempind + f.env.Outwid);
         if (f.env.Outlen + n > Maxline(f)) {
-            Toobig(c);
+            Toobig(f, c);
             return Next::Done;
         }
         f.env.Outwid = static_cast<int16_t>(f.env.Outwid + n);
@@ -371,7 +371,7 @@ void Placeword(Formatter& f, const Call& c) {
         int seplen = plain ? 1 : Sepbytes(f);
         int wlen = Wordlen(c);
         if (f.env.Outlen + seplen + wlen > Maxline(f)) {
-            Toobig(c);
+            Toobig(f, c);
             return;
         }
         if (plain) {
@@ -393,7 +393,7 @@ void Gap(Formatter& f, const Call& c) {
     int n = c.narg - 1;
     if (f.env.Outwid < 0 || n <= 0) return;
     if (f.env.Outlen + n > Maxline(f)) {
-        Toobig(c);
+        Toobig(f, c);
         return;
     }
     Appendblanks(f, n);
@@ -415,7 +415,7 @@ void Tabto(Formatter& f, const Call& c) {
             return;
         }
         if (f.env.Outlen + n > Maxline(f)) {
-            Toobig(c);
+            Toobig(f, c);
             return;
         }
         f.env.Outwid = static_cast<int16_t>(f.env.Outwid + n);
@@ -477,13 +477,13 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::hyphen:
         Setsep(f, nullptr, 0);
         Freestr(f.env.Hystr);
-        if (c.sarg) f.env.Hystr = Newstr(c.sarg);
+        if (c.sarg) f.env.Hystr = Newstr(f, c.sarg);
         f.env.Hylen = c.narg;
         return;
     case Command::userhyphen:
         Setsep(f, c.sarg, c.narg);
         Freestr(f.env.Hystr);
-        if (c.sarg) f.env.Hystr = Newstr(c.sarg);
+        if (c.sarg) f.env.Hystr = Newstr(f, c.sarg);
         f.env.Hylen = c.narg;
         return;
     case Command::indent: f.env.Indent = c.narg; return;
@@ -528,7 +528,7 @@ void sendCommand(Formatter& f, Command command, Break brk, const char* sarg, int
 
 void sendMessage(Formatter& f, const char* file, const char* text, int16_t line) {
     if (OutputSink* sink = f.output.installed_sink) return sink->message(file, text, line);
-    reportMessage(file, text, line);
+    reportMessage(f, file, text, line);
 }
 
 // A title is written at once, in front of the words collected, which stay collected.

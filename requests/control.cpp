@@ -25,77 +25,77 @@ const char* Rest(const char* line) {
     return Skipblanks(p);
 }
 
-void Message(const char* text) {
-    const std::string message = Interpolate(text);
-    sendMessage(the_formatter, Curfile.get(), message.c_str(), static_cast<int16_t>(Lineno));
+void Message(Formatter& f, const char* text) {
+    const std::string message = Interpolate(f, text);
+    sendMessage(f, f.input.Curfile.get(), message.c_str(), static_cast<int16_t>(f.input.Lineno));
 }
 
 } // namespace
 
-void Dodo(const char* line, Break) {
+void Dodo(Formatter& f, const char* line, Break) {
     const std::string request = std::string(1, line[0]) + Rest(line);
-    Route(request.c_str());
+    Route(f, request.c_str());
 }
 
-void Donop(const char* line, Break) {
+void Donop(Formatter& f, const char* line, Break) {
     const char* rest = Rest(line);
-    if (*rest != '\0') Route(rest);
+    if (*rest != '\0') Route(f, rest);
 }
 
-void Docc(const char* line, Break) {
+void Docc(Formatter& f, const char* line, Break) {
     const char* rest = Rest(line);
-    Controlchar = *rest != '\0' ? *rest : '.';
+    f.input.Controlchar = *rest != '\0' ? *rest : '.';
 }
 
-void Doc2(const char* line, Break) {
+void Doc2(Formatter& f, const char* line, Break) {
     const char* rest = Rest(line);
-    Nobreakchar = *rest != '\0' ? *rest : '\'';
+    f.input.Nobreakchar = *rest != '\0' ? *rest : '\'';
 }
 
-void Dolf(const char* line, Break) {
+void Dolf(Formatter& f, const char* line, Break) {
     const char* p = Rest(line);
     const std::string_view number = Readword(p);
     const std::string_view name = Readword(p);
     if (number.empty()) return;
     // The line after this one has the number given.
-    Lineno = std::atoi(std::string(number).c_str()) - 1;
-    if (!name.empty()) Curfile = Newstr(name.data(), name.size());
+    f.input.Lineno = std::atoi(std::string(number).c_str()) - 1;
+    if (!name.empty()) f.input.Curfile = Newstr(f, name.data(), name.size());
 }
 
-void Doem(const char* line, Break) {
+void Doem(Formatter& f, const char* line, Break) {
     const char* p = Rest(line);
-    Endmacro = std::string(Readword(p));
+    f.run.Endmacro = std::string(Readword(p));
 }
 
-void Dotm1(const char* line, Break) {
+void Dotm1(Formatter& f, const char* line, Break) {
     const char* text = Rest(line);
     if (*text == '"') ++text;
-    Message(text);
+    Message(f, text);
 }
 
-void Dotmc(const char* line, Break brk) {
-    return Dotm1(line, brk);
+void Dotmc(Formatter& f, const char* line, Break brk) {
+    return Dotm1(f, line, brk);
 }
 
-void Doab(const char* line, Break) {
+void Doab(Formatter& f, const char* line, Break) {
     const char* text = Rest(line);
-    Message(*text != '\0' ? text : "User Abort.");
-    Report(Fatal, Plain, nullptr, nullptr);
+    Message(f, *text != '\0' ? text : "User Abort.");
+    Report(f, Fatal, Plain, nullptr, nullptr);
 }
 
-void Dosystem(const char* line, Break) {
-    Report(Warning, Positioned, " request ignored: a document does not run commands", nullptr);
+void Dosystem(Formatter& f, const char* line, Break) {
+    Report(f, Warning, Positioned, " request ignored: a document does not run commands", nullptr);
     (void)line;
 }
 
-void Donumeric(const char* line, Break brk) {
-    Numreq(line, brk);
+void Donumeric(Formatter& f, const char* line, Break brk) {
+    Numreq(f, line, brk);
 }
 
-void Doul(const char* line, Break) {
+void Doul(Formatter& f, const char* line, Break) {
     const char* p = Rest(line);
     const std::string_view count = Readword(p);
-    Ulcount = count.empty() ? 1 : std::atoi(std::string(count).c_str());
+    f.env.Ulcount = count.empty() ? 1 : std::atoi(std::string(count).c_str());
 }
 
 } // namespace norva

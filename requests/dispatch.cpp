@@ -231,8 +231,8 @@ const Request* Find(std::string_view name) {
 // The name of a request line. The specified language reads the two characters after the
 // control character (a blank stays part of it); the extended one the whole name, which ends
 // at a blank, a tab or an escape.
-std::string_view Requestname(const char* line) {
-    if (!Extended) return {line + 1, line[1] == '\0' ? 0u : line[2] == '\0' ? 1u : 2u};
+std::string_view Requestname(Formatter& f, const char* line) {
+    if (!f.language.Extended) return {line + 1, line[1] == '\0' ? 0u : line[2] == '\0' ? 1u : 2u};
     std::size_t n = 0;
     while (line[1 + n] != '\0' && line[1 + n] != ' ' && line[1 + n] != '\t' && line[1 + n] != '\\')
         ++n;
@@ -242,14 +242,14 @@ std::string_view Requestname(const char* line) {
 
 } // namespace
 
-void Dispatch(const char* line, Break brk) {
-    const Request* row = Find(Requestname(line));
-    if (row != nullptr && (Extended || !row->extended)) {
-        row->handler(line, brk);
+void Dispatch(Formatter& f, const char* line, Break brk) {
+    const Request* row = Find(Requestname(f, line));
+    if (row != nullptr && (f.language.Extended || !row->extended)) {
+        row->handler(f, line, brk);
         return;
     }
     // The extended language ignores what it does not know, as the peers do.
-    if (!Extended) Report(Warning, Positioned, " unknown request", nullptr);
+    if (!f.language.Extended) Report(f, Warning, Positioned, " unknown request", nullptr);
 }
 
 } // namespace norva

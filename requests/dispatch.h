@@ -5,8 +5,10 @@
 
 namespace norva {
 
-using Handler = void (*)(const char* line, Break brk);
+struct Formatter;
 
-void Dispatch(const char* line, Break brk);
+using Handler = void (*)(Formatter& f, const char* line, Break brk);
+
+void Dispatch(Formatter& f, const char* line, Break brk);
 
 } // namespace norva

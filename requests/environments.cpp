@@ -19,7 +19,7 @@ constexpr std::size_t Maxevdepth = 100; // environments switched to and not yet 
 
 // A new environment: the fonts, fill, tab stops, layout parameters, adjustment, indent, line and
 // title lengths and spacing in force, with no line begun and a blank between words.
-Environment Fresh(const Environment& in_force) {
+Environment Fresh(Formatter& f, const Environment& in_force) {
     Environment env;
     env.Font = in_force.Font;
     env.Lastfont = in_force.Lastfont;
@@ -32,7 +32,7 @@ Environment Fresh(const Environment& in_force) {
     env.Linelen = in_force.Linelen;
     env.Ttllen = in_force.Ttllen;
     env.Vspace = in_force.Vspace;
-    env.Sepstr = Newstr(" ");
+    env.Sepstr = Newstr(f, " ");
     env.Seplen = 1;
     return env;
 }
@@ -42,11 +42,11 @@ std::string Current = "0";
 std::vector<std::string> Previous;
 
 // Puts the named environment in force and keeps the one in force under its name.
-void Switch(const std::string& name) {
+void Switch(Formatter& f, const std::string& name) {
     if (name == Current) return;
-    Environment& in_force = the_formatter.env;
+    Environment& in_force = f.env;
     auto kept = Saved.extract(name);
-    Environment next = kept.empty() ? Fresh(in_force) : std::move(kept.mapped());
+    Environment next = kept.empty() ? Fresh(f, in_force) : std::move(kept.mapped());
     Saved.insert_or_assign(Current, std::move(in_force));
     in_force = std::move(next);
     Current = name;
@@ -54,30 +54,30 @@ void Switch(const std::string& name) {
 
 } // namespace
 
-void Pushenvironment(const std::string& name) {
+void Pushenvironment(Formatter& f, const std::string& name) {
     if (Previous.size() == Maxevdepth) {
-        Report(Warning, Positioned, " environments nested too deep", nullptr);
+        Report(f, Warning, Positioned, " environments nested too deep", nullptr);
         return;
     }
     Previous.push_back(Current);
-    Switch(name);
+    Switch(f, name);
 }
 
-void Popenvironment() {
+void Popenvironment(Formatter& f) {
     if (Previous.empty()) return;
     const std::string back = std::move(Previous.back());
     Previous.pop_back();
-    Switch(back);
+    Switch(f, back);
 }
 
-void Doev(const char* line, Break) {
+void Doev(Formatter& f, const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
     const std::string name(Readword(p));
     if (name.empty())
-        Popenvironment();
+        Popenvironment(f);
     else
-        Pushenvironment(name);
+        Pushenvironment(f, name);
 }
 
 void Resetenvironments() {

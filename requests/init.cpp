@@ -25,8 +25,8 @@ constexpr int Msgsize = 256; // a message formatted with its number
 
 // A field of the line read as a decimal integer: blanks, an optional sign, digits; 0 when the
 // field is missing or has no digits. Very long digit strings stay at a large value.
-long Fieldnum(int16_t n, const char* line) {
-    const char* p = Field(n, line, 0);
+long Fieldnum(Formatter& f, int16_t n, const char* line) {
+    const char* p = Field(f, n, line, 0);
     if (p == nullptr) return 0;
     while (*p == ' ' || *p == '\t') ++p;
     bool negative = *p == '-';
@@ -62,102 +62,102 @@ bool Convchar(const char* text, std::array<char, Charstrsize>& out) {
 }
 
 // Sets one Scale row; a missing row ends the run.
-void Setscale(char indicator, double value, const char* missing) {
-    if (Lookscale(indicator, value, 1) < 0) Report(Fatal, Positioned, missing, nullptr);
+void Setscale(Formatter& f, char indicator, double value, const char* missing) {
+    if (Lookscale(f, indicator, value, 1) < 0) Report(f, Fatal, Positioned, missing, nullptr);
 }
 
 // A unit that is not positive ends the run; the message carries the value.
-void Checkunit(double value, const char* format) {
+void Checkunit(Formatter& f, double value, const char* format) {
     if (value > 0) return;
     std::array<char, Msgsize> msg;
     std::snprintf(msg.data(), msg.size(), format, value);
-    Report(Fatal, Positioned, msg.data(), nullptr);
+    Report(f, Fatal, Positioned, msg.data(), nullptr);
 }
 
 } // namespace
 
-void Doinitb(const char* line, Break) {
-    const char* word = Field(2, line, 0);
+void Doinitb(Formatter& f, const char* line, Break) {
+    const char* word = Field(f, 2, line, 0);
     if (word == nullptr) return;
-    auto n = static_cast<int16_t>(Fieldnum(3, line));
+    auto n = static_cast<int16_t>(Fieldnum(f, 3, line));
     if (word[0] == 'f' && word[1] == 'h') {
-        sendCommand(the_formatter, Command::fph, Break::no, nullptr, n);
+        sendCommand(f, Command::fph, Break::no, nullptr, n);
     } else if (word[0] == 'H' && word[1] == 'F') {
-        Hfmode = n;
+        f.page.Hfmode = n;
     } else if (word[0] == 'c' && word[1] == 'r') {
-        sendCommand(the_formatter, Command::continuous, Break::no, nullptr, n);
+        sendCommand(f, Command::continuous, Break::no, nullptr, n);
     } else if (word[0] == 'N' && word[1] == 'H') {
-        Nhcnt.fill(0);
-    } else if (word[0] == 'm' && word[1] == 'd' && Extended) {
-        Mdocswitch(n);
+        f.text.Nhcnt.fill(0);
+    } else if (word[0] == 'm' && word[1] == 'd' && f.language.Extended) {
+        Mdocswitch(f, n);
     } else {
-        Report(Warning, Positioned, " unknown initialization", nullptr);
+        Report(f, Warning, Positioned, " unknown initialization", nullptr);
     }
 }
 
-void Doinitc(const char* line, Break) {
-    const char* name = Field(2, line, 0);
-    long width = Fieldnum(3, line);
+void Doinitc(Formatter& f, const char* line, Break) {
+    const char* name = Field(f, 2, line, 0);
+    long width = Fieldnum(f, 3, line);
     std::array<char, Charstrsize> str;
-    const char* text = Field(4, line, 0);
+    const char* text = Field(f, 4, line, 0);
     if (text == nullptr) text = "";
     if (*text == '"') ++text;
     if (name == nullptr || width < 0 || width > Maxwidth || !Convchar(text, str)) {
-        Report(Warning, Positioned, " bad character definition", nullptr);
+        Report(f, Warning, Positioned, " bad character definition", nullptr);
         return;
     }
     if (name[0] == 'h' && name[1] == 'y')
-        Lookhyph(str.data(), static_cast<int16_t>(width), 1);
+        Lookhyph(f, str.data(), static_cast<int16_t>(width), 1);
     else
-        Lookchar(name, static_cast<int16_t>(width), str.data(), 1);
+        Lookchar(f, name, static_cast<int16_t>(width), str.data(), 1);
 }
 
-void Doinitf(const char* line, Break) {
+void Doinitf(Formatter& f, const char* line, Break) {
     // The letter is the fifth character; each earlier one must exist.
     for (int i = 0; i < Fontpos; ++i) {
         if (line[i] == '\0') {
-            Report(Warning, Positioned, " unknown font", nullptr);
+            Report(f, Warning, Positioned, " unknown font", nullptr);
             return;
         }
     }
     char letter = line[Fontpos];
-    for (auto& row : Fontab) {
+    for (auto& row : f.device.Fontab) {
         if (row.letter == 0) break;
         if (letter != '\0' && row.letter == letter) {
             row.flag = '1';
             return;
         }
     }
-    Report(Warning, Positioned, " unknown font", nullptr);
+    Report(f, Warning, Positioned, " unknown font", nullptr);
 }
 
-void Doinitr(const char* line, Break) {
-    long across = Fieldnum(3, line);
-    long down = Fieldnum(4, line);
+void Doinitr(Formatter& f, const char* line, Break) {
+    long across = Fieldnum(f, 3, line);
+    long down = Fieldnum(f, 4, line);
     if (across <= 0 || down <= 0) {
-        Report(Warning, Positioned, " bad cpi resolutions", nullptr);
+        Report(f, Warning, Positioned, " bad cpi resolutions", nullptr);
         return;
     }
     double em = Unitsperinch / static_cast<double>(across);
-    Setscale('m', em, " missing Scal['m']");
-    Checkunit(em, " bad Scale['n'] (%f)");
-    Scalen = em;
-    Setscale('n', em, " missing Scale['n']");
+    Setscale(f, 'm', em, " missing Scal['m']");
+    Checkunit(f, em, " bad Scale['n'] (%f)");
+    f.text.Scalen = em;
+    Setscale(f, 'n', em, " missing Scale['n']");
     double vunit = Unitsperinch / static_cast<double>(down);
-    Checkunit(vunit, " bad Scale['v'] (%f)");
-    Scalev = vunit;
-    Setscale('v', vunit, " missing Scale['v']");
+    Checkunit(f, vunit, " bad Scale['v'] (%f)");
+    f.text.Scalev = vunit;
+    Setscale(f, 'v', vunit, " missing Scale['v']");
 }
 
 // The values in force become the previous ones of the requests that return to them, where no
 // request has set one: .ll alone then keeps the line length, as in the peers, instead of
 // setting 0.
-void Doinitl(const char*, Break) {
-    Extended = true;
-    for (Parmrow& row : Parmtab)
+void Doinitl(Formatter& f, const char*, Break) {
+    f.language.Extended = true;
+    for (Parmrow& row : f.env.Parmtab)
         if (row.previous == 0) row.previous = row.value;
 }
 
-void Doposition(const char*, Break) {}
+void Doposition(Formatter&, const char*, Break) {}
 
 } // namespace norva

@@ -5,12 +5,14 @@
 
 namespace norva {
 
-void Doinitb(const char* line, Break brk);
-void Doinitc(const char* line, Break brk);
-void Doinitf(const char* line, Break brk);
-void Doinitr(const char* line, Break brk);
+struct Formatter;
+
+void Doinitb(Formatter& f, const char* line, Break brk);
+void Doinitc(Formatter& f, const char* line, Break brk);
+void Doinitf(Formatter& f, const char* line, Break brk);
+void Doinitr(Formatter& f, const char* line, Break brk);
 // ^l: the extended language from here to the end of the run.
-void Doinitl(const char* line, Break brk);
-void Doposition(const char* line, Break brk); // ^# and ^=
+void Doinitl(Formatter& f, const char* line, Break brk);
+void Doposition(Formatter& f, const char* line, Break brk); // ^# and ^=
 
 } // namespace norva

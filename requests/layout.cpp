@@ -17,12 +17,12 @@ namespace norva {
 // The adjustment modes of the extended language, as \n(.j numbers them.
 constexpr int16_t Adjustleft = 0, Adjustboth = 2, Adjustcentre = 3, Adjustright = 5;
 
-void Doad(const char* line, Break) {
-    if (!Extended) {
-        sendCommand(the_formatter, Command::both, Break::no);
+void Doad(Formatter& f, const char* line, Break) {
+    if (!f.language.Extended) {
+        sendCommand(f, Command::both, Break::no);
         return;
     }
-    const char* mode = Field(2, line, 0);
+    const char* mode = Field(f, 2, line, 0);
     int16_t adjust = Adjustboth;
     switch (mode != nullptr ? mode[0] : 'b') {
     case 'l': adjust = Adjustleft; break;
@@ -30,62 +30,62 @@ void Doad(const char* line, Break) {
     case 'r': adjust = Adjustright; break;
     default: break;
     }
-    sendCommand(the_formatter, Command::adjust, Break::no, nullptr, adjust);
+    sendCommand(f, Command::adjust, Break::no, nullptr, adjust);
 }
 
-void Dobp(const char*, Break brk) {
-    sendCommand(the_formatter, Command::need, brk, nullptr, 999);
+void Dobp(Formatter& f, const char*, Break brk) {
+    sendCommand(f, Command::need, brk, nullptr, 999);
 }
 
-void Dobr(const char*, Break brk) {
-    sendCommand(the_formatter, Command::flush, brk);
+void Dobr(Formatter& f, const char*, Break brk) {
+    sendCommand(f, Command::flush, brk);
 }
 
 // The extended language breaks first, as the peers do, and has .rj: the lines go to the right
 // margin; each of the two ends the lines of the other.
-void Doce(const char* line, Break brk) {
-    const char* count = Field(2, line, 0);
+void Doce(Formatter& f, const char* line, Break brk) {
+    const char* count = Field(f, 2, line, 0);
     const int16_t lines = count ? Atoi16(count) : int16_t(1);
-    if (!Extended) {
-        Cecount = lines;
+    if (!f.language.Extended) {
+        f.env.Cecount = lines;
         return;
     }
-    sendCommand(the_formatter, Command::flush, brk);
+    sendCommand(f, Command::flush, brk);
     const bool right = line[1] == 'r';
-    Cecount = right ? int16_t{0} : lines;
-    Rjcount = right ? lines : int16_t{0};
+    f.env.Cecount = right ? int16_t{0} : lines;
+    f.env.Rjcount = right ? lines : int16_t{0};
 }
 
 // The break comes first, so that the line collected before it is written under the old state.
 // The extended language collects the output lines under the name given (da: after those it
 // has) and ends the innermost diversion without one.
-void Dodi(const char* line, Break) {
-    sendCommand(the_formatter, Command::flush, Break::yes);
-    if (!Extended) {
-        Suppress = Suppress == 0 ? 1 : 0;
+void Dodi(Formatter& f, const char* line, Break) {
+    sendCommand(f, Command::flush, Break::yes);
+    if (!f.language.Extended) {
+        f.page.Suppress = f.page.Suppress == 0 ? 1 : 0;
         return;
     }
-    const char* name = Field(2, line, 1);
+    const char* name = Field(f, 2, line, 1);
     if (name == nullptr) {
-        Enddiversion(the_formatter);
+        Enddiversion(f);
         return;
     }
-    Begindiversion(the_formatter, name, line[1] == 'd' && line[2] == 'a');
+    Begindiversion(f, name, line[1] == 'd' && line[2] == 'a');
 }
 
 // ^o name: the lines of a diversion set again (the body of the macro a diversion defines).
-void Dooutput(const char* line, Break) {
-    const char* name = Field(2, line, 1);
-    const Diversion* diversion = name != nullptr ? Finddiversion(the_formatter, name) : nullptr;
+void Dooutput(Formatter& f, const char* line, Break) {
+    const char* name = Field(f, 2, line, 1);
+    const Diversion* diversion = name != nullptr ? Finddiversion(f, name) : nullptr;
     if (diversion == nullptr) return;
     for (const DivertedLine& out : std::vector<DivertedLine>(diversion->lines))
-        sendCommand(the_formatter, Command::rawout, Break::yes, out.bytes.c_str(),
+        sendCommand(f, Command::rawout, Break::yes, out.bytes.c_str(),
                     static_cast<int16_t>(out.width));
 }
 
 // ^n name [separator]: the lines of a diversion set at the foot of the page, the separator (the
 // rest of the line) above the first footnote of each page.
-void Dofootnote(const char* line, Break) {
+void Dofootnote(Formatter& f, const char* line, Break) {
     std::string_view rest(line);
     auto skip = [&rest](bool blanks) {
         while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t') == blanks)
@@ -97,49 +97,50 @@ void Dofootnote(const char* line, Break) {
     skip(false);
     const std::string diversion(name.substr(0, name.size() - rest.size()));
     skip(true);
-    if (!diversion.empty()) Addfootnote(the_formatter, diversion, rest);
+    if (!diversion.empty()) Addfootnote(f, diversion, rest);
 }
 
-void Dofi(const char*, Break brk) {
-    Fill = 1;
-    sendCommand(the_formatter, Command::flush, brk);
+void Dofi(Formatter& f, const char*, Break brk) {
+    f.env.Fill = 1;
+    sendCommand(f, Command::flush, brk);
 }
 
-void Dofl(const char*, Break brk) {
-    sendCommand(the_formatter, Command::flush, brk);
+void Dofl(Formatter& f, const char*, Break brk) {
+    sendCommand(f, Command::flush, brk);
 }
 
-void Dona(const char*, Break) {
-    sendCommand(the_formatter, Command::left, Break::no);
+void Dona(Formatter& f, const char*, Break) {
+    sendCommand(f, Command::left, Break::no);
 }
 
-void Donf(const char*, Break brk) {
-    Fill = 0;
-    sendCommand(the_formatter, Command::flush, brk);
+void Donf(Formatter& f, const char*, Break brk) {
+    f.env.Fill = 0;
+    sendCommand(f, Command::flush, brk);
 }
 
-void Dons(const char*, Break) {
-    sendCommand(the_formatter, Command::nospace, Break::no);
+void Dons(Formatter& f, const char*, Break) {
+    sendCommand(f, Command::nospace, Break::no);
 }
 
-void Dors(const char*, Break) {
-    sendCommand(the_formatter, Command::yesspace, Break::no);
+void Dors(Formatter& f, const char*, Break) {
+    sendCommand(f, Command::yesspace, Break::no);
 }
 
 // The message starts after the request name and one blank.
-void Dotm(const char* line, Break) {
+void Dotm(Formatter& f, const char* line, Break) {
     const char* text = line;
     for (int i = 0; i < 3 && *text != '\0'; ++i) ++text;
     if (*text == ' ') ++text;
-    if (Extended) {
+    if (f.language.Extended) {
         // The extended language interpolates strings and registers in the message.
-        const std::string message = Interpolate(text);
-        sendMessage(the_formatter, Curfile.get(), message.c_str(), static_cast<int16_t>(Lineno));
+        const std::string message = Interpolate(f, text);
+        sendMessage(f, f.input.Curfile.get(), message.c_str(),
+                    static_cast<int16_t>(f.input.Lineno));
         return;
     }
-    sendMessage(the_formatter, Curfile.get(), text, static_cast<int16_t>(Lineno));
+    sendMessage(f, f.input.Curfile.get(), text, static_cast<int16_t>(f.input.Lineno));
 }
 
-void Donothing(const char*, Break) {}
+void Donothing(Formatter&, const char*, Break) {}
 
 } // namespace norva

@@ -9,65 +9,67 @@
 
 namespace norva {
 
+struct Formatter;
+
 // Break, fill, adjust and spacing.
-void Doad(const char* line, Break brk);
-void Dobp(const char* line, Break brk);
-void Dobr(const char* line, Break brk);
-void Doce(const char* line, Break brk);
-void Dodi(const char* line, Break brk);
-void Dooutput(const char* line, Break brk);   // ^o: a diversion set again
-void Dofootnote(const char* line, Break brk); // ^n: a diversion as a footnote
-void Dofi(const char* line, Break brk);
-void Dofl(const char* line, Break brk);
-void Dona(const char* line, Break brk);
-void Donf(const char* line, Break brk);
-void Dons(const char* line, Break brk);
-void Dors(const char* line, Break brk);
-void Dotm(const char* line, Break brk);
-void Donothing(const char* line, Break brk);
+void Doad(Formatter& f, const char* line, Break brk);
+void Dobp(Formatter& f, const char* line, Break brk);
+void Dobr(Formatter& f, const char* line, Break brk);
+void Doce(Formatter& f, const char* line, Break brk);
+void Dodi(Formatter& f, const char* line, Break brk);
+void Dooutput(Formatter& f, const char* line, Break brk);   // ^o: a diversion set again
+void Dofootnote(Formatter& f, const char* line, Break brk); // ^n: a diversion as a footnote
+void Dofi(Formatter& f, const char* line, Break brk);
+void Dofl(Formatter& f, const char* line, Break brk);
+void Dona(Formatter& f, const char* line, Break brk);
+void Donf(Formatter& f, const char* line, Break brk);
+void Dons(Formatter& f, const char* line, Break brk);
+void Dors(Formatter& f, const char* line, Break brk);
+void Dotm(Formatter& f, const char* line, Break brk);
+void Donothing(Formatter& f, const char* line, Break brk);
 
 // Definitions.
-void Dods(const char* line, Break brk);
-void Doft(const char* line, Break brk);
-void Doit(const char* line, Break brk);
-void Dorm(const char* line, Break brk);
-void Dorn(const char* line, Break brk);
-void Dorr(const char* line, Break brk);
+void Dods(Formatter& f, const char* line, Break brk);
+void Doft(Formatter& f, const char* line, Break brk);
+void Doit(Formatter& f, const char* line, Break brk);
+void Dorm(Formatter& f, const char* line, Break brk);
+void Dorn(Formatter& f, const char* line, Break brk);
+void Dorr(Formatter& f, const char* line, Break brk);
 
 // Strings and aliases of the extended language.
-void Doals(const char* line, Break brk);
-void Doas(const char* line, Break brk);
-void Dolength(const char* line, Break brk);
-void Dochop(const char* line, Break brk);
-void Dosubstring(const char* line, Break brk);
-void Doaf(const char* line, Break brk);
-void Dochar(const char* line, Break brk);  // char, fchar, schar, fschar
-void Dorchar(const char* line, Break brk); // rchar
+void Doals(Formatter& f, const char* line, Break brk);
+void Doas(Formatter& f, const char* line, Break brk);
+void Dolength(Formatter& f, const char* line, Break brk);
+void Dochop(Formatter& f, const char* line, Break brk);
+void Dosubstring(Formatter& f, const char* line, Break brk);
+void Doaf(Formatter& f, const char* line, Break brk);
+void Dochar(Formatter& f, const char* line, Break brk);  // char, fchar, schar, fschar
+void Dorchar(Formatter& f, const char* line, Break brk); // rchar
 
 // The input and the run, in the extended language.
-void Dodo(const char* line, Break brk);
-void Donop(const char* line, Break brk);
-void Docc(const char* line, Break brk);
-void Doc2(const char* line, Break brk);
-void Dolf(const char* line, Break brk);
-void Doem(const char* line, Break brk);
-void Dotm1(const char* line, Break brk);
-void Dotmc(const char* line, Break brk);
-void Doab(const char* line, Break brk);
-void Dosystem(const char* line, Break brk); // sy, pso: never run, a warning
-void Donumeric(const char* line, Break brk);
-void Doul(const char* line, Break brk); // ul, cu: the next lines in italic
+void Dodo(Formatter& f, const char* line, Break brk);
+void Donop(Formatter& f, const char* line, Break brk);
+void Docc(Formatter& f, const char* line, Break brk);
+void Doc2(Formatter& f, const char* line, Break brk);
+void Dolf(Formatter& f, const char* line, Break brk);
+void Doem(Formatter& f, const char* line, Break brk);
+void Dotm1(Formatter& f, const char* line, Break brk);
+void Dotmc(Formatter& f, const char* line, Break brk);
+void Doab(Formatter& f, const char* line, Break brk);
+void Dosystem(Formatter& f, const char* line, Break brk); // sy, pso: never run, a warning
+void Donumeric(Formatter& f, const char* line, Break brk);
+void Doul(Formatter& f, const char* line, Break brk); // ul, cu: the next lines in italic
 
 // Environments (.ev).
-void Doev(const char* line, Break brk);
+void Doev(Formatter& f, const char* line, Break brk);
 // The formatter's own use: switches to the environment name as .ev does, and back.
-void Pushenvironment(const std::string& name);
-void Popenvironment();
+void Pushenvironment(Formatter& f, const std::string& name);
+void Popenvironment(Formatter& f);
 void Resetenvironments();
 
 // Titles and translation.
-void Dotl(const char* line, Break brk);
-void Dosplittitle(const char* line, Break brk); // ^t: a three-part title into strings
-void Dotr(const char* line, Break brk);
+void Dotl(Formatter& f, const char* line, Break brk);
+void Dosplittitle(Formatter& f, const char* line, Break brk); // ^t: a three-part title into strings
+void Dotr(Formatter& f, const char* line, Break brk);
 
 } // namespace norva

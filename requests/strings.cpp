@@ -44,9 +44,9 @@ std::string Unescaped(const std::string& value) {
     return out;
 }
 
-bool Isstring(const std::string& name) {
-    Lookstr(name.c_str(), nullptr, 0);
-    return Strix >= 0;
+bool Isstring(Formatter& f, const std::string& name) {
+    Lookstr(f, name.c_str(), nullptr, 0);
+    return f.stores.Strix >= 0;
 }
 
 // A number argument: optional sign and digits.
@@ -56,57 +56,58 @@ long Number(std::string_view word) {
 
 } // namespace
 
-void Doals(const char* line, Break) {
+void Doals(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
-    const std::string alias = Argumentname(Readword(p));
-    const std::string target = Argumentname(Readword(p));
+    const std::string alias = Argumentname(f, Readword(p));
+    const std::string target = Argumentname(f, Readword(p));
     if (alias.empty() || target.empty() || alias == target) return;
-    if (Lookmacro(target.c_str(), 0) >= 0) {
-        const int row = Lookmacro(alias.c_str(), 1);
-        const Macrow source = Mactab[Lookmacro(target.c_str(), 0)];
+    if (Lookmacro(f, target.c_str(), 0) >= 0) {
+        const int row = Lookmacro(f, alias.c_str(), 1);
+        const Macrow source = f.stores.Mactab[Lookmacro(f, target.c_str(), 0)];
         std::vector<std::string> body;
         for (int i = 0; i < source.count; ++i)
-            body.emplace_back(Mlines[source.first + i] ? Mlines[source.first + i].get() : "");
-        for (const std::string& text : body) Addmline(row, text.c_str());
+            body.emplace_back(
+                f.stores.Mlines[source.first + i] ? f.stores.Mlines[source.first + i].get() : "");
+        for (const std::string& text : body) Addmline(f, row, text.c_str());
         return;
     }
-    if (Isstring(target)) {
-        const std::string value = Lookstr(target.c_str(), nullptr, 0);
-        Lookstr(alias.c_str(), value.c_str(), 1);
+    if (Isstring(f, target)) {
+        const std::string value = Lookstr(f, target.c_str(), nullptr, 0);
+        Lookstr(f, alias.c_str(), value.c_str(), 1);
     }
 }
 
-void Doas(const char* line, Break) {
+void Doas(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
-    const std::string name = Argumentname(Readword(p));
+    const std::string name = Argumentname(f, Readword(p));
     if (name.empty()) return;
-    std::string value = Lookstr(name.c_str(), nullptr, 0);
-    value += Unescaped(Interpolate(Stringvalue(p)));
-    Setstr(name.c_str(), value);
+    std::string value = Lookstr(f, name.c_str(), nullptr, 0);
+    value += Unescaped(Interpolate(f, Stringvalue(p)));
+    Setstr(f, name.c_str(), value);
 }
 
-void Dolength(const char* line, Break) {
+void Dolength(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
-    const std::string name = Argumentname(Readword(p));
+    const std::string name = Argumentname(f, Readword(p));
     if (name.empty()) return;
-    const std::string value = Unescaped(Interpolate(Stringvalue(p)));
-    Looknum(name.c_str(), static_cast<int>(value.size()), 1);
+    const std::string value = Unescaped(Interpolate(f, Stringvalue(p)));
+    Looknum(f, name.c_str(), static_cast<int>(value.size()), 1);
 }
 
-void Dochop(const char* line, Break) {
+void Dochop(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
-    const std::string name = Argumentname(Readword(p));
-    if (!Isstring(name)) return;
-    std::string value = Lookstr(name.c_str(), nullptr, 0);
+    const std::string name = Argumentname(f, Readword(p));
+    if (!Isstring(f, name)) return;
+    std::string value = Lookstr(f, name.c_str(), nullptr, 0);
     if (!value.empty()) value.pop_back();
-    Setstr(name.c_str(), value);
+    Setstr(f, name.c_str(), value);
 }
 
-void Dosubstring(const char* line, Break) {
+void Dosubstring(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
-    const std::string name = Argumentname(Readword(p));
-    if (!Isstring(name)) return;
-    std::string value = Lookstr(name.c_str(), nullptr, 0);
+    const std::string name = Argumentname(f, Readword(p));
+    if (!Isstring(f, name)) return;
+    std::string value = Lookstr(f, name.c_str(), nullptr, 0);
     const long size = static_cast<long>(value.size());
     const std::string_view first = Readword(p);
     const std::string_view last = Readword(p);
@@ -120,17 +121,17 @@ void Dosubstring(const char* line, Break) {
     value = from <= to ? value.substr(static_cast<std::size_t>(from),
                                       static_cast<std::size_t>(to - from + 1))
                        : "";
-    Setstr(name.c_str(), value);
+    Setstr(f, name.c_str(), value);
 }
 
-void Doaf(const char* line, Break) {
+void Doaf(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
-    const std::string name = Argumentname(Readword(p));
+    const std::string name = Argumentname(f, Readword(p));
     const std::string format(Readword(p));
     if (name.empty() || format.empty()) return;
-    int row = Looknum(name.c_str(), 0, 0);
-    if (row < 0) row = Looknum(name.c_str(), 0, 1);
-    Regtab[row].format = Newstr(format.c_str());
+    int row = Looknum(f, name.c_str(), 0, 0);
+    if (row < 0) row = Looknum(f, name.c_str(), 0, 1);
+    f.stores.Regtab[row].format = Newstr(f, format.c_str());
 }
 
 } // namespace norva
@@ -140,11 +141,11 @@ namespace norva {
 namespace {
 
 // The character a .char names: \[name], \(xy, \C'name' or a single character.
-std::string Charname(const char*& p) {
+std::string Charname(Formatter& f, const char*& p) {
     p = Skipblanks(p);
     std::string name;
     if (p[0] == '\\' && (p[1] == '[' || p[1] == '(')) {
-        p = Readescname(p, name);
+        p = Readescname(f, p, name);
     } else if (p[0] == '\\' && p[1] == 'C' && p[2] != '\0') {
         const char delim = p[2];
         const char* end = std::strchr(p + 3, delim);
@@ -159,18 +160,19 @@ std::string Charname(const char*& p) {
 
 } // namespace
 
-void Dochar(const char* line, Break) {
+void Dochar(Formatter& f, const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
-    const std::string name = Charname(p);
+    const std::string name = Charname(f, p);
     if (name.empty()) return;
     Defineuserchar(name, Stringvalue(p));
 }
 
-void Dorchar(const char* line, Break) {
+void Dorchar(Formatter& f, const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
-    for (std::string name = Charname(p); !name.empty(); name = Charname(p)) Removeuserchar(name);
+    for (std::string name = Charname(f, p); !name.empty(); name = Charname(f, p))
+        Removeuserchar(name);
 }
 
 } // namespace norva

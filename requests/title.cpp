@@ -23,8 +23,8 @@ constexpr int Maxtitle = 254;   // widest three parts, with the two blanks betwe
 constexpr int Trlistsize = 256; // a translation list with strings spliced in, and its NUL
 constexpr int Maxsplices = 256; // strings spliced into one translation list
 
-void Badtitle() {
-    Report(Warning, Positioned, " bad 3-part title", nullptr);
+void Badtitle(Formatter& f) {
+    Report(f, Warning, Positioned, " bad 3-part title", nullptr);
 }
 
 // Cuts the text after the delimiter at text[0] into three parts, each NUL-terminated in place.
@@ -60,7 +60,7 @@ struct Tritem {
 // Reads the items of a translation list, splicing in the named strings that \*x interpolates.
 class Trreader {
   public:
-    explicit Trreader(const char* list) : p_(list) {}
+    Trreader(Formatter& f, const char* list) : f_(f), p_(list) {}
 
     // False when the list is used up.
     bool Next(Tritem& item) {
@@ -90,13 +90,13 @@ class Trreader {
         Name name;
         const char* last = Getescname(p_ + 1, name);
         const char* after = *last != '\0' ? last + 1 : last;
-        const char* value = Lookstr(name.data(), nullptr, 0);
+        const char* value = Lookstr(f_, name.data(), nullptr, 0);
         const std::size_t valuelen = std::strlen(value);
         const std::size_t afterlen = std::strlen(after);
         p_ = after;
         if (valuelen == 0) return;
         if (valuelen + afterlen + 1 >= Trlistsize || splices_ == Maxsplices) {
-            Report(Warning, Positioned, " string too long: ", name.data());
+            Report(f_, Warning, Positioned, " string too long: ", name.data());
             return;
         }
         ++splices_;
@@ -105,29 +105,30 @@ class Trreader {
         p_ = work_.data();
     }
 
+    Formatter& f_;
     const char* p_;
     std::array<char, Trlistsize> work_;
     int splices_ = 0;
 };
 
 // A character translated to a named character takes its one output byte.
-void Translatechar(unsigned char from, const Tritem& to) {
+void Translatechar(Formatter& f, unsigned char from, const Tritem& to) {
     if (!to.named) {
-        Xltab[from] = static_cast<unsigned char>(to.c);
+        f.text.Xltab[from] = static_cast<unsigned char>(to.c);
         return;
     }
-    const int row = Lookchar(to.name.data(), 0, nullptr, 0);
-    const char* str = row >= 0 ? Chartab[row].str.get() : nullptr;
+    const int row = Lookchar(f, to.name.data(), 0, nullptr, 0);
+    const char* str = row >= 0 ? f.stores.Chartab[row].str.get() : nullptr;
     if (str == nullptr || std::strlen(str) != 1) {
-        Report(Warning, Positioned, " bad named character: ", to.name.data());
+        Report(f, Warning, Positioned, " bad named character: ", to.name.data());
         return;
     }
-    Xltab[from] = static_cast<unsigned char>(str[0]);
+    f.text.Xltab[from] = static_cast<unsigned char>(str[0]);
 }
 
 // A named character prints as a character, or as another named character does.
-void Translatenamed(const Tritem& from, const Tritem& to) {
-    if (Extended) {
+void Translatenamed(Formatter& f, const Tritem& from, const Tritem& to) {
+    if (f.language.Extended) {
         // The extended language's named characters come from the glyph table: the translated
         // one becomes a character defined as the other, as .char defines one.
         const std::string name(from.name.data());
@@ -135,24 +136,25 @@ void Translatenamed(const Tritem& from, const Tritem& to) {
                        to.named ? "\\[" + std::string(to.name.data()) + "]" : std::string(1, to.c));
         return;
     }
-    const int row = Lookchar(from.name.data(), 0, nullptr, 0);
+    const int row = Lookchar(f, from.name.data(), 0, nullptr, 0);
     if (row < 0) {
-        Report(Warning, Positioned, " unknown named character: ", from.name.data());
+        Report(f, Warning, Positioned, " unknown named character: ", from.name.data());
         return;
     }
     if (!to.named) {
         const char one[2] = {to.c, '\0'};
-        Chartab[row].str = Newstr(one);
-        Chartab[row].width = 1;
+        f.stores.Chartab[row].str = Newstr(f, one);
+        f.stores.Chartab[row].width = 1;
         return;
     }
-    const int other = Lookchar(to.name.data(), 0, nullptr, 0);
+    const int other = Lookchar(f, to.name.data(), 0, nullptr, 0);
     if (other < 0) {
-        Report(Warning, Positioned, " unknown named character: ", to.name.data());
+        Report(f, Warning, Positioned, " unknown named character: ", to.name.data());
         return;
     }
     if (other == row) return;
-    Lookchar(from.name.data(), Chartab[other].width, Chartab[other].str.get(), 1);
+    Lookchar(f, from.name.data(), f.stores.Chartab[other].width, f.stores.Chartab[other].str.get(),
+             1);
 }
 
 // The arguments of a macro call as its caller wrote them: blank-separated words or quoted ones
@@ -213,7 +215,7 @@ std::array<std::string, 3> Titleparts(const std::vector<std::string>& words) {
 
 // ^t name arguments: the three-part title that the arguments of a macro call make (any
 // delimiter, or a part in each) goes into the strings namel, namec and namer.
-void Dosplittitle(const char* line, Break) {
+void Dosplittitle(Formatter& f, const char* line, Break) {
     std::string_view rest(line);
     rest.remove_prefix(std::min<std::size_t>(3, rest.size()));
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
@@ -221,63 +223,63 @@ void Dosplittitle(const char* line, Break) {
     const std::string name(rest.substr(0, namelen));
     if (name.empty()) return;
     const std::array<std::string, 3> parts = Titleparts(Titlewords(rest.substr(namelen)));
-    Setstr((name + "l").c_str(), parts[0]);
-    Setstr((name + "c").c_str(), parts[1]);
-    Setstr((name + "r").c_str(), parts[2]);
+    Setstr(f, (name + "l").c_str(), parts[0]);
+    Setstr(f, (name + "c").c_str(), parts[1]);
+    Setstr(f, (name + "r").c_str(), parts[2]);
 }
 
-void Dotl(const char* line, Break) {
+void Dotl(Formatter& f, const char* line, Break) {
     const char* rest = line;
     for (int i = 0; i < 3 && *rest != '\0'; ++i) ++rest;
     while (*rest == ' ' || *rest == '\t') ++rest;
     if (*rest == '\0') {
-        Badtitle();
+        Badtitle(f);
         return;
     }
-    Strptr copy = Newstr(rest);
+    Strptr copy = Newstr(f, rest);
     auto parts = Splitparts(copy.get());
     // The extended language sets the parts as text: escapes and named characters take effect.
     std::array<std::string, 3> set;
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (Extended) {
-            set[i] = Formatpiece(parts[i]).bytes;
+        if (f.language.Extended) {
+            set[i] = Formatpiece(f, parts[i]).bytes;
             parts[i] = set[i].c_str();
         }
         bytes += std::strlen(parts[i]) + 8; // a page number's digits at most
     }
     int width = 2;
-    for (const char* part : parts) width += Putpart(the_formatter, part, Pageno, 0, nullptr);
-    if (width > Guard(Maxtitle, Extoutbufsize) || width > Ttllen) {
-        Badtitle();
+    for (const char* part : parts) width += Putpart(f, part, f.page.Pageno, 0, nullptr);
+    if (width > Guard(f, Maxtitle, Extoutbufsize) || width > f.env.Ttllen) {
+        Badtitle(f);
         return;
     }
-    const int gap1 = (Ttllen - width - Pageoff) / 2 + 1;
-    const int gap2 = Ttllen - Pageoff - width - gap1 + 2;
-    const int offset = std::max<int>(Pageoff, 0);
+    const int gap1 = (f.env.Ttllen - width - f.page.Pageoff) / 2 + 1;
+    const int gap2 = f.env.Ttllen - f.page.Pageoff - width - gap1 + 2;
+    const int offset = std::max<int>(f.page.Pageoff, 0);
     // A large page offset leaves no room for the gaps, or pushes the line past its buffer.
-    const int titlesize = Guard(Titlesize, static_cast<int>(bytes) + offset + gap1 + gap2 + 1);
+    const int titlesize = Guard(f, Titlesize, static_cast<int>(bytes) + offset + gap1 + gap2 + 1);
     if (gap1 < 0 || gap2 < 0 || offset + width - 2 + gap1 + gap2 >= titlesize) {
-        Badtitle();
+        Badtitle(f);
         return;
     }
     std::vector<char> title(static_cast<std::size_t>(titlesize));
     char* dest = Putblanks(title.data(), offset);
-    Putpart(the_formatter, parts[0], Pageno, 1, &dest);
+    Putpart(f, parts[0], f.page.Pageno, 1, &dest);
     dest = Putblanks(dest, gap1);
-    Putpart(the_formatter, parts[1], Pageno, 1, &dest);
+    Putpart(f, parts[1], f.page.Pageno, 1, &dest);
     dest = Putblanks(dest, gap2);
-    Putpart(the_formatter, parts[2], Pageno, 1, &dest);
+    Putpart(f, parts[2], f.page.Pageno, 1, &dest);
     *dest = '\0';
-    sendTitle(the_formatter, title.data());
+    sendTitle(f, title.data());
 }
 
-void Dotr(const char* line, Break) {
+void Dotr(Formatter& f, const char* line, Break) {
     if (line[0] == '\0' || line[1] == '\0' || line[2] == '\0' || line[3] != ' ') {
-        Report(Warning, Positioned, " unknown translation", nullptr);
+        Report(f, Warning, Positioned, " unknown translation", nullptr);
         return;
     }
-    Trreader list(line + 4);
+    Trreader list(f, line + 4);
     Tritem first;
     Tritem second;
     while (list.Next(first)) {
@@ -286,9 +288,9 @@ void Dotr(const char* line, Break) {
         else if (!second.named && second.c == '0')
             second.c = ' ';
         if (first.named)
-            Translatenamed(first, second);
+            Translatenamed(f, first, second);
         else
-            Translatechar(static_cast<unsigned char>(first.c), second);
+            Translatechar(f, static_cast<unsigned char>(first.c), second);
     }
 }
 

@@ -29,16 +29,16 @@ int Units(double columns, double scale) {
 }
 
 // The position of the current font as the peers number R, I, B and BI.
-int Fontposition() {
-    switch (Font) {
+int Fontposition(Formatter& f) {
+    switch (f.env.Font) {
     case 'I': return 2;
     case 'B': return 3;
     default: return 1;
     }
 }
 
-int Adjustmode() {
-    return Adjust == 0 ? 0 : 1;
+int Adjustmode(Formatter& f) {
+    return f.env.Adjust == 0 ? 0 : 1;
 }
 
 // A name of at most four characters as one number, for the switch below.
@@ -86,40 +86,40 @@ std::string Formatted(int value, const char* format) {
 
 } // namespace
 
-bool Builtinregister(std::string_view name, int& value) {
+bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     if (name.empty() || name.size() > 4) return false;
     switch (Packed(name)) {
     case Packed("$$"): value = 0; break;
-    case Packed("%"): value = Pageno; break;
-    case Packed(".$"): value = Macargcount; break;
-    case Packed(".H"): value = Units(1, Scalen); break;
+    case Packed("%"): value = f.page.Pageno; break;
+    case Packed(".$"): value = f.stores.Macargcount; break;
+    case Packed(".H"): value = Units(1, f.text.Scalen); break;
     case Packed(".R"): value = 10000; break;
     case Packed(".T"): value = 1; break;
-    case Packed(".V"): value = Units(1, Scalev); break;
+    case Packed(".V"): value = Units(1, f.text.Scalev); break;
     case Packed(".Y"): value = 0; break;
-    case Packed(".c"): value = Lineno; break;
-    case Packed(".ce"): value = Cecount; break;
-    case Packed(".f"): value = Fontposition(); break;
+    case Packed(".c"): value = f.input.Lineno; break;
+    case Packed(".ce"): value = f.env.Cecount; break;
+    case Packed(".f"): value = Fontposition(f); break;
     case Packed(".g"): value = 1; break;
     case Packed(".h"): value = 0; break;
-    case Packed(".i"): value = Units(Indent, Scalen); break;
-    case Packed(".j"): value = Adjustmode(); break;
-    case Packed(".k"): value = Units(Outwid < 0 ? 0 : Outwid, Scalen); break;
-    case Packed(".l"): value = Units(Linelen - Pageoff, Scalen); break;
+    case Packed(".i"): value = Units(f.env.Indent, f.text.Scalen); break;
+    case Packed(".j"): value = Adjustmode(f); break;
+    case Packed(".k"): value = Units(f.env.Outwid < 0 ? 0 : f.env.Outwid, f.text.Scalen); break;
+    case Packed(".l"): value = Units(f.env.Linelen - f.page.Pageoff, f.text.Scalen); break;
     case Packed(".n"): value = 0; break;
-    case Packed(".o"): value = Units(Pageoff, Scalen); break;
-    case Packed(".p"): value = Units(Pagelen, Scalev); break;
+    case Packed(".o"): value = Units(f.page.Pageoff, f.text.Scalen); break;
+    case Packed(".p"): value = Units(f.page.Pagelen, f.text.Scalev); break;
     case Packed(".s"): value = 10; break;
-    case Packed(".t"): value = Units(Pagelen - Pline + 1, Scalev); break;
-    case Packed(".u"): value = Fill; break;
-    case Packed(".v"): value = Units(1, Scalev); break;
+    case Packed(".t"): value = Units(f.page.Pagelen - f.page.Pline + 1, f.text.Scalev); break;
+    case Packed(".u"): value = f.env.Fill; break;
+    case Packed(".v"): value = Units(1, f.text.Scalev); break;
     case Packed(".x"): value = 1; break;
     case Packed(".y"): value = 23; break;
     case Packed(".z"): value = 0; break;
     case Packed("dw"): value = Today().tm_wday + 1; break;
     case Packed("dy"): value = Today().tm_mday; break;
     case Packed("mo"): value = Today().tm_mon + 1; break;
-    case Packed("nl"): value = Units(Pline - 1, Scalev); break;
+    case Packed("nl"): value = Units(f.page.Pline - 1, f.text.Scalev); break;
     case Packed("year"): value = Today().tm_year + 1900; break;
     case Packed("yr"): value = Today().tm_year; break;
     default: return false;
@@ -127,22 +127,22 @@ bool Builtinregister(std::string_view name, int& value) {
     return true;
 }
 
-bool Registervalue(std::string_view name, char sign, int& value) {
-    if (Extended && Builtinregister(name, value)) return true;
-    const int row = Findnum(name);
+bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
+    if (f.language.Extended && Builtinregister(f, name, value)) return true;
+    const int row = Findnum(f, name);
     if (row < 0) return false;
-    Regrow& reg = Regtab[row];
+    Regrow& reg = f.stores.Regtab[row];
     if (sign == '+') reg.value += reg.increment;
     if (sign == '-') reg.value -= reg.increment;
     value = reg.value;
     return true;
 }
 
-std::string Registertext(std::string_view name, char sign) {
+std::string Registertext(Formatter& f, std::string_view name, char sign) {
     int value = 0;
-    if (!Registervalue(name, sign, value)) return "0";
-    const int row = Findnum(name);
-    return Formatted(value, row >= 0 ? Regtab[row].format.get() : nullptr);
+    if (!Registervalue(f, name, sign, value)) return "0";
+    const int row = Findnum(f, name);
+    return Formatted(value, row >= 0 ? f.stores.Regtab[row].format.get() : nullptr);
 }
 
 } // namespace norva

@@ -6,16 +6,18 @@
 
 namespace norva {
 
+struct Formatter;
+
 // The value of the read-only register name (.g, .$, .l, dy, ...); false for any other name.
-bool Builtinregister(std::string_view name, int& value);
+bool Builtinregister(Formatter& f, std::string_view name, int& value);
 
 // The value of register name as \n reads it: a read-only register in the extended language,
 // else a defined one, stepped first by its increment when sign is '+' or '-'. False when there
 // is none.
-bool Registervalue(std::string_view name, char sign, int& value);
+bool Registervalue(Formatter& f, std::string_view name, char sign, int& value);
 
 // The text \n interpolates in the extended language: the value in the register's .af format
 // (1, 001, i, I, a, A); 0 for a register that does not exist.
-std::string Registertext(std::string_view name, char sign);
+std::string Registertext(Formatter& f, std::string_view name, char sign);
 
 } // namespace norva

@@ -25,14 +25,14 @@ struct Budget {
 };
 
 // False, with a message the first time, when one more string would exceed the bounds.
-bool Afford(Budget& budget, const std::string& out) {
+bool Afford(Formatter& f, Budget& budget, const std::string& out) {
     if (!budget.spent && ++budget.strings <= Maxstrings && out.size() <= Maxlength) return true;
-    if (!budget.spent) Report(Warning, Positioned, " too many interpolations", nullptr);
+    if (!budget.spent) Report(f, Warning, Positioned, " too many interpolations", nullptr);
     budget.spent = true;
     return false;
 }
 
-void Append(std::string& out, std::string_view text, int depth, Budget& budget) {
+void Append(Formatter& f, std::string& out, std::string_view text, int depth, Budget& budget) {
     const std::string copy(text); // the scan needs a NUL at the end
     const char* p = copy.c_str();
     std::string name;
@@ -43,16 +43,16 @@ void Append(std::string& out, std::string_view text, int depth, Budget& budget) 
         }
         const char letter = p[1];
         if (letter == '*' && depth < Maxdepth) {
-            p = Readname(p + 1, name);
-            if (Afford(budget, out))
-                Append(out, Lookstr(name.c_str(), nullptr, 0), depth + 1, budget);
+            p = Readname(f, p + 1, name);
+            if (Afford(f, budget, out))
+                Append(f, out, Lookstr(f, name.c_str(), nullptr, 0), depth + 1, budget);
             continue;
         }
         if (letter == 'n') {
             const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
-            p = Readname(p + (sign ? 2 : 1), name);
+            p = Readname(f, p + (sign ? 2 : 1), name);
             int value = 0;
-            Registervalue(name, sign, value);
+            Registervalue(f, name, sign, value);
             out += std::to_string(value);
             continue;
         }
@@ -64,21 +64,21 @@ void Append(std::string& out, std::string_view text, int depth, Budget& budget) 
 
 } // namespace
 
-std::string Argumentname(std::string_view word) {
+std::string Argumentname(Formatter& f, std::string_view word) {
     if (word.find('\\') == std::string_view::npos) return std::string(word);
-    return Interpolate(word);
+    return Interpolate(f, word);
 }
 
-const char* Readname(const char* p, std::string& name) {
-    const char* after = Readescname(p, name);
-    if (name.find('\\') != std::string::npos) name = Interpolate(name);
+const char* Readname(Formatter& f, const char* p, std::string& name) {
+    const char* after = Readescname(f, p, name);
+    if (name.find('\\') != std::string::npos) name = Interpolate(f, name);
     return after;
 }
 
-std::string Interpolate(std::string_view text) {
+std::string Interpolate(Formatter& f, std::string_view text) {
     std::string out;
     Budget budget;
-    Append(out, text, 0, budget);
+    Append(f, out, text, 0, budget);
     return out;
 }
 

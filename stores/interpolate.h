@@ -6,17 +6,19 @@
 
 namespace norva {
 
+struct Formatter;
+
 // text with every \*x, \*(xy, \*[name] replaced by the string's value and every \nx, \n(xy,
 // \n[name] by the register's value (interpolated strings are read again, to a bounded depth);
 // other escapes stay.
-std::string Interpolate(std::string_view text);
+std::string Interpolate(Formatter& f, std::string_view text);
 
 // A name given as a request argument, with the strings and registers it holds interpolated
 // (.nr H\n(Hl +1 names the register H1 when Hl is 1).
-std::string Argumentname(std::string_view word);
+std::string Argumentname(Formatter& f, std::string_view word);
 
 // The name after an escape letter at p, as Readescname reads it, with the escapes inside a
 // bracketed name interpolated (\n[a\n[b]]); returns the position after the name.
-const char* Readname(const char* p, std::string& name);
+const char* Readname(Formatter& f, const char* p, std::string& name);
 
 } // namespace norva

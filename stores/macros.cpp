@@ -16,77 +16,80 @@ std::size_t Knownbit(std::string_view key) {
     return static_cast<std::size_t>(Keyorder(two));
 }
 
-void Releasebody(Macrow& row) {
-    for (int i = 0; i < row.count; ++i) Mlines[row.first + i].reset();
+void Releasebody(Formatter& f, Macrow& row) {
+    for (int i = 0; i < row.count; ++i) f.stores.Mlines[row.first + i].reset();
     row.first = -1;
     row.count = 0;
 }
 
-void Badindex(const char* format, int index) {
+void Badindex(Formatter& f, const char* format, int index) {
     char text[64];
     std::snprintf(text, sizeof text, format, index);
-    Report(Fatal, Positioned, text, nullptr);
+    Report(f, Fatal, Positioned, text, nullptr);
 }
 
 } // namespace
 
-int Lookmacro(const char* name, int16_t create) {
-    const std::string_view key = Keyview(name);
-    if (create == 0 && !Macknown.test(Knownbit(key))) return -1;
+int Lookmacro(Formatter& f, const char* name, int16_t create) {
+    const std::string_view key = Keyview(f, name);
+    if (create == 0 && !f.stores.Macknown.test(Knownbit(key))) return -1;
     int at = 0;
-    if (Searchname(Mactab, Macount, key, at) >= 0) {
+    if (Searchname(f.stores.Mactab, f.stores.Macount, key, at) >= 0) {
         if (create != 0) {
             // The extended language replaces a macro silently; the specified one warns.
-            if (!Extended) Report(Warning, Positioned, " duplicate macro ", Key(key).Text());
-            Releasebody(Mactab[at]);
+            if (!f.language.Extended)
+                Report(f, Warning, Positioned, " duplicate macro ", Key(key).Text());
+            Releasebody(f, f.stores.Mactab[at]);
         }
         return at;
     }
     if (create == 0) return -1;
-    if (Macount == Limit(Maxmacros))
-        Report(Fatal, Positioned, " macro table full at ", Key(key).Text());
-    Macknown.set(Knownbit(key));
-    Openrow(Mactab, Macount, at);
-    ++Macount;
-    Mactab[at] = Macrow{Key(key), -1, 0};
+    if (f.stores.Macount == Limit(f, Maxmacros))
+        Report(f, Fatal, Positioned, " macro table full at ", Key(key).Text());
+    f.stores.Macknown.set(Knownbit(key));
+    Openrow(f.stores.Mactab, f.stores.Macount, at);
+    ++f.stores.Macount;
+    f.stores.Mactab[at] = Macrow{Key(key), -1, 0};
     return at;
 }
 
-int Findmacro(std::string_view name) {
-    if (!Extended) name = name.substr(0, 2);
-    if (!Macknown.test(Knownbit(name))) return -1;
+int Findmacro(Formatter& f, std::string_view name) {
+    if (!f.language.Extended) name = name.substr(0, 2);
+    if (!f.stores.Macknown.test(Knownbit(name))) return -1;
     // Pages call a few macros over and over.
     static std::array<int, 64> recent{};
-    return Searchrecent(Mactab, Macount, name, recent);
+    return Searchrecent(f.stores.Mactab, f.stores.Macount, name, recent);
 }
 
-void Delmacro(int index) {
-    if (index < 0 || index >= Macount) Badindex(" bad Delmacro(%d) index", index);
-    Releasebody(Mactab[index]);
+void Delmacro(Formatter& f, int index) {
+    if (index < 0 || index >= f.stores.Macount) Badindex(f, " bad Delmacro(%d) index", index);
+    Releasebody(f, f.stores.Mactab[index]);
     // Another macro may share the first two characters in the extended language.
-    const std::size_t bit = Knownbit(Mactab[index].name.View());
-    Closerow(Mactab, Macount, index);
-    --Macount;
-    if (!Extended) Macknown.reset(bit);
+    const std::size_t bit = Knownbit(f.stores.Mactab[index].name.View());
+    Closerow(f.stores.Mactab, f.stores.Macount, index);
+    --f.stores.Macount;
+    if (!f.language.Extended) f.stores.Macknown.reset(bit);
 }
 
-void Reopenmacro(int index) {
-    Macrow& row = Mactab[index];
-    if (row.count == 0 || row.first + row.count == Nmlines) return;
+void Reopenmacro(Formatter& f, int index) {
+    Macrow& row = f.stores.Mactab[index];
+    if (row.count == 0 || row.first + row.count == f.stores.Nmlines) return;
     std::vector<Strptr> lines;
-    for (int i = 0; i < row.count; ++i) lines.push_back(std::move(Mlines[row.first + i]));
+    for (int i = 0; i < row.count; ++i) lines.push_back(std::move(f.stores.Mlines[row.first + i]));
     row.first = -1;
     row.count = 0;
-    for (const Strptr& line : lines) Addmline(index, line ? line.get() : "");
+    for (const Strptr& line : lines) Addmline(f, index, line ? line.get() : "");
 }
 
-void Addmline(int index, const char* line) {
-    if (Nmlines == Limit(Maxmlines)) Report(Fatal, Positioned, " out of macro text space", nullptr);
-    if (static_cast<std::size_t>(Nmlines) == Mlines.size()) Mlines.resize(Mlines.size() * 2);
-    Macrow& row = Mactab[index];
-    Mlines[Nmlines] = Newstr(line);
-    if (row.first == -1) row.first = Nmlines;
-    ++Nmlines;
+void Addmline(Formatter& f, int index, const char* line) {
+    if (f.stores.Nmlines == Limit(f, Maxmlines))
+        Report(f, Fatal, Positioned, " out of macro text space", nullptr);
+    if (static_cast<std::size_t>(f.stores.Nmlines) == f.stores.Mlines.size())
+        f.stores.Mlines.resize(f.stores.Mlines.size() * 2);
+    Macrow& row = f.stores.Mactab[index];
+    f.stores.Mlines[f.stores.Nmlines] = Newstr(f, line);
+    if (row.first == -1) row.first = f.stores.Nmlines;
+    ++f.stores.Nmlines;
     ++row.count;
 }
 

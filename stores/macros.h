@@ -7,15 +7,15 @@
 
 namespace norva {
 
-int Lookmacro(const char* name, int16_t create);
+int Lookmacro(Formatter& f, const char* name, int16_t create);
 // The row of the macro of that name (its first two characters in the specified language), or
 // -1: a lookup that copies nothing.
-int Findmacro(std::string_view name);
-void Delmacro(int index);
+int Findmacro(Formatter& f, std::string_view name);
+void Delmacro(Formatter& f, int index);
 // Moves the body of the macro at index to the end of the line store, so that lines can be
 // appended to it (.am).
-void Reopenmacro(int index);
+void Reopenmacro(Formatter& f, int index);
 // Appends a body line to the macro at index; the run ends when the line store is full.
-void Addmline(int index, const char* line);
+void Addmline(Formatter& f, int index, const char* line);
 
 } // namespace norva

@@ -19,7 +19,7 @@ std::string_view Readword(const char*& p) {
     return {start, static_cast<std::size_t>(p - start)};
 }
 
-const char* Readescname(const char* p, std::string& name) {
+const char* Readescname(Formatter& f, const char* p, std::string& name) {
     name.clear();
     const char* q = p + 1;
     if (*q == '\0') return q;
@@ -28,7 +28,7 @@ const char* Readescname(const char* p, std::string& name) {
         for (int i = 0; i < 2 && *q != '\0'; ++i) name += *q++;
         return q;
     }
-    if (*q == '[' && Extended) {
+    if (*q == '[' && f.language.Extended) {
         // The name ends at the first ] that no escape inside it takes.
         const char* end = q + 1;
         while (*end != '\0' && *end != ']') end = *end == '\\' ? Skipescape(end) : end + 1;

@@ -6,10 +6,12 @@
 
 namespace norva {
 
+struct Formatter;
+
 // The name after an escape letter at p (p points at the letter): x, (xy, or, in the extended
 // language, [name]. name receives it (empty when the line ends first); returns the position
 // after the name, never past the end of the text.
-const char* Readescname(const char* p, std::string& name);
+const char* Readescname(Formatter& f, const char* p, std::string& name);
 
 // The blank-separated word at p after any blanks: its text, and p moved behind it.
 std::string_view Readword(const char*& p);

@@ -7,33 +7,33 @@
 
 namespace norva {
 
-int Looknum(const char* name, int value, int16_t set) {
-    const std::string_view key = Keyview(name);
+int Looknum(Formatter& f, const char* name, int value, int16_t set) {
+    const std::string_view key = Keyview(f, name);
     int at = 0;
-    if (Searchname(Regtab, Regcount, key, at) >= 0) {
-        if (set != 0) Regtab[at].value = value;
+    if (Searchname(f.stores.Regtab, f.stores.Regcount, key, at) >= 0) {
+        if (set != 0) f.stores.Regtab[at].value = value;
         return at;
     }
     if (set == 0) return -1;
-    if (Regcount == Limit(Maxregs))
-        Report(Fatal, Positioned, " out of number registers at ", Key(key).Text());
-    Openrow(Regtab, Regcount, at);
-    ++Regcount;
-    Regtab[at].name = Key(key);
-    Regtab[at].value = value;
+    if (f.stores.Regcount == Limit(f, Maxregs))
+        Report(f, Fatal, Positioned, " out of number registers at ", Key(key).Text());
+    Openrow(f.stores.Regtab, f.stores.Regcount, at);
+    ++f.stores.Regcount;
+    f.stores.Regtab[at].name = Key(key);
+    f.stores.Regtab[at].value = value;
     return at;
 }
 
-int Findnum(std::string_view name) {
+int Findnum(Formatter& f, std::string_view name) {
     // Pages read a few registers over and over.
     static std::array<int, 64> recent{};
-    return Searchrecent(Regtab, Regcount, name, recent);
+    return Searchrecent(f.stores.Regtab, f.stores.Regcount, name, recent);
 }
 
-void Delnum(int index) {
-    if (index < 0 || index >= Regcount) reportBadIndex("Delnum", index);
-    Closerow(Regtab, Regcount, index);
-    --Regcount;
+void Delnum(Formatter& f, int index) {
+    if (index < 0 || index >= f.stores.Regcount) reportBadIndex(f, "Delnum", index);
+    Closerow(f.stores.Regtab, f.stores.Regcount, index);
+    --f.stores.Regcount;
 }
 
 } // namespace norva

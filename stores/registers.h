@@ -7,9 +7,9 @@
 
 namespace norva {
 
-int Looknum(const char* name, int value, int16_t set);
+int Looknum(Formatter& f, const char* name, int value, int16_t set);
 // The row of the register of that whole name, or -1: a lookup that copies nothing.
-int Findnum(std::string_view name);
-void Delnum(int index);
+int Findnum(Formatter& f, std::string_view name);
+void Delnum(Formatter& f, int index);
 
 } // namespace norva

@@ -7,13 +7,13 @@
 
 namespace norva {
 
-Strptr Newstr(const char* s) {
-    return Newstr(s, std::strlen(s));
+Strptr Newstr(Formatter& f, const char* s) {
+    return Newstr(f, s, std::strlen(s));
 }
 
-Strptr Newstr(const char* s, std::size_t n) {
+Strptr Newstr(Formatter& f, const char* s, std::size_t n) {
     Strptr copy(static_cast<char*>(std::malloc(n + 1)));
-    if (!copy) Report(Fatal, Positioned, " Newstr out of malloc space at ", s);
+    if (!copy) Report(f, Fatal, Positioned, " Newstr out of malloc space at ", s);
     std::memcpy(copy.get(), s, n);
     copy[n] = '\0';
     return copy;
@@ -24,7 +24,7 @@ int16_t Freestr(Strptr& s) {
     return 0;
 }
 
-const char* Field(int16_t n, const char* line, int16_t copy) {
+const char* Field(Formatter& f, int16_t n, const char* line, int16_t copy) {
     if (n < 1 || line == nullptr) return nullptr;
     const char* p = line;
     for (int16_t i = 1;; ++i) {
@@ -36,12 +36,12 @@ const char* Field(int16_t n, const char* line, int16_t copy) {
     if (copy == 0) return p;
     std::size_t len = 0;
     while (p[len] != '\0' && !isBlank(p[len])) ++len;
-    Fieldstr.reset();
-    Fieldstr.reset(static_cast<char*>(std::malloc(len + 1)));
-    if (!Fieldstr) Report(Fatal, Positioned, " Field out of string space", nullptr);
-    std::memcpy(Fieldstr.get(), p, len);
-    Fieldstr[len] = '\0';
-    return Fieldstr.get();
+    f.stores.Fieldstr.reset();
+    f.stores.Fieldstr.reset(static_cast<char*>(std::malloc(len + 1)));
+    if (!f.stores.Fieldstr) Report(f, Fatal, Positioned, " Field out of string space", nullptr);
+    std::memcpy(f.stores.Fieldstr.get(), p, len);
+    f.stores.Fieldstr[len] = '\0';
+    return f.stores.Fieldstr.get();
 }
 
 int16_t Getname(const char* text, Name& name) {
@@ -91,51 +91,51 @@ std::array<char, 2> Namekey(const char* name) {
 namespace {
 
 // Stores a value into a row, dropping an enclosing pair of double quotes.
-const char* Storevalue(Strptr& slot, const char* value) {
+const char* Storevalue(Formatter& f, Strptr& slot, const char* value) {
     if (value == nullptr) {
-        slot = Newstr("");
+        slot = Newstr(f, "");
         return slot.get();
     }
     if (value[0] != '"') {
-        slot = Newstr(value);
+        slot = Newstr(f, value);
         return slot.get();
     }
     std::size_t len = std::strlen(value + 1);
     if (len > 0 && value[len] == '"') --len;
-    slot = Newstr(value + 1, len);
+    slot = Newstr(f, value + 1, len);
     return slot.get();
 }
 
 } // namespace
 
-const char* Lookstr(const char* name, const char* value, int16_t set) {
+const char* Lookstr(Formatter& f, const char* name, const char* value, int16_t set) {
     static const char empty[] = "";
-    const std::string_view key = Keyview(name);
+    const std::string_view key = Keyview(f, name);
     int at = 0;
-    Strix = Searchname(Strtab, Strcount, key, at);
-    if (Strix >= 0) {
-        if (set == 0) return Strtab[at].value.get();
-        return Storevalue(Strtab[at].value, value);
+    f.stores.Strix = Searchname(f.stores.Strtab, f.stores.Strcount, key, at);
+    if (f.stores.Strix >= 0) {
+        if (set == 0) return f.stores.Strtab[at].value.get();
+        return Storevalue(f, f.stores.Strtab[at].value, value);
     }
     if (set == 0) return empty;
-    if (Strcount == Limit(Maxstrings))
-        Report(Fatal, Positioned, " out of space for string ", Key(key).Text());
-    Openrow(Strtab, Strcount, at);
-    ++Strcount;
-    Strtab[at].name = Key(key);
-    Strix = at;
-    return Storevalue(Strtab[at].value, value);
+    if (f.stores.Strcount == Limit(f, Maxstrings))
+        Report(f, Fatal, Positioned, " out of space for string ", Key(key).Text());
+    Openrow(f.stores.Strtab, f.stores.Strcount, at);
+    ++f.stores.Strcount;
+    f.stores.Strtab[at].name = Key(key);
+    f.stores.Strix = at;
+    return Storevalue(f, f.stores.Strtab[at].value, value);
 }
 
-void Setstr(const char* name, std::string_view value) {
-    Lookstr(name, "", 1);
-    Strtab[Strix].value = Newstr(value.data(), value.size());
+void Setstr(Formatter& f, const char* name, std::string_view value) {
+    Lookstr(f, name, "", 1);
+    f.stores.Strtab[f.stores.Strix].value = Newstr(f, value.data(), value.size());
 }
 
-void Delstr(int index) {
-    if (index < 0 || index >= Strcount) reportBadIndex("Delstr", index);
-    Closerow(Strtab, Strcount, index);
-    --Strcount;
+void Delstr(Formatter& f, int index) {
+    if (index < 0 || index >= f.stores.Strcount) reportBadIndex(f, "Delstr", index);
+    Closerow(f.stores.Strtab, f.stores.Strcount, index);
+    --f.stores.Strcount;
 }
 
 } // namespace norva

@@ -7,14 +7,15 @@
 
 namespace norva {
 
-Strptr Newstr(const char* s);
-Strptr Newstr(const char* s, std::size_t n); // a copy of n bytes (NULs included) and a NUL
+Strptr Newstr(Formatter& f, const char* s);
+Strptr Newstr(Formatter& f, const char* s,
+              std::size_t n); // a copy of n bytes (NULs included) and a NUL
 int16_t Freestr(Strptr& s);
 
 // The n-th blank- or tab-separated field of line (n from 1), or null. With copy non-zero the
 // result is a new string kept in Fieldstr until the next copying call or until a caller takes
 // it over with std::move(Fieldstr).
-const char* Field(int16_t n, const char* line, int16_t copy);
+const char* Field(Formatter& f, int16_t n, const char* line, int16_t copy);
 
 // A request argument name: blanks skipped, then two characters. Returns 0 (no name), 1 (the
 // text ends after the first character) or 2.
@@ -41,9 +42,9 @@ inline int Keycompare(const std::array<char, 2>& a, const std::array<char, 2>& b
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-const char* Lookstr(const char* name, const char* value, int16_t set);
-void Delstr(int index);
+const char* Lookstr(Formatter& f, const char* name, const char* value, int16_t set);
+void Delstr(Formatter& f, int index);
 // Defines the named string with exactly this value (no quotes dropped).
-void Setstr(const char* name, std::string_view value);
+void Setstr(Formatter& f, const char* name, std::string_view value);
 
 } // namespace norva

@@ -24,43 +24,45 @@ const std::string Blockenvironment = "\x01table";
 
 class Formatterhost : public Tablehost {
   public:
+    explicit Formatterhost(Formatter& f) : f_(f) {}
     Tablepiece Cell(std::string_view text, char font) override {
-        Piece piece = Formatpiece(text, font);
+        Piece piece = Formatpiece(f_, text, font);
         return {std::move(piece.bytes), piece.width};
     }
 
     std::vector<Tablepiece> Block(std::string_view text, int width, char font) override {
-        sendCommand(the_formatter, Command::flush, Break::yes);
-        Pushenvironment(Blockenvironment);
-        const int16_t pageoff = Pageoff, linelen = Linelen, indent = Indent, tempind = Tempind;
-        const int16_t fill = Fill, adjust = Adjust;
-        const char fontnow = Font;
-        Pageoff = 0;
-        Linelen = static_cast<int16_t>(width < 1 ? 1 : width);
-        Indent = 0;
-        Tempind = 0;
-        Fill = 1;
-        Adjust = 0;
-        if (font != 0) Font = font;
-        Beginprivate(the_formatter);
+        sendCommand(f_, Command::flush, Break::yes);
+        Pushenvironment(f_, Blockenvironment);
+        const int16_t pageoff = f_.page.Pageoff, linelen = f_.env.Linelen, indent = f_.env.Indent,
+                      tempind = f_.env.Tempind;
+        const int16_t fill = f_.env.Fill, adjust = f_.env.Adjust;
+        const char fontnow = f_.env.Font;
+        f_.page.Pageoff = 0;
+        f_.env.Linelen = static_cast<int16_t>(width < 1 ? 1 : width);
+        f_.env.Indent = 0;
+        f_.env.Tempind = 0;
+        f_.env.Fill = 1;
+        f_.env.Adjust = 0;
+        if (font != 0) f_.env.Font = font;
+        Beginprivate(f_);
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find('\n', start);
             if (end == std::string_view::npos) end = text.size();
             const std::string line(text.substr(start, end - start));
-            Route(line.c_str());
+            Route(f_, line.c_str());
             start = end + 1;
         }
-        sendCommand(the_formatter, Command::flush, Break::yes);
-        Diversion lines = Takediversion(the_formatter);
-        Pageoff = pageoff;
-        Linelen = linelen;
-        Indent = indent;
-        Tempind = tempind;
-        Fill = fill;
-        Adjust = adjust;
-        Font = fontnow;
-        Popenvironment();
+        sendCommand(f_, Command::flush, Break::yes);
+        Diversion lines = Takediversion(f_);
+        f_.page.Pageoff = pageoff;
+        f_.env.Linelen = linelen;
+        f_.env.Indent = indent;
+        f_.env.Tempind = tempind;
+        f_.env.Fill = fill;
+        f_.env.Adjust = adjust;
+        f_.env.Font = fontnow;
+        Popenvironment(f_);
         std::vector<Tablepiece> pieces;
         for (DivertedLine& line : lines.lines) {
             while (!line.bytes.empty() && line.bytes.back() == ' ') line.bytes.pop_back();
@@ -72,43 +74,46 @@ class Formatterhost : public Tablehost {
     // A page of the mdoc language has no blank line before a table, only a break.
     void Gap() override {
         if (Mdocon())
-            sendCommand(the_formatter, Command::flush, Break::yes);
-        else if (!Blankpending(the_formatter))
-            sendCommand(the_formatter, Command::space, Break::yes);
+            sendCommand(f_, Command::flush, Break::yes);
+        else if (!Blankpending(f_))
+            sendCommand(f_, Command::space, Break::yes);
     }
 
     void Line(const Tablepiece& line, int lead) override {
-        sendCommand(the_formatter, Command::rawline, Break::yes, line.bytes.c_str(),
+        sendCommand(f_, Command::rawline, Break::yes, line.bytes.c_str(),
                     static_cast<int16_t>(lead));
     }
 
     void Request(std::string_view line) override {
         const std::string text(line);
-        Route(text.c_str());
+        Route(f_, text.c_str());
     }
 
     void Warn(std::string_view message, int lineno) override {
-        const int now = Lineno;
-        Lineno = lineno;
+        const int now = f_.input.Lineno;
+        f_.input.Lineno = lineno;
         std::string text(1, ' ');
         text += message;
-        Report(Warning, Positioned, text.c_str(), nullptr);
-        Lineno = now;
+        Report(f_, Warning, Positioned, text.c_str(), nullptr);
+        f_.input.Lineno = now;
     }
 
-    int Linelength() const override { return Linelen - Pageoff - Indent; }
-    int Pagewidth() const override { return Linelen - Pageoff; }
-    bool Utf8() const override { return norva::Utf8(); }
+    int Linelength() const override { return f_.env.Linelen - f_.page.Pageoff - f_.env.Indent; }
+    int Pagewidth() const override { return f_.env.Linelen - f_.page.Pageoff; }
+    bool Utf8() const override { return norva::Utf8(f_); }
+
+  private:
+    Formatter& f_;
 };
 
 std::vector<Tableline> Lines;
 bool Gathering = false;
 
-void Layout(bool endmissing) {
+void Layout(Formatter& f, bool endmissing) {
     std::vector<Tableline> lines;
     lines.swap(Lines);
     Gathering = false;
-    Formatterhost host;
+    Formatterhost host(f);
     Runtable(lines, host, endmissing);
 }
 
@@ -130,16 +135,16 @@ bool Gatheringtable() {
     return Gathering;
 }
 
-void Gathertableline(const char* line) {
+void Gathertableline(Formatter& f, const char* line) {
     if (Isend(line)) {
-        Layout(false);
+        Layout(f, false);
         return;
     }
-    Lines.push_back({line, Lineno});
+    Lines.push_back({line, f.input.Lineno});
 }
 
-void Endtables() {
-    if (Gathering) Layout(true);
+void Endtables(Formatter& f) {
+    if (Gathering) Layout(f, true);
 }
 
 void Resettables() {

@@ -32,8 +32,8 @@ std::string_view Sequence(const char* p) {
     return {p, n};
 }
 
-void Glyphrendering(const Glyph& glyph, std::string& bytes, int& width) {
-    if (Utf8()) {
+void Glyphrendering(Formatter& f, const Glyph& glyph, std::string& bytes, int& width) {
+    if (Utf8(f)) {
         bytes = glyph.utf8;
         width = glyph.utf8width;
     } else {
@@ -43,13 +43,13 @@ void Glyphrendering(const Glyph& glyph, std::string& bytes, int& width) {
 }
 
 // Appends a rendering: a UTF-8 rendering overstrikes as one character, an ASCII one byte by byte.
-Step Append(Scan& s, const std::string& bytes, int width) {
+Step Append(Formatter& f, Scan& s, const std::string& bytes, int width) {
     s.mark = 0;
-    const bool whole = Utf8() && !bytes.empty() && static_cast<unsigned char>(bytes[0]) >= 0x80;
-    const int16_t failed = whole ? Addchar(bytes.data(), static_cast<int>(bytes.size()))
-                                 : Addword(bytes.data(), static_cast<int>(bytes.size()));
+    const bool whole = Utf8(f) && !bytes.empty() && static_cast<unsigned char>(bytes[0]) >= 0x80;
+    const int16_t failed = whole ? Addchar(f, bytes.data(), static_cast<int>(bytes.size()))
+                                 : Addword(f, bytes.data(), static_cast<int>(bytes.size()));
     if (failed != 0) return Step::Stop;
-    Wwid = static_cast<int16_t>(Wwid + width);
+    f.env.Wwid = static_cast<int16_t>(f.env.Wwid + width);
     return Step::Go;
 }
 
@@ -80,45 +80,45 @@ void Resetuserchars() {
     userchar_depth = 0;
 }
 
-bool Namedtext(std::string_view name, std::string& bytes, int& width) {
+bool Namedtext(Formatter& f, std::string_view name, std::string& bytes, int& width) {
     if (const std::string* text = Userchar(name)) {
         // A character defined with .char is its text, set as text (to a bounded depth, since
         // its text may name it again).
         if (userchar_depth >= 20) return false;
         ++userchar_depth;
-        const Piece piece = Formatpiece(*text);
+        const Piece piece = Formatpiece(f, *text);
         --userchar_depth;
         bytes = piece.bytes;
         width = piece.width;
         return true;
     }
     if (const Glyph* glyph = Resolveglyph(name)) {
-        Glyphrendering(*glyph, bytes, width);
+        Glyphrendering(f, *glyph, bytes, width);
         return true;
     }
     const std::string key(name);
-    const int row = Lookchar(key.c_str(), 0, nullptr, 0);
+    const int row = Lookchar(f, key.c_str(), 0, nullptr, 0);
     if (row < 0) return false;
-    bytes = Chartab[row].str ? Chartab[row].str.get() : "";
-    width = Chartab[row].width;
+    bytes = f.stores.Chartab[row].str ? f.stores.Chartab[row].str.get() : "";
+    width = f.stores.Chartab[row].width;
     return true;
 }
 
-Step Namedcharacter(Scan& s, const std::string& name, const char* rest) {
+Step Namedcharacter(Formatter& f, Scan& s, const std::string& name, const char* rest) {
     s.p = rest;
     std::string bytes;
     int width = 0;
-    if (!Namedtext(name, bytes, width)) return Step::Go;
+    if (!Namedtext(f, name, bytes, width)) return Step::Go;
     // A line may break after an em dash inside a word.
-    if (name == "em" && Wlen > 0) {
+    if (name == "em" && f.env.Wlen > 0) {
         s.mark = 0;
-        Sendhyphenated(Command::userhyphen, bytes.c_str(), static_cast<int16_t>(width));
+        Sendhyphenated(f, Command::userhyphen, bytes.c_str(), static_cast<int16_t>(width));
         return Step::Go;
     }
-    return Append(s, bytes, width);
+    return Append(f, s, bytes, width);
 }
 
-int Inputtext(const char* p, std::string& bytes, int& width) {
+int Inputtext(Formatter& f, const char* p, std::string& bytes, int& width) {
     const Decoded d = Decode(Sequence(p), 0);
     const int length = d.length > 0 ? d.length : 1;
     if (d.code == Nobreakspace) {
@@ -126,7 +126,7 @@ int Inputtext(const char* p, std::string& bytes, int& width) {
         width = 1;
         return length;
     }
-    if (Utf8()) {
+    if (Utf8(f)) {
         // Control characters and invalid bytes show as the replacement character.
         if (d.code == Replacement || d.code < 0xA0) {
             bytes.clear();
@@ -145,12 +145,12 @@ int Inputtext(const char* p, std::string& bytes, int& width) {
     return length;
 }
 
-Step Inputcharacter(Scan& s) {
+Step Inputcharacter(Formatter& f, Scan& s) {
     std::string bytes;
     int width = 0;
-    s.p += Inputtext(s.p, bytes, width);
-    if (bytes == " ") return Addblanks(1) != 0 ? Step::Stop : Step::Go;
-    return Append(s, bytes, width);
+    s.p += Inputtext(f, s.p, bytes, width);
+    if (bytes == " ") return Addblanks(f, 1) != 0 ? Step::Stop : Step::Go;
+    return Append(f, s, bytes, width);
 }
 
 } // namespace norva

@@ -9,6 +9,8 @@
 
 namespace norva {
 
+struct Formatter;
+
 // Characters defined with .char: the text that stands for each (null when none), defined and
 // removed by name.
 const std::string* Userchar(std::string_view name);
@@ -18,17 +20,17 @@ void Resetuserchars();
 
 // The rendering of a named character: one defined with .char, the glyph table's (UTF-8 or ASCII, as
 // the locale is), else the device's character; false when the name is unknown.
-bool Namedtext(std::string_view name, std::string& bytes, int& width);
+bool Namedtext(Formatter& f, std::string_view name, std::string& bytes, int& width);
 
 // Appends the named character to the word; an unknown name appends nothing. s.p goes to rest.
-Step Namedcharacter(Scan& s, const std::string& name, const char* rest);
+Step Namedcharacter(Formatter& f, Scan& s, const std::string& name, const char* rest);
 
 // The character of UTF-8 input at s.p (its first byte is 0x80 or above): itself in a UTF-8
 // locale, an invalid byte as the replacement character; in the C locale its ASCII rendering.
-Step Inputcharacter(Scan& s);
+Step Inputcharacter(Formatter& f, Scan& s);
 
 // The rendering of the input character that starts at p (0x80 or above): its bytes and width;
 // returns the bytes it takes in the input.
-int Inputtext(const char* p, std::string& bytes, int& width);
+int Inputtext(Formatter& f, const char* p, std::string& bytes, int& width);
 
 } // namespace norva

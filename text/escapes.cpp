@@ -32,20 +32,20 @@ const char* After(const char* q) {
 
 } // namespace
 
-bool Fits(std::size_t n, const char* rest) {
-    if (n + std::strlen(rest) + 1 < std::size_t(Guard(Rescansize, Extrescansize))) return true;
-    Report(Warning, Positioned, " line too long", nullptr);
+bool Fits(Formatter& f, std::size_t n, const char* rest) {
+    if (n + std::strlen(rest) + 1 < std::size_t(Guard(f, Rescansize, Extrescansize))) return true;
+    Report(f, Warning, Positioned, " line too long", nullptr);
     return false;
 }
 
-Step Rescan(Scan& s, const char* head, std::size_t n, const char* rest) {
+Step Rescan(Formatter& f, Scan& s, const char* head, std::size_t n, const char* rest) {
     s.rescanned += n + std::strlen(rest);
-    if (++s.interpolations > Guard(Maxinterpolations, Extinterpolations) ||
+    if (++s.interpolations > Guard(f, Maxinterpolations, Extinterpolations) ||
         s.rescanned > Maxrescanned) {
-        Report(Warning, Positioned, " too many interpolations", nullptr);
+        Report(f, Warning, Positioned, " too many interpolations", nullptr);
         return Step::Stop;
     }
-    if (!Fits(n, rest)) return Step::Stop;
+    if (!Fits(f, n, rest)) return Step::Stop;
     std::string& area = s.rescan[1 - s.area];
     area.assign(head, n);
     area.append(rest);
@@ -56,121 +56,121 @@ Step Rescan(Scan& s, const char* head, std::size_t n, const char* rest) {
 
 namespace {
 
-void Hyphenpoint() {
-    if (Wwid <= 0) return;
-    int16_t row = Lookhyph(nullptr, 0, 0);
+void Hyphenpoint(Formatter& f) {
+    if (f.env.Wwid <= 0) return;
+    int16_t row = Lookhyph(f, nullptr, 0, 0);
     if (row < 0) {
-        const char font[2] = {Font, 0};
-        Report(Warning, Positioned, " no hyphen for font ", font);
+        const char font[2] = {f.env.Font, 0};
+        Report(f, Warning, Positioned, " no hyphen for font ", font);
         return;
     }
-    Sendhyphenated(Command::hyphen, Hytab[row].str.get(), Hytab[row].width);
+    Sendhyphenated(f, Command::hyphen, f.stores.Hytab[row].str.get(), f.stores.Hytab[row].width);
 }
 
 // The name after the escape letter at e and where the scan goes on: the two-character forms,
 // and in the extended language [name] too.
-const char* Escname(const char* e, std::string& name) {
-    if (Extended) return Readname(e, name);
+const char* Escname(Formatter& f, const char* e, std::string& name) {
+    if (f.language.Extended) return Readname(f, e, name);
     Name two;
     const char* rest = After(Getescname(e, two));
     name = two.data();
     return rest;
 }
 
-Step Stringescape(Scan& s, const char* e) {
+Step Stringescape(Formatter& f, Scan& s, const char* e) {
     std::string name;
-    const char* rest = Escname(e, name);
+    const char* rest = Escname(f, e, name);
     // \*[name arguments]: the arguments are not used.
     if (const std::size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);
     s.p = rest;
-    const char* value = Lookstr(name.c_str(), nullptr, 0);
+    const char* value = Lookstr(f, name.c_str(), nullptr, 0);
     std::size_t n = std::strlen(value);
-    if (n == 0 || !Fits(n, rest)) return Step::Go;
-    return Rescan(s, value, n, rest);
+    if (n == 0 || !Fits(f, n, rest)) return Step::Go;
+    return Rescan(f, s, value, n, rest);
 }
 
-void Fontescape(Scan& s, const char* e) {
+void Fontescape(Formatter& f, Scan& s, const char* e) {
     Name name;
     s.p = After(Getescname(e, name));
     if (name[0] == 'P') {
-        Font = Lastfont;
+        f.env.Font = f.env.Lastfont;
         return;
     }
     const Fontrow* row = nullptr;
-    for (const auto& f : Fontab) {
+    for (const auto& f : f.device.Fontab) {
         if (f.letter == '\0') break;
         if (f.letter == name[0]) row = &f;
     }
     if (row == nullptr || name[1] != '\0') {
-        Report(Warning, Positioned, " unknown font ", name.data());
+        Report(f, Warning, Positioned, " unknown font ", name.data());
     } else if (row->flag != '1') {
-        Report(Warning, Positioned, " font undefined ", name.data());
+        Report(f, Warning, Positioned, " font undefined ", name.data());
     } else {
-        Lastfont = Font;
-        Font = name[0];
+        f.env.Lastfont = f.env.Font;
+        f.env.Font = name[0];
     }
 }
 
 // \h\nx: as many blanks as the register holds, scanned as typed blanks.
-Step Blanksescape(Scan& s, const char* e) {
+Step Blanksescape(Formatter& f, Scan& s, const char* e) {
     if (e[1] != '\\' || e[2] != 'n') {
-        Report(Warning, Positioned, " no \\n after \\h", nullptr);
+        Report(f, Warning, Positioned, " no \\n after \\h", nullptr);
         s.p = e + 1;
         return Step::Go;
     }
     Name name;
     const char* rest = After(Getescname(e + 2, name));
     s.p = rest;
-    int row = Looknum(name.data(), 0, 0);
+    int row = Looknum(f, name.data(), 0, 0);
     if (row < 0) {
-        Report(Warning, Positioned, " unknown number register ", name.data());
+        Report(f, Warning, Positioned, " unknown number register ", name.data());
         return Step::Go;
     }
-    int16_t count = Regtab[row].value;
+    int16_t count = f.stores.Regtab[row].value;
     if (count < 0) {
-        Report(Warning, Positioned, " \\h < 0 ", nullptr);
+        Report(f, Warning, Positioned, " \\h < 0 ", nullptr);
         return Step::Go;
     }
-    if (count == 0 || !Fits(std::size_t(count), rest)) return Step::Go;
+    if (count == 0 || !Fits(f, std::size_t(count), rest)) return Step::Go;
     std::array<char, Rescansize> blanks;
     std::fill_n(blanks.begin(), count, ' ');
-    return Rescan(s, blanks.data(), std::size_t(count), rest);
+    return Rescan(f, s, blanks.data(), std::size_t(count), rest);
 }
 
 // \kx: the width of the output line collected so far, in basic units.
-void Markescape(Scan& s, const char* e) {
+void Markescape(Formatter& f, Scan& s, const char* e) {
     Name name;
     s.p = After(Getescname(e, name));
     if (name[0] == '\0') return; // cut short by the line end: no register named
-    Looknum(name.data(), Toint16(Outwid * Scalen), 1);
+    Looknum(f, name.data(), Toint16(f.env.Outwid * f.text.Scalen), 1);
 }
 
 // \n in the extended language: \nx, \n(xy, \n[name], \n+x and \n-x (stepped first), the
 // read-only registers; a register that does not exist reads as 0, silently.
-Step Extendednumber(Scan& s, const char* e) {
+Step Extendednumber(Formatter& f, Scan& s, const char* e) {
     const char sign = e[1] == '+' || e[1] == '-' ? e[1] : '\0';
     std::string name;
-    const char* rest = Readname(sign ? e + 1 : e, name);
+    const char* rest = Readname(f, sign ? e + 1 : e, name);
     s.p = rest;
-    const std::string text = Registertext(name, sign);
-    if (!Fits(text.size(), rest)) return Step::Go;
-    return Rescan(s, text.data(), text.size(), rest);
+    const std::string text = Registertext(f, name, sign);
+    if (!Fits(f, text.size(), rest)) return Step::Go;
+    return Rescan(f, s, text.data(), text.size(), rest);
 }
 
-Step Numberescape(Scan& s, const char* e) {
-    if (Extended) return Extendednumber(s, e);
+Step Numberescape(Formatter& f, Scan& s, const char* e) {
+    if (f.language.Extended) return Extendednumber(f, s, e);
     Name name;
     const char* rest = After(Getescname(e, name));
     s.p = rest;
-    int row = Looknum(name.data(), 0, 0);
+    int row = Looknum(f, name.data(), 0, 0);
     if (row < 0) {
-        Report(Warning, Positioned, " unknown number register ", name.data());
+        Report(f, Warning, Positioned, " unknown number register ", name.data());
         return Step::Go;
     }
     char text[8];
-    int n = std::snprintf(text, sizeof text, "%d", Regtab[row].value);
-    if (!Fits(std::size_t(n), rest)) return Step::Go;
-    return Rescan(s, text, std::size_t(n), rest);
+    int n = std::snprintf(text, sizeof text, "%d", f.stores.Regtab[row].value);
+    if (!Fits(f, std::size_t(n), rest)) return Step::Go;
+    return Rescan(f, s, text, std::size_t(n), rest);
 }
 
 // \s: the point size is skipped with its sign and digits.
@@ -182,24 +182,24 @@ void Sizeescape(Scan& s, const char* e) {
 }
 
 // \x or \(xy: a named character; an unknown name leaves the backslash as an ordinary character.
-Step Namedchar(Scan& s, const char* e) {
+Step Namedchar(Formatter& f, Scan& s, const char* e) {
     Name name;
     const char* rest = After(Getescname(e - 1, name));
-    int row = Lookchar(name.data(), 0, nullptr, 0);
+    int row = Lookchar(f, name.data(), 0, nullptr, 0);
     if (row < 0) {
         s.p = e;
-        return Appendchar(s, '\\');
+        return Appendchar(f, s, '\\');
     }
     s.p = rest;
-    const char* bytes = Chartab[row].str ? Chartab[row].str.get() : "";
-    int16_t width = Chartab[row].width;
+    const char* bytes = f.stores.Chartab[row].str ? f.stores.Chartab[row].str.get() : "";
+    int16_t width = f.stores.Chartab[row].width;
     s.mark = 0;
-    if (name[0] == 'e' && name[1] == 'm' && Wlen > 0) {
-        Sendhyphenated(Command::userhyphen, bytes, width);
+    if (name[0] == 'e' && name[1] == 'm' && f.env.Wlen > 0) {
+        Sendhyphenated(f, Command::userhyphen, bytes, width);
         return Step::Go;
     }
-    if (Addword(bytes, int(std::strlen(bytes))) != 0) return Step::Stop;
-    Wwid = int16_t(Wwid + width);
+    if (Addword(f, bytes, int(std::strlen(bytes))) != 0) return Step::Stop;
+    f.env.Wwid = int16_t(f.env.Wwid + width);
     return Step::Go;
 }
 
@@ -207,31 +207,31 @@ Step Namedchar(Scan& s, const char* e) {
 // The extended language.
 
 // \N'n': the character with code n.
-Step Numberedchar(Scan& s, const char* e) {
+Step Numberedchar(Formatter& f, Scan& s, const char* e) {
     std::string arg;
-    s.p = Delimitedarg(e, arg);
+    s.p = Delimitedarg(f, e, arg);
     const int code = std::atoi(arg.c_str());
-    if (code >= 32 && code <= 126) return Appendchar(s, static_cast<char>(code));
-    return Namedcharacter(s, "char" + std::to_string(code), s.p);
+    if (code >= 32 && code <= 126) return Appendchar(f, s, static_cast<char>(code));
+    return Namedcharacter(f, s, "char" + std::to_string(code), s.p);
 }
 
 // An escape whose argument in a delimiter is skipped: \v'1v', \X'...', \D'...'.
-Step Skipargument(Scan& s, const char* e) {
+Step Skipargument(Formatter& f, Scan& s, const char* e) {
     std::string arg;
-    s.p = Delimitedarg(e, arg);
+    s.p = Delimitedarg(f, e, arg);
     return Step::Go;
 }
 
 // An escape whose name is skipped: \F, \m, \M, \Y, \V, \g, \O, \$.
-Step Skipname(Scan& s, const char* e) {
+Step Skipname(Formatter& f, Scan& s, const char* e) {
     std::string name;
-    s.p = Readescname(e, name);
+    s.p = Readescname(f, e, name);
     return Step::Go;
 }
 
 // A tab or leader written as an escape.
-Step Tabescape(Scan& s, const char* e) {
-    sendCommand(the_formatter, Command::tabto, Break::no);
+Step Tabescape(Formatter& f, Scan& s, const char* e) {
+    sendCommand(f, Command::tabto, Break::no);
     s.spaces = 0;
     s.mark = 0;
     s.p = e + 1;
@@ -239,9 +239,9 @@ Step Tabescape(Scan& s, const char* e) {
 }
 
 // \: a place where the line may break, with no hyphen.
-Step Breakpoint(Scan& s, const char* e) {
+Step Breakpoint(Formatter& f, Scan& s, const char* e) {
     s.p = e + 1;
-    if (Wwid > 0) Sendhyphenated(Command::hyphen, "", 0);
+    if (f.env.Wwid > 0) Sendhyphenated(f, Command::hyphen, "", 0);
     return Step::Go;
 }
 
@@ -254,30 +254,30 @@ Step Transparent(Scan& s, const char* e) {
 
 // The character the text shows for \A'...' and \B'...': for \A 1 when the name holds no blank,
 // for \B always 1, this formatter takes every expression.
-Step Valid(Scan& s, const char* e) {
+Step Valid(Formatter& f, Scan& s, const char* e) {
     std::string arg;
-    s.p = Delimitedarg(e, arg);
+    s.p = Delimitedarg(f, e, arg);
     const bool valid = *e == 'B' || (!arg.empty() && arg.find_first_of(" \t") == std::string::npos);
-    return Rescan(s, valid ? "1" : "0", 1, s.p);
+    return Rescan(f, s, valid ? "1" : "0", 1, s.p);
 }
 
-Step Fontext(Scan& s, const char* e) {
+Step Fontext(Formatter& f, Scan& s, const char* e) {
     std::string name;
-    s.p = Readescname(e, name);
-    Selectfont(name);
+    s.p = Readescname(f, e, name);
+    Selectfont(f, name);
     return Step::Go;
 }
 
 // \c: the next text line continues this word.
-Step Joinescape(Scan& s, const char* e) {
-    Joinnext = 1;
+Step Joinescape(Formatter& f, Scan& s, const char* e) {
+    f.env.Joinnext = 1;
     s.p = e + 1;
     return Step::Go;
 }
 
 } // namespace
 
-Step Extendedescape(Scan& s) {
+Step Extendedescape(Formatter& f, Scan& s) {
     const char* e = s.p;
     std::string name;
     switch (*e) {
@@ -286,39 +286,39 @@ Step Extendedescape(Scan& s) {
     case '%':
         // No break point, as the peers set manual pages; at the start of a word, none at its
         // hyphens either.
-        if (Wlen == 0) s.unbroken = true;
+        if (f.env.Wlen == 0) s.unbroken = true;
         s.p = e + 1;
         return Step::Go;
-    case '*': return Stringescape(s, e);
-    case 'c': return Joinescape(s, e);
+    case '*': return Stringescape(f, s, e);
+    case 'c': return Joinescape(f, s, e);
     case 'E':
         // The escape character itself: \E*s is \*s. A run of E's is one \E.
         while (*e == 'E') ++e;
         s.p = e;
-        return *e == '\0' ? Step::Go : Extendedescape(s);
-    case 'f': return Fontext(s, e);
-    case 'k': Markescape(s, e); return Step::Go;
-    case 'n': return Numberescape(s, e);
+        return *e == '\0' ? Step::Go : Extendedescape(f, s);
+    case 'f': return Fontext(f, s, e);
+    case 'k': Markescape(f, s, e); return Step::Go;
+    case 'n': return Numberescape(f, s, e);
     case 's': s.p = Skipescape(e - 1); return Step::Go;
-    case 'h': return Horizontal(s, e);
-    case 'l': return Rule(s, e);
-    case 'w': return Widthescape(s, e);
-    case 'o': return Overstrike(s, e);
-    case 'b': return Bracket(s, e);
-    case 'Z': return Zerowidth(s, e);
-    case 'R': return Setregister(s, e);
-    case 'N': return Numberedchar(s, e);
+    case 'h': return Horizontal(f, s, e);
+    case 'l': return Rule(f, s, e);
+    case 'w': return Widthescape(f, s, e);
+    case 'o': return Overstrike(f, s, e);
+    case 'b': return Bracket(f, s, e);
+    case 'Z': return Zerowidth(f, s, e);
+    case 'R': return Setregister(f, s, e);
+    case 'N': return Numberedchar(f, s, e);
     case 'A':
-    case 'B': return Valid(s, e);
+    case 'B': return Valid(f, s, e);
     case 'C': {
         std::string arg;
-        const char* rest = Delimitedarg(e, arg);
-        return Namedcharacter(s, arg, rest);
+        const char* rest = Delimitedarg(f, e, arg);
+        return Namedcharacter(f, s, arg, rest);
     }
     case '(':
     case '[': {
-        const char* rest = Readescname(e - 1, name);
-        return Namedcharacter(s, name, rest);
+        const char* rest = Readescname(f, e - 1, name);
+        return Namedcharacter(f, s, name, rest);
     }
     case 'v':
     case 'x':
@@ -326,7 +326,7 @@ Step Extendedescape(Scan& s) {
     case 'D':
     case 'H':
     case 'S':
-    case 'L': return Skipargument(s, e);
+    case 'L': return Skipargument(f, s, e);
     case 'F':
     case 'm':
     case 'M':
@@ -334,15 +334,15 @@ Step Extendedescape(Scan& s) {
     case 'V':
     case 'g':
     case 'O':
-    case '$': return Skipname(s, e);
+    case '$': return Skipname(f, s, e);
     case 't':
     case 'a':
-    case '\t': return Tabescape(s, e); // a backslash before a tab leaves the tab
-    case ':': return Breakpoint(s, e);
+    case '\t': return Tabescape(f, s, e); // a backslash before a tab leaves the tab
+    case ':': return Breakpoint(f, s, e);
     case '?': return Transparent(s, e);
     case ' ':
     case '~':
-    case '0': s.p = e + 1; return Addblanks(1) != 0 ? Step::Stop : Step::Go;
+    case '0': s.p = e + 1; return Addblanks(f, 1) != 0 ? Step::Stop : Step::Go;
     case '&':
     case '|':
     case '^':
@@ -367,28 +367,28 @@ Step Extendedescape(Scan& s) {
     }
     // A one-character name: the library's character for it, or the character itself.
     name.assign(1, *e);
-    if (Lookchar(name.c_str(), 0, nullptr, 0) >= 0) return Namedcharacter(s, name, e + 1);
+    if (Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0) return Namedcharacter(f, s, name, e + 1);
     s.p = e + 1;
-    return Appendchar(s, *e);
+    return Appendchar(f, s, *e);
 }
 
-Step Escape(Scan& s) {
-    if (Extended) return Extendedescape(s);
+Step Escape(Formatter& f, Scan& s) {
+    if (f.language.Extended) return Extendedescape(f, s);
     const char* e = s.p;
     switch (*e) {
     case '"': s.p = e + std::strlen(e); return Step::Go;
     case '%':
         s.p = e + 1;
-        Hyphenpoint();
+        Hyphenpoint(f);
         return Step::Go;
-    case '*': return Stringescape(s, e);
-    case 'c': return Joinescape(s, e);
-    case 'f': Fontescape(s, e); return Step::Go;
-    case 'h': return Blanksescape(s, e);
-    case 'k': Markescape(s, e); return Step::Go;
-    case 'n': return Numberescape(s, e);
+    case '*': return Stringescape(f, s, e);
+    case 'c': return Joinescape(f, s, e);
+    case 'f': Fontescape(f, s, e); return Step::Go;
+    case 'h': return Blanksescape(f, s, e);
+    case 'k': Markescape(f, s, e); return Step::Go;
+    case 'n': return Numberescape(f, s, e);
     case 's': Sizeescape(s, e); return Step::Go;
-    default: return Namedchar(s, e);
+    default: return Namedchar(f, s, e);
     }
 }
 

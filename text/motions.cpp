@@ -17,31 +17,31 @@ namespace norva {
 namespace {
 
 // An expression of a motion in columns: default scale m, rounded to whole characters.
-int Columns(const std::string& expr) {
+int Columns(Formatter& f, const std::string& expr) {
     const char* p = expr.c_str();
     double units = 0;
-    if (!Evalexpr(p, Scalen, units) || Scalen <= 0) return 0;
-    return static_cast<int>(std::lround(units / Scalen));
+    if (!Evalexpr(f, p, f.text.Scalen, units) || f.text.Scalen <= 0) return 0;
+    return static_cast<int>(std::lround(units / f.text.Scalen));
 }
 
 // Where the word being built would start on the output line, from the indent.
-int Position() {
-    const int line = Outwid < 0 ? 0 : Outwid + Seplen;
-    return line + Wwid;
+int Position(Formatter& f) {
+    const int line = f.env.Outwid < 0 ? 0 : f.env.Outwid + f.env.Seplen;
+    return line + f.env.Wwid;
 }
 
 // A motion to the left: at the start of a line it moves the line's start (never before the
 // page offset); elsewhere it takes back blanks at the end of the word.
-void Moveleft(int n) {
-    if (Outwid < 0 && Wlen == 0) {
-        const int shift = std::min(n, Indent + Tempind);
-        sendCommand(the_formatter, Command::tempindent, Break::no, "-",
-                    static_cast<int16_t>(Tempind - shift));
+void Moveleft(Formatter& f, int n) {
+    if (f.env.Outwid < 0 && f.env.Wlen == 0) {
+        const int shift = std::min(n, f.env.Indent + f.env.Tempind);
+        sendCommand(f, Command::tempindent, Break::no, "-",
+                    static_cast<int16_t>(f.env.Tempind - shift));
         return;
     }
-    while (n > 0 && Wlen > 0 && Wbuf[Wlen - 1] == ' ') {
-        --Wlen;
-        --Wwid;
+    while (n > 0 && f.env.Wlen > 0 && f.env.Wbuf[f.env.Wlen - 1] == ' ') {
+        --f.env.Wlen;
+        --f.env.Wwid;
         --n;
     }
 }
@@ -61,7 +61,7 @@ std::string Piece(const std::string& arg, bool last) {
 
 } // namespace
 
-const char* Delimitedarg(const char* e, std::string& arg) {
+const char* Delimitedarg(Formatter& f, const char* e, std::string& arg) {
     arg.clear();
     const char delim = e[1];
     if (delim == '\0') return e + 1;
@@ -70,70 +70,70 @@ const char* Delimitedarg(const char* e, std::string& arg) {
     arg.assign(e + 2, static_cast<std::size_t>(p - e - 2));
     if (*p == delim) return p + 1;
     const char name[3] = {'\\', e[0], '\0'};
-    Report(Warning, Positioned, " missing closing delimiter of ", name);
+    Report(f, Warning, Positioned, " missing closing delimiter of ", name);
     return p;
 }
 
-Step Horizontal(Scan& s, const char* e) {
+Step Horizontal(Formatter& f, Scan& s, const char* e) {
     std::string arg;
-    s.p = Delimitedarg(e, arg);
+    s.p = Delimitedarg(f, e, arg);
     const bool absolute = !arg.empty() && arg[0] == '|';
-    int n = Columns(absolute ? arg.substr(1) : arg);
-    if (absolute) n -= Position();
+    int n = Columns(f, absolute ? arg.substr(1) : arg);
+    if (absolute) n -= Position(f);
     if (n < 0) {
-        Moveleft(-n);
+        Moveleft(f, -n);
         return Step::Go;
     }
-    return Addblanks(n) != 0 ? Step::Stop : Step::Go;
+    return Addblanks(f, n) != 0 ? Step::Stop : Step::Go;
 }
 
-Step Rule(Scan& s, const char* e) {
+Step Rule(Formatter& f, Scan& s, const char* e) {
     std::string arg;
-    s.p = Delimitedarg(e, arg);
+    s.p = Delimitedarg(f, e, arg);
     // The length, then an optional character to draw with (an underscore when none is given).
     std::size_t end = 0;
     while (end < arg.size() && std::strchr("0123456789.+-*/()|ciPpmnuv", arg[end])) ++end;
-    const int n = Columns(arg.substr(0, end));
-    if (n <= 0 || n > Guard(Wbufsize, Extwbufsize)) return Step::Go;
+    const int n = Columns(f, arg.substr(0, end));
+    if (n <= 0 || n > Guard(f, Wbufsize, Extwbufsize)) return Step::Go;
     std::string rule;
     const std::string with = arg.substr(end);
     for (int i = 0; i < n; ++i) rule += with.empty() ? "_" : with;
-    return Rescan(s, rule.data(), rule.size(), s.p);
+    return Rescan(f, s, rule.data(), rule.size(), s.p);
 }
 
-Step Overstrike(Scan& s, const char* e) {
+Step Overstrike(Formatter& f, Scan& s, const char* e) {
     std::string arg;
-    s.p = Delimitedarg(e, arg);
+    s.p = Delimitedarg(f, e, arg);
     const std::string piece = Piece(arg, true);
-    return piece.empty() ? Step::Go : Rescan(s, piece.data(), piece.size(), s.p);
+    return piece.empty() ? Step::Go : Rescan(f, s, piece.data(), piece.size(), s.p);
 }
 
-Step Bracket(Scan& s, const char* e) {
+Step Bracket(Formatter& f, Scan& s, const char* e) {
     std::string arg;
-    s.p = Delimitedarg(e, arg);
+    s.p = Delimitedarg(f, e, arg);
     const std::string piece = Piece(arg, false);
-    return piece.empty() ? Step::Go : Rescan(s, piece.data(), piece.size(), s.p);
+    return piece.empty() ? Step::Go : Rescan(f, s, piece.data(), piece.size(), s.p);
 }
 
-Step Zerowidth(Scan& s, const char* e) {
+Step Zerowidth(Formatter& f, Scan& s, const char* e) {
     std::string arg;
-    s.p = Delimitedarg(e, arg);
-    return arg.empty() ? Step::Go : Rescan(s, arg.data(), arg.size(), s.p);
+    s.p = Delimitedarg(f, e, arg);
+    return arg.empty() ? Step::Go : Rescan(f, s, arg.data(), arg.size(), s.p);
 }
 
-Step Setregister(Scan& s, const char* e) {
+Step Setregister(Formatter& f, Scan& s, const char* e) {
     std::string arg;
-    s.p = Delimitedarg(e, arg);
+    s.p = Delimitedarg(f, e, arg);
     const std::string request = ".nr " + arg;
-    Numreq(request.c_str(), Break::no);
+    Numreq(f, request.c_str(), Break::no);
     return Step::Go;
 }
 
-Step Widthescape(Scan& s, const char* e) {
+Step Widthescape(Formatter& f, Scan& s, const char* e) {
     std::string arg;
-    s.p = Delimitedarg(e, arg);
-    const std::string units = std::to_string(std::lround(Textwidth(arg) * Scalen));
-    return Rescan(s, units.data(), units.size(), s.p);
+    s.p = Delimitedarg(f, e, arg);
+    const std::string units = std::to_string(std::lround(Textwidth(f, arg) * f.text.Scalen));
+    return Rescan(f, s, units.data(), units.size(), s.p);
 }
 
 } // namespace norva

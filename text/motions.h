@@ -7,17 +7,19 @@
 
 namespace norva {
 
+struct Formatter;
+
 // The delimited argument of the escape whose letter is at e (\h'1i': the text between the
 // quotes): where the scan goes on. A missing closing delimiter gives a warning and the argument
 // runs to the end of the line.
-const char* Delimitedarg(const char* e, std::string& arg);
+const char* Delimitedarg(Formatter& f, const char* e, std::string& arg);
 
-Step Horizontal(Scan& s, const char* e);  // \h'N', \h'|N'
-Step Rule(Scan& s, const char* e);        // \l'N', \l'Nc'
-Step Overstrike(Scan& s, const char* e);  // \o'abc': the last character shows
-Step Bracket(Scan& s, const char* e);     // \b'abc': the first character
-Step Zerowidth(Scan& s, const char* e);   // \Z'text': the text
-Step Setregister(Scan& s, const char* e); // \R'name value'
-Step Widthescape(Scan& s, const char* e); // \w'text': its width in basic units
+Step Horizontal(Formatter& f, Scan& s, const char* e);  // \h'N', \h'|N'
+Step Rule(Formatter& f, Scan& s, const char* e);        // \l'N', \l'Nc'
+Step Overstrike(Formatter& f, Scan& s, const char* e);  // \o'abc': the last character shows
+Step Bracket(Formatter& f, Scan& s, const char* e);     // \b'abc': the first character
+Step Zerowidth(Formatter& f, Scan& s, const char* e);   // \Z'text': the text
+Step Setregister(Formatter& f, Scan& s, const char* e); // \R'name value'
+Step Widthescape(Formatter& f, Scan& s, const char* e); // \w'text': its width in basic units
 
 } // namespace norva

@@ -49,7 +49,7 @@ constexpr char Maximum = 'M';
 // The operator at p and the characters it takes (0 when there is none). The specified language
 // has + - * / % and the closing bracket; the extended one adds the comparisons < > <= >= = ==,
 // & (and), : (or) and <? >? (the smaller and the larger value).
-int Readop(const char* p, char& op) {
+int Readop(Formatter& f, const char* p, char& op) {
     op = *p;
     switch (op) {
     case '+':
@@ -63,7 +63,7 @@ int Readop(const char* p, char& op) {
     case '=':
     case '&':
     case ':':
-        if (Extended) break;
+        if (f.language.Extended) break;
         return 0;
     default: return 0;
     }
@@ -98,32 +98,32 @@ double Readnumber(const char*& p) {
 }
 
 // \n register, \w'text' width, \" comment; any other escape is 0 and its letter stays unread.
-double Readescape(const char*& p) {
+double Readescape(Formatter& f, const char*& p) {
     const char letter = p[1];
     if (letter == '"') {
         p += std::strlen(p);
         return 0;
     }
-    if (letter == 'n' && Extended) {
+    if (letter == 'n' && f.language.Extended) {
         const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
         static std::string name; // its room is reused from one register to the next
-        p = Readname(sign ? p + 2 : p + 1, name);
+        p = Readname(f, sign ? p + 2 : p + 1, name);
         int value = 0;
-        Registervalue(name, sign, value);
+        Registervalue(f, name, sign, value);
         return value;
     }
     if (letter == 'n') {
         Name name;
         const char* last = Getescname(p + 1, name);
         p = *last != '\0' ? last + 1 : last;
-        int reg = Looknum(name.data(), 0, 0);
-        return reg >= 0 ? Regtab[reg].value : 0;
+        int reg = Looknum(f, name.data(), 0, 0);
+        return reg >= 0 ? f.stores.Regtab[reg].value : 0;
     }
-    if (letter == 'w' && Extended) {
+    if (letter == 'w' && f.language.Extended) {
         // The width of the text as it would be set, its escapes included.
         std::string text;
-        p = Delimitedarg(p + 1, text);
-        return Textwidth(text) * Scalen;
+        p = Delimitedarg(f, p + 1, text);
+        return Textwidth(f, text) * f.text.Scalen;
     }
     if (letter == 'w') {
         const char delim = p[2];
@@ -133,7 +133,7 @@ double Readescape(const char*& p) {
         }
         const char* q = p + 3;
         while (*q != '\0' && *q != delim) ++q;
-        const double width = static_cast<double>(q - (p + 3)) * Scalen;
+        const double width = static_cast<double>(q - (p + 3)) * f.text.Scalen;
         p = *q != '\0' ? q + 1 : q;
         return width;
     }
@@ -144,35 +144,35 @@ double Readescape(const char*& p) {
 // Set when an operand of the extended language could not be read.
 bool Badoperand = false;
 
-double Readoperand(const char*& p) {
-    if (Extended) {
+double Readoperand(Formatter& f, const char*& p) {
+    if (f.language.Extended) {
         // A sign in front of an operand, and | before an absolute position.
-        if (*p == '-') return -Readoperand(++p);
-        if (*p == '+' || *p == '|') return Readoperand(++p);
+        if (*p == '-') return -Readoperand(f, ++p);
+        if (*p == '+' || *p == '|') return Readoperand(f, ++p);
     }
-    if (*p == '\\') return Readescape(p);
+    if (*p == '\\') return Readescape(f, p);
     if (isDigit(*p) || *p == '.') return Readnumber(p);
-    if (Lookscale(*p, 0, 0) < 0) {
+    if (Lookscale(f, *p, 0, 0) < 0) {
         std::array<char, Workbufsize + 32> text;
         std::snprintf(text.data(), text.size(), " \"%s\" isn't an expression", p);
-        Report(Warning, Positioned, text.data(), nullptr);
+        Report(f, Warning, Positioned, text.data(), nullptr);
         // The extended language gives up the expression at its first bad operand, as the peers
         // do: one message, not one for each character that follows.
-        if (Extended) Badoperand = true;
+        if (f.language.Extended) Badoperand = true;
     }
     if (*p != '\0') ++p;
     return 0;
 }
 
 // The whole part of a value: 16 bits in the specified language, 32 in the extended one.
-long Whole(double value) {
-    if (!Extended) return Toint16(value);
+long Whole(Formatter& f, double value) {
+    if (!f.language.Extended) return Toint16(value);
     if (!(value > -2147483648.0 && value < 2147483648.0)) return 0;
     return static_cast<long>(value);
 }
 
 // Applies op to the accumulator; false after a division or modulo by zero.
-bool Apply(char op, double& acc, double operand) {
+bool Apply(Formatter& f, char op, double& acc, double operand) {
     switch (op) {
     case '+': acc += operand; return true;
     case '-': acc -= operand; return true;
@@ -188,10 +188,10 @@ bool Apply(char op, double& acc, double operand) {
     case Maximum: acc = std::max(acc, operand); return true;
     default: break;
     }
-    const long dividend = Whole(acc);
-    const long divisor = Whole(operand);
+    const long dividend = Whole(f, acc);
+    const long divisor = Whole(f, operand);
     if (divisor == 0) {
-        Report(Warning, Positioned, op == '/' ? "div" : "mod", " by 0");
+        Report(f, Warning, Positioned, op == '/' ? "div" : "mod", " by 0");
         return false;
     }
     acc = op == '/' ? dividend / divisor : dividend % divisor;
@@ -199,7 +199,7 @@ bool Apply(char op, double& acc, double operand) {
 }
 
 // Reads the arguments that start at text (null: none); false when the request is abandoned.
-bool Readargs(const char* text, double defscale, Arglist& args, int& count) {
+bool Readargs(Formatter& f, const char* text, double defscale, Arglist& args, int& count) {
     count = 0;
     if (text == nullptr) return true;
     const char* p = Skipblanks(text);
@@ -207,11 +207,11 @@ bool Readargs(const char* text, double defscale, Arglist& args, int& count) {
         char sign = 0;
         if (*p == '+' || *p == '-') sign = *p++;
         double value = 0;
-        if (!Evalexpr(p, defscale, value)) return false;
+        if (!Evalexpr(f, p, defscale, value)) return false;
         if (count == Maxargs) {
             std::array<char, 64> text;
             std::snprintf(text.data(), text.size(), " at expression limit of %d", Maxargs);
-            Report(Warning, Positioned, text.data(), nullptr);
+            Report(f, Warning, Positioned, text.data(), nullptr);
             return false;
         }
         args[count++] = {sign, value, sign == '-' ? -value : value};
@@ -226,7 +226,8 @@ bool Isname(const char* line, const char* name) {
 
 // ll, ls, lt, in, ti, po, pl: signed values are relative to the current value (except for ti),
 // no argument returns to the previous value.
-void Setparm(Parmrow& row, const Arglist& args, int count, double defscale, Break brk) {
+void Setparm(Formatter& f, Parmrow& row, const Arglist& args, int count, double defscale,
+             Break brk) {
     int16_t value = row.previous;
     if (count > 0 && defscale != 0) {
         const Numarg& first = args[0];
@@ -237,57 +238,61 @@ void Setparm(Parmrow& row, const Arglist& args, int count, double defscale, Brea
     row.previous = row.value;
     row.value = value;
     const char sarg[2] = {count > 0 ? args[0].sign : '\0', '\0'};
-    sendCommand(the_formatter, row.command, brk, sarg, value);
+    sendCommand(f, row.command, brk, sarg, value);
 }
 
 // Lines of a vertical distance: a part of a line counts as a whole one; in the extended
 // language the distance goes to the nearest line (half a line to the one above), as a
 // terminal formatter sets it, and a negative one is none.
-int16_t Tolines(double value) {
-    if (Extended) return value > 0 ? Toint16(std::ceil(value / Scalev - 0.5)) : int16_t{0};
-    return Toint16(value / Scalev + 0.99);
+int16_t Tolines(Formatter& f, double value) {
+    if (f.language.Extended)
+        return value > 0 ? Toint16(std::ceil(value / f.text.Scalev - 0.5)) : int16_t{0};
+    return Toint16(value / f.text.Scalev + 0.99);
 }
 
-void Need(const Arglist& args, int count) {
-    const int16_t lines = count >= 1 && Scalev > 0 ? Tolines(args[0].value) : 0;
-    sendCommand(the_formatter, Command::need, Break::yes, nullptr, lines);
+void Need(Formatter& f, const Arglist& args, int count) {
+    const int16_t lines = count >= 1 && f.text.Scalev > 0 ? Tolines(f, args[0].value) : 0;
+    sendCommand(f, Command::need, Break::yes, nullptr, lines);
 }
 
-void Space(const Arglist& args, int count, Break brk) {
-    const int16_t lines = count == 0 ? 1 : Tolines(Extended ? args[0].signedvalue : args[0].value);
-    for (int16_t i = 0; i < lines; ++i) sendCommand(the_formatter, Command::space, brk);
+void Space(Formatter& f, const Arglist& args, int count, Break brk) {
+    const int16_t lines =
+        count == 0 ? 1 : Tolines(f, f.language.Extended ? args[0].signedvalue : args[0].value);
+    for (int16_t i = 0; i < lines; ++i) sendCommand(f, Command::space, brk);
     // No space still breaks the line in the extended language.
-    if (lines <= 0 && Extended) sendCommand(the_formatter, Command::flush, brk);
+    if (lines <= 0 && f.language.Extended) sendCommand(f, Command::flush, brk);
 }
 
-void Setregister(const char* line, const Arglist& args, int count) {
-    const char* name = Field(2, line, 0);
+void Setregister(Formatter& f, const char* line, const Arglist& args, int count) {
+    const char* name = Field(f, 2, line, 0);
     if (name == nullptr) {
-        Report(Warning, Positioned, " bad number register", nullptr);
+        Report(f, Warning, Positioned, " bad number register", nullptr);
         return;
     }
     std::string interpolated;
-    if (Extended && std::strchr(name, '\\') != nullptr) {
-        interpolated = Argumentname(std::string_view(name, std::strcspn(name, " \t")));
+    if (f.language.Extended && std::strchr(name, '\\') != nullptr) {
+        interpolated = Argumentname(f, std::string_view(name, std::strcspn(name, " \t")));
         name = interpolated.c_str();
     }
-    int reg = Findnum(Keyview(name));
-    if (reg < 0) reg = Looknum(name, 0, 1);
+    int reg = Findnum(f, Keyview(f, name));
+    if (reg < 0) reg = Looknum(f, name, 0, 1);
     int value = 0;
     if (count > 0) {
         const Numarg& first = args[0];
-        const double full = first.sign == 0 ? first.value : Regtab[reg].value + first.signedvalue;
-        value = Extended ? static_cast<int>(Whole(full)) : Toint16(full);
+        const double full =
+            first.sign == 0 ? first.value : f.stores.Regtab[reg].value + first.signedvalue;
+        value = f.language.Extended ? static_cast<int>(Whole(f, full)) : Toint16(full);
     }
-    Regtab[reg].value = value;
+    f.stores.Regtab[reg].value = value;
     // The extended language's third argument: the step of \n+ and \n-.
-    if (Extended && count > 1) Regtab[reg].increment = static_cast<int>(args[1].signedvalue);
+    if (f.language.Extended && count > 1)
+        f.stores.Regtab[reg].increment = static_cast<int>(args[1].signedvalue);
 }
 
 // .ta in the extended language: each stop may end in L, R or C (the text after it set to the
 // left of the stop, to its right or centred on it); a stop with a sign is relative to the one
 // before.
-void Settypedtabs(const char* text) {
+void Settypedtabs(Formatter& f, const char* text) {
     double position = 0;
     int count = 0;
     for (const char* p = Skipblanks(text != nullptr ? text : ""); *p != '\0' && count < Maxtabs;
@@ -305,49 +310,49 @@ void Settypedtabs(const char* text) {
         const char sign = word[0] == '+' || word[0] == '-' ? word[0] : '\0';
         const char* q = word.c_str() + (sign ? 1 : 0);
         double value = 0;
-        if (!Evalexpr(q, Scalen, value)) return;
+        if (!Evalexpr(f, q, f.text.Scalen, value)) return;
         position = sign == '+' ? position + value : sign == '-' ? position - value : value;
-        Tabs[count] = Toint16(position / Scalen);
-        Tabtypes[count++] = type;
+        f.env.Tabs[count] = Toint16(position / f.text.Scalen);
+        f.text.Tabtypes[count++] = type;
     }
-    Ntabs = static_cast<int16_t>(count);
+    f.env.Ntabs = static_cast<int16_t>(count);
 }
 
-void Settabs(const Arglist& args, int count) {
+void Settabs(Formatter& f, const Arglist& args, int count) {
     double position = 0;
     for (int k = 0; k < count; ++k) {
         if (args[k].sign == 0)
             position = args[k].value;
         else
             position += args[k].signedvalue;
-        Tabs[k] = Toint16(position / Scalen);
+        f.env.Tabs[k] = Toint16(position / f.text.Scalen);
     }
-    Ntabs = static_cast<int16_t>(count);
+    f.env.Ntabs = static_cast<int16_t>(count);
 }
 
 } // namespace
 
-int16_t Lookscale(char c, double value, int16_t set) {
+int16_t Lookscale(Formatter& f, char c, double value, int16_t set) {
     if (c == '\0') return -1;
-    for (int16_t i = 0; Scale[i].indicator != '\0'; ++i) {
-        if (Scale[i].indicator != c) continue;
-        if (set != 0) Scale[i].value = value;
+    for (int16_t i = 0; f.text.Scale[i].indicator != '\0'; ++i) {
+        if (f.text.Scale[i].indicator != c) continue;
+        if (set != 0) f.text.Scale[i].value = value;
         return i;
     }
     return -1;
 }
 
-int16_t Lookparm(const char* name) {
+int16_t Lookparm(Formatter& f, const char* name) {
     const char first = name[0];
     char second = first != '\0' ? name[1] : '\0';
     if (isBlank(second)) second = '\0';
-    for (int16_t i = 0; Parmtab[i].name[0] != '\0'; ++i) {
-        if (Parmtab[i].name[0] == first && Parmtab[i].name[1] == second) return i;
+    for (int16_t i = 0; f.env.Parmtab[i].name[0] != '\0'; ++i) {
+        if (f.env.Parmtab[i].name[0] == first && f.env.Parmtab[i].name[1] == second) return i;
     }
     return -1;
 }
 
-bool Evalexpr(const char*& text, double defscale, double& value) {
+bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
     const char*& p = text;
     std::array<Saved, Maxnest> stack;
     int depth = 0;
@@ -363,19 +368,19 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
         double factor = defscale;
         if (op == ')') {
             if (depth == 0) {
-                Report(Warning, Positioned, " expression stack underflow", nullptr);
+                Report(f, Warning, Positioned, " expression stack underflow", nullptr);
                 return false;
             }
             operand = acc;
             --depth;
             acc = stack[depth].acc;
             op = stack[depth].op;
-            factor = Scaleu; // the bracketed value is in basic units already
-        } else if ((Extended && depth > 0 ? *Skipblanks(p) : *p) == '(') {
+            factor = f.text.Scaleu; // the bracketed value is in basic units already
+        } else if ((f.language.Extended && depth > 0 ? *Skipblanks(p) : *p) == '(') {
             // The extended language allows blanks inside parentheses.
-            if (Extended) p = Skipblanks(p);
+            if (f.language.Extended) p = Skipblanks(p);
             if (depth == Maxnest) {
-                Report(Warning, Positioned, " expression stack overflow", nullptr);
+                Report(f, Warning, Positioned, " expression stack overflow", nullptr);
                 return false;
             }
             stack[depth++] = {acc, op};
@@ -385,56 +390,56 @@ bool Evalexpr(const char*& text, double defscale, double& value) {
             onoperator = false;
             continue;
         } else {
-            if (Extended && depth > 0) p = Skipblanks(p);
-            operand = Readoperand(p);
+            if (f.language.Extended && depth > 0) p = Skipblanks(p);
+            operand = Readoperand(f, p);
             if (Badoperand) {
                 Badoperand = false;
                 return false;
             }
         }
-        const int16_t indicator = Lookscale(*p, 0, 0);
+        const int16_t indicator = Lookscale(f, *p, 0, 0);
         if (indicator >= 0) {
-            operand *= Scale[indicator].value;
+            operand *= f.text.Scale[indicator].value;
             ++p;
         } else {
             operand *= factor;
         }
-        if (!Apply(op, acc, operand)) return false;
-        if (Extended && depth > 0) p = Skipblanks(p);
-        oplen = Readop(p, pending);
+        if (!Apply(f, op, acc, operand)) return false;
+        if (f.language.Extended && depth > 0) p = Skipblanks(p);
+        oplen = Readop(f, p, pending);
     }
     value = acc;
     return true;
 }
 
-void Numreq(const char* line, Break brk) {
+void Numreq(Formatter& f, const char* line, Break brk) {
     if (line[0] == '\0' || line[1] == '\0' || line[2] == '\0') return;
-    const int16_t parm = Lookparm(line + 1);
+    const int16_t parm = Lookparm(f, line + 1);
     const bool isnr = Isname(line, "nr");
-    double defscale = Scalen;
+    double defscale = f.text.Scalen;
     if (isnr)
-        defscale = Scaleu;
+        defscale = f.text.Scaleu;
     else if (Isname(line, "ne") || Isname(line, "sp") || Isname(line, "pl"))
-        defscale = Scalev;
+        defscale = f.text.Scalev;
 
-    if (Extended && Isname(line, "ta")) {
-        Settypedtabs(Field(1, line + 3, 0));
+    if (f.language.Extended && Isname(line, "ta")) {
+        Settypedtabs(f, Field(f, 1, line + 3, 0));
         return;
     }
     Arglist args;
     int count = 0;
-    if (!Readargs(Field(isnr ? 2 : 1, line + 3, 0), defscale, args, count)) return;
+    if (!Readargs(f, Field(f, isnr ? 2 : 1, line + 3, 0), defscale, args, count)) return;
 
     if (parm >= 0)
-        Setparm(Parmtab[parm], args, count, defscale, brk);
+        Setparm(f, f.env.Parmtab[parm], args, count, defscale, brk);
     else if (Isname(line, "ne"))
-        Need(args, count);
+        Need(f, args, count);
     else if (Isname(line, "sp"))
-        Space(args, count, brk);
+        Space(f, args, count, brk);
     else if (isnr)
-        Setregister(line, args, count);
+        Setregister(f, line, args, count);
     else if (Isname(line, "ta"))
-        Settabs(args, count);
+        Settabs(f, args, count);
 }
 
 } // namespace norva

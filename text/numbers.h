@@ -7,15 +7,17 @@
 
 namespace norva {
 
-int16_t Lookscale(char c, double value, int16_t set);
-int16_t Lookparm(const char* name);
+struct Formatter;
+
+int16_t Lookscale(Formatter& f, char c, double value, int16_t set);
+int16_t Lookparm(Formatter& f, const char* name);
 
 // Carries out one of ta, ll, ls, lt, in, ti, po, ne, sp, pl, nr.
-void Numreq(const char* line, Break brk);
+void Numreq(Formatter& f, const char* line, Break brk);
 
 // Evaluates the expression at text in basic units, a plain number counting defscale each.
 // On return text points at the first character after the expression. The result is false when
 // the request has to be abandoned (the warning has been given); value is then not set.
-bool Evalexpr(const char*& text, double defscale, double& value);
+bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value);
 
 } // namespace norva

@@ -40,80 +40,80 @@ bool Extendedsentenceend(std::string_view line) {
     return end > 0 && std::strchr(".!?", line[end - 1]) != nullptr;
 }
 
-void Endtext(bool sentence) {
-    if (sentence) sendCommand(the_formatter, Command::gap, Break::no, nullptr, 2);
-    if (Cecount > 0) {
-        sendCommand(the_formatter, Command::center, Break::yes);
-        Cecount = int16_t(Cecount - 1);
-    } else if (Rjcount > 0) {
-        sendCommand(the_formatter, Command::right, Break::yes);
-        Rjcount = int16_t(Rjcount - 1);
-    } else if (Fill == 0) {
-        sendCommand(the_formatter, Command::flush, Break::yes);
+void Endtext(Formatter& f, bool sentence) {
+    if (sentence) sendCommand(f, Command::gap, Break::no, nullptr, 2);
+    if (f.env.Cecount > 0) {
+        sendCommand(f, Command::center, Break::yes);
+        f.env.Cecount = int16_t(f.env.Cecount - 1);
+    } else if (f.env.Rjcount > 0) {
+        sendCommand(f, Command::right, Break::yes);
+        f.env.Rjcount = int16_t(f.env.Rjcount - 1);
+    } else if (f.env.Fill == 0) {
+        sendCommand(f, Command::flush, Break::yes);
     }
 }
 
 // Carries out the pending input trap after a text line of the scan path.
-void Inputtrap() {
-    switch (Macpkg) {
+void Inputtrap(Formatter& f) {
+    switch (f.run.Macpkg) {
     case 1:
-        if (Hastrapname(Traplist.get(), "fP")) Font = Lastfont;
-        if (Hastrapname(Traplist.get(), "tP"))
-            sendCommand(the_formatter, Command::toindent, Break::yes);
-        Freestr(Traplist);
+        if (Hastrapname(f.text.Traplist.get(), "fP")) f.env.Font = f.env.Lastfont;
+        if (Hastrapname(f.text.Traplist.get(), "tP")) sendCommand(f, Command::toindent, Break::yes);
+        Freestr(f.text.Traplist);
         break;
     case 2:
     case 3:
-        if (Hastrapname(Traplist.get(), "tP"))
-            sendCommand(the_formatter, Command::toindent, Break::yes);
-        Freestr(Traplist);
+        if (Hastrapname(f.text.Traplist.get(), "tP")) sendCommand(f, Command::toindent, Break::yes);
+        Freestr(f.text.Traplist);
         break;
-    default: Report(Warning, Positioned, " failed .it: ", Traplist.get()); break;
+    default: Report(f, Warning, Positioned, " failed .it: ", f.text.Traplist.get()); break;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The scan path, one character at a time.
 
-void Sendword() {
-    Endword();
-    sendWord(the_formatter, Wbuf.data(), Wlen, Wwid);
-    if (Hyphsent) sendCommand(the_formatter, Command::nohyphen, Break::no);
+void Sendword(Formatter& f) {
+    Endword(f);
+    sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid);
+    if (f.env.Hyphsent) sendCommand(f, Command::nohyphen, Break::no);
 }
 
-void Startword(Scan& s) {
-    if (!Joinnext) {
-        Wlen = 0;
-        Wwid = 0;
-        Hyphsent = 0;
+void Startword(Formatter& f, Scan& s) {
+    if (!f.env.Joinnext) {
+        f.env.Wlen = 0;
+        f.env.Wwid = 0;
+        f.env.Hyphsent = 0;
     }
-    Joinnext = 0;
+    f.env.Joinnext = 0;
     s.inword = true;
     s.unbroken = false;
-    if (s.spaces >= 2) sendCommand(the_formatter, Command::gap, Break::no, nullptr, s.spaces);
+    if (s.spaces >= 2) sendCommand(f, Command::gap, Break::no, nullptr, s.spaces);
 }
 
 // The extended language breaks after a hyphen only between two letters, as the peers do: not
 // in "1-2", "4-series" or "--option". Font changes after the hyphen are looked through.
-bool Betweenletters(const Scan& s) {
+bool Betweenletters(Formatter& f, const Scan& s) {
     const char* next = s.p;
     while (next[0] == '\\' && next[1] == 'f') next = Skipescape(next);
-    return Wlen > 0 && isLetter(Wbuf[Wlen - 1]) && isLetter(*next);
+    return f.env.Wlen > 0 && isLetter(f.env.Wbuf[f.env.Wlen - 1]) && isLetter(*next);
 }
 
 // A "-" inside a word is a point where the line may break; at the start of a word, or after a
 // word that is just "-", it is an ordinary character.
-Step Hyphen(Scan& s) {
-    bool onlydash = Wwid == 1 && Wlen > 0 && Wbuf[Wlen - 1] == '-';
-    if (Wwid <= 0 || onlydash || (Extended && (s.unbroken || !Betweenletters(s))))
-        return Appendchar(s, '-');
-    int16_t row = Lookhyph(nullptr, 0, 0);
+Step Hyphen(Formatter& f, Scan& s) {
+    bool onlydash = f.env.Wwid == 1 && f.env.Wlen > 0 && f.env.Wbuf[f.env.Wlen - 1] == '-';
+    if (f.env.Wwid <= 0 || onlydash ||
+        (f.language.Extended && (s.unbroken || !Betweenletters(f, s))))
+        return Appendchar(f, s, '-');
+    int16_t row = Lookhyph(f, nullptr, 0, 0);
     if (row < 0) {
-        const char font[2] = {Font, 0};
-        Report(Warning, Positioned, " no hyphen for font ", font);
+        const char font[2] = {f.env.Font, 0};
+        Report(f, Warning, Positioned, " no hyphen for font ", font);
         return Step::Stop;
     }
-    Sendhyphenated(Command::userhyphen, Hytab[row].str.get(), Hytab[row].width);
+    Sendhyphenated(f, Command::userhyphen, f.stores.Hytab[row].str.get(),
+                   f.stores.Hytab[row].width);
     s.mark = 0;
     return Step::Go;
 }
@@ -132,23 +132,23 @@ constexpr std::array<std::array<bool, 256>, 2> Plainbytes = [] {
 
 // A run of plain characters: at once when the word has room for it in the current font, else
 // one by one.
-Step Appendrun(Scan& s) {
-    const std::array<bool, 256>& plain = Plainbytes[Extended ? 1 : 0];
+Step Appendrun(Formatter& f, Scan& s) {
+    const std::array<bool, 256>& plain = Plainbytes[f.language.Extended ? 1 : 0];
     const char* end = s.p + 1;
     while (plain[static_cast<unsigned char>(*end)]) ++end;
     const int n = static_cast<int>(end - s.p);
-    if (n > 1 && Fitsatonce(n)) {
-        Addword(s.p, n);
-        Wwid = int16_t(Wwid + n);
+    if (n > 1 && Fitsatonce(f, n)) {
+        Addword(f, s.p, n);
+        f.env.Wwid = int16_t(f.env.Wwid + n);
         // Only the last character that is not a closing one can change the mark.
         const char* last = end;
         while (last > s.p && Isclosing(last[-1])) --last;
-        if (last > s.p) Sentencemark(s, last[-1]);
+        if (last > s.p) Sentencemark(f, s, last[-1]);
         s.p = end;
         return Step::Go;
     }
     for (; s.p < end; ++s.p) {
-        if (Appendchar(s, *s.p) == Step::Stop) {
+        if (Appendchar(f, s, *s.p) == Step::Stop) {
             ++s.p;
             return Step::Stop;
         }
@@ -157,7 +157,7 @@ Step Appendrun(Scan& s) {
 }
 
 // One character of the line; leaves s.p at the next one.
-Step Character(Scan& s, char c) {
+Step Character(Formatter& f, Scan& s, char c) {
     switch (c) {
     case ' ':
         s.spaces = int16_t(s.spaces + 1);
@@ -165,16 +165,17 @@ Step Character(Scan& s, char c) {
         ++s.p;
         return Step::Go;
     case '\t':
-        sendCommand(the_formatter, Command::tabto, Break::no);
+        sendCommand(f, Command::tabto, Break::no);
         s.spaces = 0;
         s.mark = 0;
         ++s.p;
         return Step::Go;
-    case '-': ++s.p; return Hyphen(s);
-    case '\\': ++s.p; return Escape(s);
+    case '-': ++s.p; return Hyphen(f, s);
+    case '\\': ++s.p; return Escape(f, s);
     default:
-        if (Extended && static_cast<unsigned char>(c) >= 0x80) return Inputcharacter(s);
-        return Appendrun(s);
+        if (f.language.Extended && static_cast<unsigned char>(c) >= 0x80)
+            return Inputcharacter(f, s);
+        return Appendrun(f, s);
     }
 }
 
@@ -182,181 +183,183 @@ Step Character(Scan& s, char c) {
 // Request lines.
 
 // lF: the left footer part is made of the strings "by" and "nb".
-void Footer() {
-    std::string by = Lookstr("by", nullptr, 0);
-    const char* nb = Lookstr("nb", nullptr, 0);
+void Footer(Formatter& f) {
+    std::string by = Lookstr(f, "by", nullptr, 0);
+    const char* nb = Lookstr(f, "nb", nullptr, 0);
     if (!by.empty() && nb[0] != '\0') by += "; ";
     by += nb;
-    sendPart(the_formatter, PagePart::LF, by.c_str());
+    sendPart(f, PagePart::LF, by.c_str());
 }
 
 // nH: counts a heading of the given level and sets "Nh" to its number ("2.3.").
-void Numhead(const char* line) {
-    const char* field = Field(2, line, 0);
+void Numhead(Formatter& f, const char* line) {
+    const char* field = Field(f, 2, line, 0);
     int index = field ? Atoi16(field) - 1 : 0;
     if (index < 0) {
-        Nhcnt.fill(0);
+        f.text.Nhcnt.fill(0);
         index = 0;
     }
     if (index >= Maxnh) {
         char message[32];
         std::snprintf(message, sizeof message, " over NH limit (%d)", Maxnh);
-        Report(Warning, Positioned, message, nullptr);
+        Report(f, Warning, Positioned, message, nullptr);
         return;
     }
-    Nhcnt[index] = int16_t(Nhcnt[index] + 1);
-    for (int i = index + 1; i < Maxnh; ++i) Nhcnt[i] = 0;
+    f.text.Nhcnt[index] = int16_t(f.text.Nhcnt[index] + 1);
+    for (int i = index + 1; i < Maxnh; ++i) f.text.Nhcnt[i] = 0;
     std::array<char, Maxnh * 8 + 1> number{}; // "-32768." per level at most
     int used = 0;
     for (int i = 0; i <= index; ++i)
-        used += std::snprintf(number.data() + used, number.size() - used, "%d.", Nhcnt[i]);
-    Lookstr("Nh", number.data(), 1);
+        used += std::snprintf(number.data() + used, number.size() - used, "%d.", f.text.Nhcnt[i]);
+    Lookstr(f, "Nh", number.data(), 1);
 }
 
 // Whether the request name of line is the two characters first and second: a prefix of the
 // name in the specified language, the whole name in the extended one.
-bool Isnamed(const char* line, char first, char second) {
+bool Isnamed(Formatter& f, const char* line, char first, char second) {
     if (line[1] != first || line[2] != second) return false;
-    return !Extended || line[3] == '\0' || line[3] == ' ' || line[3] == '\t';
+    return !f.language.Extended || line[3] == '\0' || line[3] == ' ' || line[3] == '\t';
 }
 
 // A text line of the extended language: .ul lines in italic, then the input trap.
-void Extendedtext(const char* line) {
-    const bool underline = Ulcount > 0;
-    const char font = Font;
-    if (underline) Font = 'I';
-    if (Fastpathok(line))
-        Fastpath(line);
+void Extendedtext(Formatter& f, const char* line) {
+    const bool underline = f.env.Ulcount > 0;
+    const char font = f.env.Font;
+    if (underline) f.env.Font = 'I';
+    if (Fastpathok(f, line))
+        Fastpath(f, line);
     else
-        Scanpath(line);
+        Scanpath(f, line);
     if (underline) {
-        Font = font;
-        --Ulcount;
+        f.env.Font = font;
+        --f.env.Ulcount;
     }
-    if (Trapcount <= 0 || (Joinnext && !Trapcontinued)) return;
-    if (--Trapcount > 0) return;
-    const std::string call = "." + Trapmacro;
-    Route(call.c_str());
+    if (f.text.Trapcount <= 0 || (f.env.Joinnext && !f.text.Trapcontinued)) return;
+    if (--f.text.Trapcount > 0) return;
+    const std::string call = "." + f.text.Trapmacro;
+    Route(f, call.c_str());
 }
 
-void Requestline(const char* line) {
-    if (Macpkg == 1 && Isnamed(line, 'l', 'F')) {
-        Footer();
+void Requestline(Formatter& f, const char* line) {
+    if (f.run.Macpkg == 1 && Isnamed(f, line, 'l', 'F')) {
+        Footer(f);
         return;
     }
-    if ((Macpkg == 2 || Macpkg == 3) && Isnamed(line, 'n', 'H')) {
-        Numhead(line);
+    if ((f.run.Macpkg == 2 || f.run.Macpkg == 3) && Isnamed(f, line, 'n', 'H')) {
+        Numhead(f, line);
         return;
     }
     const Break brk = line[0] == '.' ? Break::yes : Break::no;
-    if (!Extended && Isnumericrequest(line + 1)) {
-        Numreq(line, brk);
+    if (!f.language.Extended && Isnumericrequest(line + 1)) {
+        Numreq(f, line, brk);
         return;
     }
-    Dispatch(line, brk);
+    Dispatch(f, line, brk);
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-Step Appendchar(Scan& s, char c) {
-    if (Addword(&c, 1) != 0) return Step::Stop;
-    Wwid = int16_t(Wwid + 1);
-    Sentencemark(s, c);
+Step Appendchar(Formatter& f, Scan& s, char c) {
+    if (Addword(f, &c, 1) != 0) return Step::Stop;
+    f.env.Wwid = int16_t(f.env.Wwid + 1);
+    Sentencemark(f, s, c);
     return Step::Go;
 }
 
-void Sentencemark(Scan& s, char c) {
+void Sentencemark(Formatter& f, Scan& s, char c) {
     // A colon ends a sentence in the specified language only, as in the peers' documents.
-    if (c == '.' || c == '!' || c == '?' || (c == ':' && !Extended)) {
+    if (c == '.' || c == '!' || c == '?' || (c == ':' && !f.language.Extended)) {
         s.mark = '.';
     } else if (s.mark == '.') {
         if (!Isclosing(c)) s.mark = 0;
     }
 }
 
-void Sendhyphenated(Command command, const char* hyphen, int16_t width) {
-    Endword();
-    sendWord(the_formatter, Wbuf.data(), Wlen, Wwid, width);
-    sendCommand(the_formatter, command, Break::no, hyphen, width);
-    Wlen = 0;
-    Wwid = 0;
-    Hyphsent = 1;
+void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t width) {
+    Endword(f);
+    sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid, width);
+    sendCommand(f, command, Break::no, hyphen, width);
+    f.env.Wlen = 0;
+    f.env.Wwid = 0;
+    f.env.Hyphsent = 1;
 }
 
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
-bool Fastpathok(const char* line) {
-    if (Font != 'R' || Joinnext != 0 || Traplist) return false;
+bool Fastpathok(Formatter& f, const char* line) {
+    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist) return false;
     // The extended language reads bytes from 0x80 on as UTF-8: those lines take the scan path.
-    const char* end = Plainend(line, Extended);
+    const char* end = Plainend(line, f.language.Extended);
     return end != nullptr && end - line < Wbufsize;
 }
 
-void Fastpath(const char* line) {
+void Fastpath(Formatter& f, const char* line) {
     std::array<char, Wbufsize> word;
     const char* p = line;
     for (;;) {
         while (*p == ' ') ++p;
         if (*p == '\0') break;
         int16_t n = 0;
-        while (*p != '\0' && *p != ' ') word[n++] = char(Xltab[static_cast<unsigned char>(*p++)]);
+        while (*p != '\0' && *p != ' ')
+            word[n++] = char(f.text.Xltab[static_cast<unsigned char>(*p++)]);
         word[n] = '\0';
-        sendWord(the_formatter, word.data(), n, n);
+        sendWord(f, word.data(), n, n);
     }
-    Endtext(Extended ? Extendedsentenceend(line) : Endssentence(line));
+    Endtext(f, f.language.Extended ? Extendedsentenceend(line) : Endssentence(line));
 }
 
-void Scanpath(const char* line) {
+void Scanpath(Formatter& f, const char* line) {
     Scan s;
     s.p = line;
     for (;;) {
         char c = *s.p;
         // The tab escapes of the extended language end the word before them as a tab does.
-        const bool tab = c == '\t' || (Extended && c == '\\' && (s.p[1] == 't' || s.p[1] == 'a'));
+        const bool tab =
+            c == '\t' || (f.language.Extended && c == '\\' && (s.p[1] == 't' || s.p[1] == 'a'));
         if (c == '\0' || c == ' ' || tab) {
             if (s.inword) {
-                if (!Joinnext) Sendword();
+                if (!f.env.Joinnext) Sendword(f);
                 s.inword = false;
                 s.spaces = 0;
             }
             if (c == '\0') break;
         } else if (!s.inword) {
-            Startword(s);
+            Startword(f, s);
         }
-        if (Character(s, c) == Step::Stop) return;
+        if (Character(f, s, c) == Step::Stop) return;
     }
-    if (!Joinnext) Endtext(s.mark == '.');
-    if (Traplist) Inputtrap();
+    if (!f.env.Joinnext) Endtext(f, s.mark == '.');
+    if (f.text.Traplist) Inputtrap(f);
 }
 
-void Pass2(const char* line) {
+void Pass2(Formatter& f, const char* line) {
     if (Pass2tap && Pass2tap(line)) return;
     if (line == nullptr) {
-        sendCommand(the_formatter, Command::need, Break::yes, nullptr, 999);
+        sendCommand(f, Command::need, Break::yes, nullptr, 999);
         return;
     }
     if (Isblankline(line) || (line[0] == '\\' && line[1] == '"')) {
-        sendCommand(the_formatter, Command::space, Break::yes);
+        sendCommand(f, Command::space, Break::yes);
         return;
     }
     if (line[0] == '.' || line[0] == '\'') {
-        Requestline(line);
+        Requestline(f, line);
         return;
     }
     if (line[0] == ' ' || line[0] == '\t') {
-        sendCommand(the_formatter, Command::flush, Break::yes);
-        sendWord(the_formatter, "", 0, 0);
+        sendCommand(f, Command::flush, Break::yes);
+        sendWord(f, "", 0, 0);
     }
-    if (Extended) {
-        Extendedtext(line);
+    if (f.language.Extended) {
+        Extendedtext(f, line);
         return;
     }
-    if (Fastpathok(line))
-        Fastpath(line);
+    if (Fastpathok(f, line))
+        Fastpath(f, line);
     else
-        Scanpath(line);
+        Scanpath(f, line);
 }
 
 } // namespace norva

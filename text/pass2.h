@@ -3,7 +3,9 @@
 
 namespace norva {
 
-void Pass2(const char* line); // null at the end of all input
+struct Formatter;
+
+void Pass2(Formatter& f, const char* line); // null at the end of all input
 
 // Test seam: when set, every line is handed to it first; a true result consumes the line.
 extern bool (*Pass2tap)(const char* line);

@@ -66,58 +66,60 @@ class Collector final : public OutputSink {
 // made, given back when destroyed.
 class TextStateAside {
   public:
-    explicit TextStateAside(char font) {
-        Joinnext = 0;
-        Wlen = 0;
-        Wwid = 0;
-        Cecount = 0;
-        Rjcount = 0;
-        Fill = 1;
-        Ulcount = 0;
-        Trapcount = 0;
-        if (font != 0) Font = font;
+    TextStateAside(Formatter& f, char font) : f_(f) {
+        f_.env.Joinnext = 0;
+        f_.env.Wlen = 0;
+        f_.env.Wwid = 0;
+        f_.env.Cecount = 0;
+        f_.env.Rjcount = 0;
+        f_.env.Fill = 1;
+        f_.env.Ulcount = 0;
+        f_.text.Trapcount = 0;
+        if (font != 0) f_.env.Font = font;
     }
 
     ~TextStateAside() {
-        Font = font_;
-        Lastfont = last_font_;
-        Wfont = word_font_;
-        Joinnext = join_next_;
-        Hyphsent = hyphen_sent_;
-        Wlen = word_length_;
-        Wwid = word_width_;
-        Cecount = centre_count_;
-        Rjcount = right_count_;
-        Fill = fill_;
-        Ulcount = underline_count_;
-        Trapcount = trap_count_;
-        Wbuf = std::move(word_buffer_);
-        Traplist = std::move(traps_);
+        f_.env.Font = font_;
+        f_.env.Lastfont = last_font_;
+        f_.env.Wfont = word_font_;
+        f_.env.Joinnext = join_next_;
+        f_.env.Hyphsent = hyphen_sent_;
+        f_.env.Wlen = word_length_;
+        f_.env.Wwid = word_width_;
+        f_.env.Cecount = centre_count_;
+        f_.env.Rjcount = right_count_;
+        f_.env.Fill = fill_;
+        f_.env.Ulcount = underline_count_;
+        f_.text.Trapcount = trap_count_;
+        f_.env.Wbuf = std::move(word_buffer_);
+        f_.text.Traplist = std::move(traps_);
     }
 
     TextStateAside(const TextStateAside&) = delete;
     TextStateAside& operator=(const TextStateAside&) = delete;
 
   private:
-    char font_ = Font, last_font_ = Lastfont, word_font_ = Wfont;
-    int16_t join_next_ = Joinnext, hyphen_sent_ = Hyphsent, word_length_ = Wlen, word_width_ = Wwid,
-            centre_count_ = Cecount, right_count_ = Rjcount, fill_ = Fill;
-    int underline_count_ = Ulcount, trap_count_ = Trapcount;
-    std::vector<char> word_buffer_ = Wbuf;
-    Strptr traps_ = std::move(Traplist);
+    Formatter& f_;
+    char font_ = f_.env.Font, last_font_ = f_.env.Lastfont, word_font_ = f_.env.Wfont;
+    int16_t join_next_ = f_.env.Joinnext, hyphen_sent_ = f_.env.Hyphsent,
+            word_length_ = f_.env.Wlen, word_width_ = f_.env.Wwid, centre_count_ = f_.env.Cecount,
+            right_count_ = f_.env.Rjcount, fill_ = f_.env.Fill;
+    int underline_count_ = f_.env.Ulcount, trap_count_ = f_.text.Trapcount;
+    std::vector<char> word_buffer_ = f_.env.Wbuf;
+    Strptr traps_ = std::move(f_.text.Traplist);
 };
 
 } // namespace
 
-Piece Formatpiece(std::string_view text, char font) {
-    const TextStateAside aside(font);
+Piece Formatpiece(Formatter& f, std::string_view text, char font) {
+    const TextStateAside aside(f, font);
     Collector collector;
-    const SinkScope scope(the_formatter, collector);
+    const SinkScope scope(f, collector);
     // A line that a blank begins would break first: the text is set as a word sequence.
     std::string line(text);
     while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.erase(0, 1);
     if (!line.empty() && (line[0] == '.' || line[0] == '\'')) line.insert(0, "\\&");
-    if (!line.empty()) Scanpath(line.c_str());
+    if (!line.empty()) Scanpath(f, line.c_str());
     return std::move(collector.piece);
 }
 

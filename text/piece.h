@@ -7,6 +7,8 @@
 
 namespace norva {
 
+struct Formatter;
+
 struct Piece {
     std::string bytes; // device bytes: overstrikes or escape strings, UTF-8 or ASCII
     int width = 0;     // display width in columns
@@ -15,6 +17,6 @@ struct Piece {
 // Sets text (escapes, fonts, named characters, interpolations) as one line in the font given
 // ('R', 'I', 'B', or 0 for the current one), without touching the line being collected or the
 // word being built. Blanks between words are single; hyphens and breaks stay as they are.
-Piece Formatpiece(std::string_view text, char font = 0);
+Piece Formatpiece(Formatter& f, std::string_view text, char font = 0);
 
 } // namespace norva

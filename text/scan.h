@@ -9,6 +9,8 @@
 
 namespace norva {
 
+struct Formatter;
+
 // The text still to be scanned after an interpolation: 254 bytes and a NUL at most; a mebibyte
 // in the extended language, which bounds a string that doubles itself.
 constexpr int Rescansize = 256;
@@ -36,30 +38,30 @@ struct Scan {
 enum class Step { Go, Stop }; // Stop: the handling of the line ends at once
 
 // The escape at s.p (the character after a backslash); leaves s.p where the scan goes on.
-Step Escape(Scan& s);
+Step Escape(Formatter& f, Scan& s);
 // The escapes of the extended language (escapes_ext.cpp).
-Step Extendedescape(Scan& s);
+Step Extendedescape(Formatter& f, Scan& s);
 
 // Whether n new bytes and the rest of the line still fit the rescan area (a warning if not).
-bool Fits(std::size_t n, const char* rest);
+bool Fits(Formatter& f, std::size_t n, const char* rest);
 // Makes the n bytes of head, followed by rest, the text still to be scanned. The new text is
 // built in the area not being scanned, since rest may lie in the other one.
-Step Rescan(Scan& s, const char* head, std::size_t n, const char* rest);
+Step Rescan(Formatter& f, Scan& s, const char* head, std::size_t n, const char* rest);
 
 // Appends an ordinary character to the word (width 1); Stop when the word buffer is full.
-Step Appendchar(Scan& s, char c);
+Step Appendchar(Formatter& f, Scan& s, char c);
 
 // Sentence-end bookkeeping after an ordinary character c was appended.
-void Sentencemark(Scan& s, char c);
+void Sentencemark(Formatter& f, Scan& s, char c);
 
 // Sends the finished word at a hyphenation point and empties the word buffer; the hyphen itself
 // is sent as command (Command::hyphen or Command::userhyphen).
-void Sendhyphenated(Command command, const char* hyphen, int16_t width);
+void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t width);
 
 // The two ways a text line (after any leading-blank step) is turned into words. The fast path
 // is only for lines that it can take (Fastpathok); both give the same pass-3 calls for them.
-bool Fastpathok(const char* line);
-void Fastpath(const char* line);
-void Scanpath(const char* line);
+bool Fastpathok(Formatter& f, const char* line);
+void Fastpath(Formatter& f, const char* line);
+void Scanpath(Formatter& f, const char* line);
 
 } // namespace norva

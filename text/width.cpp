@@ -19,46 +19,46 @@ namespace {
 
 constexpr int Maxdepth = 20; // strings within strings
 
-int Width(const char* p, int depth);
+int Width(Formatter& f, const char* p, int depth);
 
-int Charwidth(const std::string& name) {
+int Charwidth(Formatter& f, const std::string& name) {
     std::string bytes;
     int width = 0;
-    return Namedtext(name, bytes, width) ? width : 0;
+    return Namedtext(f, name, bytes, width) ? width : 0;
 }
 
 // The distance of \h'expr' in columns.
-int Motion(const char* escape, const char* end) {
+int Motion(Formatter& f, const char* escape, const char* end) {
     if (escape[2] == '\0' || end - escape < 4) return 0;
     std::string expr(escape + 3, static_cast<std::size_t>(end - escape - 4));
     const char* p = expr.c_str();
     if (*p == '|') return 0; // an absolute position has no width of its own
     double units = 0;
-    if (!Evalexpr(p, Scalen, units) || Scalen <= 0) return 0;
-    return static_cast<int>(std::lround(units / Scalen));
+    if (!Evalexpr(f, p, f.text.Scalen, units) || f.text.Scalen <= 0) return 0;
+    return static_cast<int>(std::lround(units / f.text.Scalen));
 }
 
-int Escapewidth(const char* p, const char* end, int depth) {
+int Escapewidth(Formatter& f, const char* p, const char* end, int depth) {
     std::string name;
     switch (p[1]) {
     case '(':
-    case '[': Readescname(p, name); return Charwidth(name);
+    case '[': Readescname(f, p, name); return Charwidth(f, name);
     case '*':
         if (depth >= Maxdepth) return 0;
-        Readname(p + 1, name);
-        return Width(Lookstr(name.c_str(), nullptr, 0), depth + 1);
+        Readname(f, p + 1, name);
+        return Width(f, Lookstr(f, name.c_str(), nullptr, 0), depth + 1);
     case 'n': {
         const char* q = p[2] == '+' || p[2] == '-' ? p + 2 : p + 1;
-        Readname(q, name);
-        return static_cast<int>(Registertext(name, '\0').size());
+        Readname(f, q, name);
+        return static_cast<int>(Registertext(f, name, '\0').size());
     }
-    case 'h': return Motion(p, end);
-    case 'l': return Motion(p, end);
+    case 'h': return Motion(f, p, end);
+    case 'l': return Motion(f, p, end);
     case 'w': {
         // The digits of the width of the text inside, which is what the escape prints.
         if (depth >= Maxdepth || end - p < 4) return 0;
         const std::string text(p + 3, static_cast<std::size_t>(end - p - 4));
-        const long units = std::lround(Width(text.c_str(), depth + 1) * Scalen);
+        const long units = std::lround(Width(f, text.c_str(), depth + 1) * f.text.Scalen);
         return static_cast<int>(std::to_string(units).size());
     }
     case 'A':
@@ -79,13 +79,13 @@ int Escapewidth(const char* p, const char* end, int depth) {
     case 't': return 1;
     case 'C': {
         if (end - p < 4) return 0;
-        return Charwidth(std::string(p + 3, static_cast<std::size_t>(end - p - 4)));
+        return Charwidth(f, std::string(p + 3, static_cast<std::size_t>(end - p - 4)));
     }
     case 'N': {
         if (end - p < 4) return 0;
         const int code =
             std::atoi(std::string(p + 3, static_cast<std::size_t>(end - p - 4)).c_str());
-        return code >= 32 && code <= 126 ? 1 : Charwidth("char" + std::to_string(code));
+        return code >= 32 && code <= 126 ? 1 : Charwidth(f, "char" + std::to_string(code));
     }
     default: break;
     }
@@ -94,14 +94,14 @@ int Escapewidth(const char* p, const char* end, int depth) {
     return Silent.find(p[1]) != std::string_view::npos ? 0 : 1;
 }
 
-int Width(const char* p, int depth) {
+int Width(Formatter& f, const char* p, int depth) {
     int width = 0;
     while (*p != '\0') {
         if (*p != '\\') {
-            if (static_cast<unsigned char>(*p) >= 0x80 && Extended) {
+            if (static_cast<unsigned char>(*p) >= 0x80 && f.language.Extended) {
                 std::string bytes;
                 int columns = 0;
-                p += Inputtext(p, bytes, columns);
+                p += Inputtext(f, p, bytes, columns);
                 width += columns;
                 continue;
             }
@@ -110,7 +110,7 @@ int Width(const char* p, int depth) {
             continue;
         }
         const char* end = Skipescape(p);
-        width += Escapewidth(p, end, depth);
+        width += Escapewidth(f, p, end, depth);
         p = end;
     }
     return width;
@@ -118,9 +118,9 @@ int Width(const char* p, int depth) {
 
 } // namespace
 
-int Textwidth(std::string_view text) {
+int Textwidth(Formatter& f, std::string_view text) {
     const std::string copy(text);
-    return Width(copy.c_str(), 0);
+    return Width(f, copy.c_str(), 0);
 }
 
 } // namespace norva

@@ -5,9 +5,11 @@
 
 namespace norva {
 
+struct Formatter;
+
 // The display width in columns of a text with escapes: named characters take their widths,
 // font changes and the zero-width escapes none, motions their distance, strings the width of
 // their values.
-int Textwidth(std::string_view text);
+int Textwidth(Formatter& f, std::string_view text);
 
 } // namespace norva

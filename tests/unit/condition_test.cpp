@@ -6,6 +6,7 @@
 
 #include "input/condition.h"
 #include "stores/registers.h"
+#include "tests/unit/formatter_testing.h"
 #include "tests/unit/text_testing.h"
 
 namespace norva::testing {
@@ -15,17 +16,17 @@ class Conditiontest : public Texttest {
   public:
     void SetUp() override {
         Texttest::SetUp();
-        Extended = true;
+        the_formatter.language.Extended = true;
     }
 };
 
 TEST_F(Conditiontest, LoneRegistersAnswerAsTheirExpressions) {
-    Looknum("a", 1, 1);
-    Looknum("b", 0, 1);
-    Looknum("c", -3, 1);
-    Looknum("xy", 2, 1);
-    Looknum("long-name", 7, 1);
-    Macargcount = 2;
+    Looknum(the_formatter, "a", 1, 1);
+    Looknum(the_formatter, "b", 0, 1);
+    Looknum(the_formatter, "c", -3, 1);
+    Looknum(the_formatter, "xy", 2, 1);
+    Looknum(the_formatter, "long-name", 7, 1);
+    the_formatter.stores.Macargcount = 2;
     // (A two-character name cut short is left out: "+0" would become part of its name.)
     const char* registers[] = {"\\na",           "\\nb",           "\\nc",     "\\n(xy",
                                "\\n[long-name]", "\\n[b]",         "\\n(.$",   "\\n[.$]",
@@ -38,17 +39,17 @@ TEST_F(Conditiontest, LoneRegistersAnswerAsTheirExpressions) {
             const char* p = lone.c_str();
             const char* q = sum.c_str();
             SCOPED_TRACE(lone);
-            const bool alone = Condition(p);
-            EXPECT_EQ(alone, Condition(q));
+            const bool alone = Condition(the_formatter, p);
+            EXPECT_EQ(alone, Condition(the_formatter, q));
             EXPECT_STREQ(p, q);
         }
     }
     const char* on = "\\n(.$ text";
-    EXPECT_TRUE(Condition(on));
+    EXPECT_TRUE(Condition(the_formatter, on));
     EXPECT_STREQ(on, "text");
-    Macargcount = 0;
+    the_formatter.stores.Macargcount = 0;
     const char* off = "!\\n[.$] text";
-    EXPECT_TRUE(Condition(off));
+    EXPECT_TRUE(Condition(the_formatter, off));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "requests/requests.h"
 #include "stores/macros.h"
 #include "stores/registers.h"
+#include "tests/unit/formatter_testing.h"
 #include "tests/unit/request_testing.h"
 
 namespace norva::testing {
@@ -16,22 +17,22 @@ namespace {
 class Definetest : public Requesttest {
   public:
     static std::string Str(const char* name) {
-        const char* value = Lookstr(name, nullptr, 0);
-        return Strix < 0 ? "<none>" : value;
+        const char* value = Lookstr(the_formatter, name, nullptr, 0);
+        return the_formatter.stores.Strix < 0 ? "<none>" : value;
     }
 
     static void Macro(const char* name, const std::vector<const char*>& body) {
-        int16_t row = Lookmacro(name, 1);
-        for (const char* l : body) Addmline(row, l);
+        int16_t row = Lookmacro(the_formatter, name, 1);
+        for (const char* l : body) Addmline(the_formatter, row, l);
     }
 
     // The body of a macro, or "<none>".
     static std::string Body(const char* name) {
-        int16_t row = Lookmacro(name, 0);
+        int16_t row = Lookmacro(the_formatter, name, 0);
         if (row < 0) return "<none>";
         std::string text;
-        for (int i = 0; i < Mactab[row].count; ++i) {
-            text += Mlines[Mactab[row].first + i].get();
+        for (int i = 0; i < the_formatter.stores.Mactab[row].count; ++i) {
+            text += the_formatter.stores.Mlines[the_formatter.stores.Mactab[row].first + i].get();
             text += "|";
         }
         return text;
@@ -68,11 +69,11 @@ TEST_F(Definetest, DefinesStringsDecodingBackslashes) {
     Req(Dods, ".ds   ");
     EXPECT_EQ(Errors(),
               "norva: (<none>, 0): no name - .ds\nnorva: (<none>, 0): no name - .ds   \n");
-    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(the_formatter.run.Status, 1);
 }
 
 TEST_F(Definetest, HeaderStringsSetPageParts) {
-    Hfmode = 1;
+    the_formatter.page.Hfmode = 1;
     Req(Dods, ".ds da 12 May");
     Req(Dods, ".ds CH \\*(da");
     Req(Dods, ".ds LF plain text");
@@ -89,7 +90,7 @@ TEST_F(Definetest, HeaderStringsSetPageParts) {
 }
 
 TEST_F(Definetest, LoopingHeaderStringsEnd) {
-    Hfmode = 1;
+    the_formatter.page.Hfmode = 1;
     Req(Dods, ".ds CF \\*(CF");
     Req(Dods, ".ds a \\*b");
     Req(Dods, ".ds b \\*a");
@@ -101,31 +102,31 @@ TEST_F(Definetest, LoopingHeaderStringsEnd) {
 // ft
 
 TEST_F(Definetest, SelectsFontsAndReturns) {
-    Font = 'R';
-    Lastfont = 0;
+    the_formatter.env.Font = 'R';
+    the_formatter.env.Lastfont = 0;
     Req(Doft, ".ft B");
-    EXPECT_EQ(Font, 'B');
-    EXPECT_EQ(Lastfont, 'R');
+    EXPECT_EQ(the_formatter.env.Font, 'B');
+    EXPECT_EQ(the_formatter.env.Lastfont, 'R');
     Req(Doft, ".ft Italic"); // only the letter counts
-    EXPECT_EQ(Font, 'I');
-    EXPECT_EQ(Lastfont, 'B');
+    EXPECT_EQ(the_formatter.env.Font, 'I');
+    EXPECT_EQ(the_formatter.env.Lastfont, 'B');
     Req(Doft, ".ft");
-    EXPECT_EQ(Font, 'B');
+    EXPECT_EQ(the_formatter.env.Font, 'B');
     Req(Doft, ".ft P");
-    EXPECT_EQ(Font, 'B'); // Lastfont stays: a second return stays put
-    EXPECT_EQ(Lastfont, 'B');
+    EXPECT_EQ(the_formatter.env.Font, 'B'); // Lastfont stays: a second return stays put
+    EXPECT_EQ(the_formatter.env.Lastfont, 'B');
     Req(Doft, ".ftR"); // no blank: position 4 is the end, which means P
-    EXPECT_EQ(Font, 'B');
+    EXPECT_EQ(the_formatter.env.Font, 'B');
     EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(Definetest, RefusesUnknownAndDisabledFonts) {
-    Font = 'R';
-    Fontab[1].flag = 0; // I not enabled
+    the_formatter.env.Font = 'R';
+    the_formatter.device.Fontab[1].flag = 0; // I not enabled
     for (const char* line : {".ft I", ".ft 3", ".ft X", ".ft r"}) {
         Req(Doft, line);
         EXPECT_TRUE(Said(" bad font code - " + std::string(line))) << line;
-        EXPECT_EQ(Font, 'R');
+        EXPECT_EQ(the_formatter.env.Font, 'R');
     }
 }
 
@@ -134,19 +135,19 @@ TEST_F(Definetest, RefusesUnknownAndDisabledFonts) {
 
 TEST_F(Definetest, InputTraps) {
     Req(Doit, ".it 1 tP");
-    ASSERT_TRUE(Traplist);
-    EXPECT_STREQ(Traplist.get(), ",tP");
+    ASSERT_TRUE(the_formatter.text.Traplist);
+    EXPECT_STREQ(the_formatter.text.Traplist.get(), ",tP");
     Req(Doit, ".it 1 fP");
-    EXPECT_STREQ(Traplist.get(), ",tP,fP");
+    EXPECT_STREQ(the_formatter.text.Traplist.get(), ",tP,fP");
     Req(Doit, ".it 2 xx");
     EXPECT_TRUE(Said(" first .it arg must be 1"));
-    EXPECT_STREQ(Traplist.get(), ",tP,fP");
+    EXPECT_STREQ(the_formatter.text.Traplist.get(), ",tP,fP");
     Req(Doit, ".it 1");
-    EXPECT_FALSE(Traplist);
+    EXPECT_FALSE(the_formatter.text.Traplist);
     Req(Doit, ".it +1 a b");
-    EXPECT_STREQ(Traplist.get(), ",a b");
+    EXPECT_STREQ(the_formatter.text.Traplist.get(), ",a b");
     Req(Doit, ".it");
-    EXPECT_FALSE(Traplist);
+    EXPECT_FALSE(the_formatter.text.Traplist);
     Req(Doit, ".it x tP");
     EXPECT_TRUE(Said(" first .it arg must be 1"));
 }
@@ -155,13 +156,13 @@ TEST_F(Definetest, TrapListHasALimit) {
     const std::string name(100, 'm');
     Req(Doit, ".it 1 " + name);
     Req(Doit, ".it 1 " + name);
-    EXPECT_EQ(std::string(Traplist.get()), "," + name + "," + name);
+    EXPECT_EQ(std::string(the_formatter.text.Traplist.get()), "," + name + "," + name);
     EXPECT_EQ(Errors(), "");
     Req(Doit, ".it 1 " + name);
     EXPECT_TRUE(Said(" too many input traps: "));
-    EXPECT_EQ(std::string(Traplist.get()), "," + name + "," + name);
+    EXPECT_EQ(std::string(the_formatter.text.Traplist.get()), "," + name + "," + name);
     Req(Doit, ".it 1 " + std::string(51, 'x')); // 202 + 1 + 51 + NUL fills 255 bytes
-    EXPECT_EQ(std::strlen(Traplist.get()), 254u);
+    EXPECT_EQ(std::strlen(the_formatter.text.Traplist.get()), 254u);
     Req(Doit, ".it 1 y");
     EXPECT_TRUE(Said(" too many input traps: y"));
 }
@@ -171,7 +172,7 @@ TEST_F(Definetest, TrapListHasALimit) {
 
 TEST_F(Definetest, RemovesMacroBeforeString) {
     Macro("xx", {"body"});
-    Lookstr("xx", "value", 1);
+    Lookstr(the_formatter, "xx", "value", 1);
     Req(Dorm, ".rm xx");
     EXPECT_EQ(Body("xx"), "<none>");
     EXPECT_EQ(Str("xx"), "value");
@@ -182,17 +183,17 @@ TEST_F(Definetest, RemovesMacroBeforeString) {
     EXPECT_TRUE(Said(" no macro/string - .rm xx"));
     Req(Dorm, ".rm");
     EXPECT_TRUE(Said(" no name - .rm"));
-    Lookstr("y", "v", 1);
+    Lookstr(the_formatter, "y", "v", 1);
     Req(Dorm, ".rm y ");
     EXPECT_EQ(Str("y"), "<none>");
 }
 
 TEST_F(Definetest, RemovesRegisters) {
-    Looknum("a", 1, 1);
-    Looknum("b", 2, 1);
+    Looknum(the_formatter, "a", 1, 1);
+    Looknum(the_formatter, "b", 2, 1);
     Req(Dorr, ".rr a");
-    EXPECT_EQ(Looknum("a", 0, 0), -1);
-    EXPECT_EQ(Looknum("b", 0, 0), 0);
+    EXPECT_EQ(Looknum(the_formatter, "a", 0, 0), -1);
+    EXPECT_EQ(Looknum(the_formatter, "b", 0, 0), 0);
     Req(Dorr, ".rr a");
     EXPECT_TRUE(Said(" no register - .rr a"));
     Req(Dorr, ".rr");
@@ -211,7 +212,7 @@ TEST_F(Definetest, RenamesMacrosEitherWay) {
         EXPECT_EQ(Body(target), "one|two|") << target;
         EXPECT_EQ(Body("mn"), "<none>") << target;
         EXPECT_EQ(Body("b"), "other|") << target;
-        EXPECT_EQ(Macount, 2) << target;
+        EXPECT_EQ(the_formatter.stores.Macount, 2) << target;
     }
     EXPECT_EQ(Errors(), "");
 }
@@ -222,28 +223,28 @@ TEST_F(Definetest, RenameReplacesAnExistingMacro) {
     Req(Dorn, ".rn a b");
     EXPECT_EQ(Body("b"), "new|");
     EXPECT_EQ(Body("a"), "<none>");
-    EXPECT_EQ(Macount, 1);
+    EXPECT_EQ(the_formatter.stores.Macount, 1);
     EXPECT_EQ(Errors(), ""); // no duplicate-macro warning
 }
 
 TEST_F(Definetest, RenamesStrings) {
-    Lookstr("s", "first", 1);
-    Lookstr("t", "second", 1);
+    Lookstr(the_formatter, "s", "first", 1);
+    Lookstr(the_formatter, "t", "second", 1);
     Req(Dorn, ".rn s t");
     EXPECT_EQ(Str("t"), "first");
     EXPECT_EQ(Str("s"), "<none>");
     Req(Dorn, ".rn t a");
     EXPECT_EQ(Str("a"), "first");
-    EXPECT_EQ(Strcount, 1);
+    EXPECT_EQ(the_formatter.stores.Strcount, 1);
 }
 
 TEST_F(Definetest, MacrosAndStringsAreSeparate) {
     Macro("m", {"body"});
-    Lookstr("n", "string n", 1);
+    Lookstr(the_formatter, "n", "string n", 1);
     Req(Dorn, ".rn m n");
     EXPECT_EQ(Body("n"), "body|");
     EXPECT_EQ(Str("n"), "string n");
-    Lookstr("s", "string s", 1);
+    Lookstr(the_formatter, "s", "string s", 1);
     Macro("t", {"macro t"});
     Req(Dorn, ".rn s t");
     EXPECT_EQ(Str("t"), "string s");
@@ -252,7 +253,7 @@ TEST_F(Definetest, MacrosAndStringsAreSeparate) {
 
 TEST_F(Definetest, RenameToItselfAndOfNothing) {
     Macro("m", {"body"});
-    Lookstr("s", "value", 1);
+    Lookstr(the_formatter, "s", "value", 1);
     Req(Dorn, ".rn m m");
     Req(Dorn, ".rn s s ");
     Req(Dorn, ".rn m m\t");
@@ -261,7 +262,7 @@ TEST_F(Definetest, RenameToItselfAndOfNothing) {
     Req(Dorn, ".rn q new");
     EXPECT_EQ(Body("ne"), ""); // a new, empty macro named by the first two characters
     Req(Dorn, ".rn q ne");     // exists already: nothing
-    EXPECT_EQ(Macount, 2);
+    EXPECT_EQ(the_formatter.stores.Macount, 2);
     EXPECT_EQ(Errors(), "");
     Req(Dorn, ".rn");
     EXPECT_TRUE(Said(" no name"));

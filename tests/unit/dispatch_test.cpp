@@ -4,6 +4,7 @@
 
 #include "requests/dispatch.h"
 #include "stores/strings.h"
+#include "tests/unit/formatter_testing.h"
 #include "tests/unit/text_testing.h"
 
 namespace norva::testing {
@@ -49,34 +50,34 @@ TEST_F(DispatchTest, LayoutRequests) {
     };
     for (const auto& c : cases) {
         Restart();
-        Fill = 0;
+        the_formatter.env.Fill = 0;
         Run({c.line});
         EXPECT_EQ(Calls, c.calls) << c.line;
-        EXPECT_EQ(Fill, c.fill) << c.line;
-        EXPECT_EQ(Cecount, c.cecount) << c.line;
-        EXPECT_EQ(Suppress, c.suppress) << c.line;
+        EXPECT_EQ(the_formatter.env.Fill, c.fill) << c.line;
+        EXPECT_EQ(the_formatter.env.Cecount, c.cecount) << c.line;
+        EXPECT_EQ(the_formatter.page.Suppress, c.suppress) << c.line;
     }
     EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(DispatchTest, NofillAfterFillAndDiversionTwice) {
     Run({".nf", ".di", "'di"});
-    EXPECT_EQ(Fill, 0);
-    EXPECT_EQ(Suppress, 0);
+    EXPECT_EQ(the_formatter.env.Fill, 0);
+    EXPECT_EQ(the_formatter.page.Suppress, 0);
 }
 
 TEST_F(DispatchTest, TerminalMessage) {
-    Curfile = Newstr("doc");
-    Lineno = 6;
+    the_formatter.input.Curfile = Newstr(the_formatter, "doc");
+    the_formatter.input.Lineno = 6;
     Run({".tm  word", ".tm hello there", ".tm", "'tmx"});
     EXPECT_EQ(Calls,
               (std::vector<Call>{Message("doc", " word", 7), Message("doc", "hello there", 8),
                                  Message("doc", "", 9), Message("doc", "x", 10)}));
-    Curfile.reset();
+    the_formatter.input.Curfile.reset();
     Calls.clear();
     Run({".tm a"});
     EXPECT_EQ(Calls, (std::vector<Call>{Message(nullptr, "a", 11)}));
-    EXPECT_EQ(Status, 0);
+    EXPECT_EQ(the_formatter.run.Status, 0);
 }
 
 TEST_F(DispatchTest, IgnoredRequestsDoNothing) {
@@ -84,7 +85,7 @@ TEST_F(DispatchTest, IgnoredRequestsDoNothing) {
          "'vs"});
     EXPECT_TRUE(Calls.empty());
     EXPECT_EQ(Errors(), "");
-    EXPECT_EQ(Status, 0);
+    EXPECT_EQ(the_formatter.run.Status, 0);
 }
 
 TEST_F(DispatchTest, UnknownRequests) {
@@ -98,7 +99,7 @@ TEST_F(DispatchTest, UnknownRequests) {
     }
     EXPECT_EQ(Errors(), expected);
     EXPECT_TRUE(Calls.empty());
-    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(the_formatter.run.Status, 1);
 }
 
 // Every name of the table is found: the first and the last row included.
@@ -109,8 +110,9 @@ TEST_F(DispatchTest, EveryNameIsKnown) {
     static_assert(std::size(names) == 35);
     for (const char* name : names) {
         std::string line = std::string("'") + name;
-        std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        Dispatch(line.c_str(), Break::no);
+        std::snprintf(the_formatter.input.Inbuf.data(), the_formatter.input.Inbuf.size(), "%s",
+                      line.c_str());
+        Dispatch(the_formatter, line.c_str(), Break::no);
         EXPECT_THAT(Errors(), ::testing::Not(HasSubstr("unknown request"))) << name;
     }
 }

@@ -8,6 +8,7 @@
 #include "input_testing.h"
 #include "stores/macros.h"
 #include "stores/strings.h"
+#include "tests/unit/formatter_testing.h"
 
 namespace norva::testing {
 namespace {
@@ -17,11 +18,11 @@ using Expandtest = Inputtest;
 
 TEST_F(Expandtest, SendsPositionLinesAroundTheExpansion) {
     Definemacro("xx", {"one", "two"});
-    Curfile = Newstr("doc.tr");
-    Lineno = 11;
+    the_formatter.input.Curfile = Newstr(the_formatter, "doc.tr");
+    the_formatter.input.Lineno = 11;
     Feed(".xx");
     EXPECT_EQ(Seen, (Lines{".^= 12 doc.tr", "one", "two", ".^# 12 doc.tr"}));
-    EXPECT_EQ(Macdepth, -1);
+    EXPECT_EQ(the_formatter.stores.Macdepth, -1);
 }
 
 // Each case defines the macro t with the body, calls it with the call line and lists the lines
@@ -38,7 +39,7 @@ void Checkcases(const std::vector<Condcase>& cases) {
         Inputtest::Definemacro("t", c.body);
         Inputtest::Feed(c.call);
         EXPECT_EQ(Inputtest::Body(), c.expected) << c.body.front() << " called as " << c.call;
-        EXPECT_EQ(Macdepth, -1);
+        EXPECT_EQ(the_formatter.stores.Macdepth, -1);
     }
 }
 
@@ -170,8 +171,8 @@ TEST_F(Expandtest, NestedCallsPassAndRestoreArguments) {
     Definemacro("a", {".b \\$2 x", "\\$1 \\$0", ".if \\n(.$=3 a-three"});
     Feed(".a P Q R");
     EXPECT_EQ(Body(), (Lines{"Q-x-b", "b-two", "P a", "a-three"}));
-    EXPECT_EQ(Macdepth, -1);
-    for (const std::string& arg : Macargs) EXPECT_TRUE(arg.empty());
+    EXPECT_EQ(the_formatter.stores.Macdepth, -1);
+    for (const std::string& arg : the_formatter.stores.Macargs) EXPECT_TRUE(arg.empty());
 }
 
 TEST_F(Expandtest, CallsOfOneCharacterNames) {
@@ -192,14 +193,14 @@ TEST_F(Expandtest, EmptyBodiesAndEmptyLines) {
 }
 
 TEST_F(Expandtest, SelfCallingMacroStopsAtTheNestingLimit) {
-    Curfile = Newstr("doc.tr");
-    Lineno = 2;
+    the_formatter.input.Curfile = Newstr(the_formatter, "doc.tr");
+    the_formatter.input.Lineno = 2;
     Definemacro("r", {".r", "x"});
     Feed(".r");
     EXPECT_EQ(Body(), Lines(Maxmacdepth, "x"));
     EXPECT_EQ(Errors(), "norva: (doc.tr, 7): macro nesting > 25 - .r\n");
-    EXPECT_EQ(Status, 1);
-    EXPECT_EQ(Macdepth, -1);
+    EXPECT_EQ(the_formatter.run.Status, 1);
+    EXPECT_EQ(the_formatter.stores.Macdepth, -1);
 }
 
 TEST_F(Expandtest, RefusedCallDoesNotDisturbTheCaller) {
@@ -211,8 +212,8 @@ TEST_F(Expandtest, RefusedCallDoesNotDisturbTheCaller) {
 // Stands in for the rm request: removes the macro named in ".rm xx".
 void Removemacro(const char* line) {
     if (std::string(line).rfind(".rm ", 0) != 0) return;
-    int16_t row = Lookmacro(line + 4, 0);
-    if (row >= 0) Delmacro(row);
+    int16_t row = Lookmacro(the_formatter, line + 4, 0);
+    if (row >= 0) Delmacro(the_formatter, row);
 }
 
 TEST_F(Expandtest, MacroRemovedWhileRunningSkipsTheRestOfItsBody) {
@@ -220,8 +221,8 @@ TEST_F(Expandtest, MacroRemovedWhileRunningSkipsTheRestOfItsBody) {
     Definemacro("xx", {"a", ".rm xx", "b", "c"});
     Feed(".xx");
     EXPECT_EQ(Body(), (Lines{"a", ".rm xx"}));
-    EXPECT_LT(Lookmacro("xx", 0), 0);
-    EXPECT_EQ(Macdepth, -1);
+    EXPECT_LT(Lookmacro(the_formatter, "xx", 0), 0);
+    EXPECT_EQ(the_formatter.stores.Macdepth, -1);
 }
 
 TEST_F(Expandtest, CallerRemovedByItsCalleeIsNotResumed) {
@@ -235,14 +236,14 @@ TEST_F(Expandtest, CallerRemovedByItsCalleeIsNotResumed) {
 // Stands in for the rn request on the macro xx: its text moves to the new name yy.
 void Renamemacro(const char* line) {
     if (std::string(line) != ".rn xx yy") return;
-    Macrow text = Mactab[Lookmacro("xx", 0)];
-    int16_t to = Lookmacro("yy", 1);
-    Mactab[to].first = text.first;
-    Mactab[to].count = text.count;
-    int16_t from = Lookmacro("xx", 0);
-    Mactab[from].first = -1;
-    Mactab[from].count = 0;
-    Delmacro(from);
+    Macrow text = the_formatter.stores.Mactab[Lookmacro(the_formatter, "xx", 0)];
+    int16_t to = Lookmacro(the_formatter, "yy", 1);
+    the_formatter.stores.Mactab[to].first = text.first;
+    the_formatter.stores.Mactab[to].count = text.count;
+    int16_t from = Lookmacro(the_formatter, "xx", 0);
+    the_formatter.stores.Mactab[from].first = -1;
+    the_formatter.stores.Mactab[from].count = 0;
+    Delmacro(the_formatter, from);
 }
 
 TEST_F(Expandtest, MacroRenamedWhileRunningGoesOn) {
@@ -253,7 +254,7 @@ TEST_F(Expandtest, MacroRenamedWhileRunningGoesOn) {
 }
 
 TEST_F(Expandtest, TooLongSubstitutionIsCutWithAWarning) {
-    Curfile = Newstr("doc.tr");
+    the_formatter.input.Curfile = Newstr(the_formatter, "doc.tr");
     Definemacro("t", {"\\$1\\$1\\$1<end>"});
     std::string arg(200, 'a');
     Feed((".t " + arg).c_str());
@@ -265,7 +266,7 @@ TEST_F(Expandtest, TooLongSubstitutionIsCutWithAWarning) {
 
 TEST_F(Expandtest, LongUnknownFormIsCut) {
     std::string line = ".if " + std::string(600, 'x');
-    Expand(line.c_str());
+    Expand(the_formatter, line.c_str());
     Lines body = Body();
     ASSERT_EQ(body.size(), 1u);
     EXPECT_EQ(body[0].size(), static_cast<std::size_t>(Workbufsize - 1));

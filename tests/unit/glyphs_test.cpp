@@ -11,6 +11,7 @@
 
 #include "base/state.h"
 #include "driver/reset.h"
+#include "tests/unit/formatter_testing.h"
 
 namespace norva {
 namespace {
@@ -18,25 +19,26 @@ namespace {
 class Glyphstest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Resetstate();
+        Resetstate(the_formatter);
         Resetglyphs();
-        Errstream = open_memstream(&buf_, &size_);
+        the_formatter.run.Errstream = open_memstream(&buf_, &size_);
     }
     void TearDown() override {
-        std::fclose(Errstream);
-        Errstream = nullptr;
+        std::fclose(the_formatter.run.Errstream);
+        the_formatter.run.Errstream = nullptr;
         std::free(buf_);
         Resetglyphs();
-        Resetstate();
+        Resetstate(the_formatter);
     }
     std::string Messages() {
-        std::fflush(Errstream);
+        std::fflush(the_formatter.run.Errstream);
         return std::string(buf_, size_);
     }
     // Runs the handler on a line, which is also the current input line of the messages.
     static void Run(const std::string& line) {
-        std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        Doglyph(line.c_str(), Break::yes);
+        std::snprintf(the_formatter.input.Inbuf.data(), the_formatter.input.Inbuf.size(), "%s",
+                      line.c_str());
+        Doglyph(the_formatter, line.c_str(), Break::yes);
     }
     char* buf_ = nullptr;
     std::size_t size_ = 0;
@@ -92,7 +94,7 @@ TEST_F(Glyphstest, DefinesGlyphsOfAnyName) {
     EXPECT_EQ(Lookglyph("bux"), nullptr);
     EXPECT_EQ(Lookglyph("bracketleft"), nullptr);
     EXPECT_EQ(Messages(), "");
-    EXPECT_EQ(Status, 0);
+    EXPECT_EQ(the_formatter.run.Status, 0);
 }
 
 TEST_F(Glyphstest, RedefinitionReplaces) {
@@ -126,8 +128,9 @@ TEST_F(Glyphstest, ManyRedefinitionsKeepTheGlyphsInForce) {
     EXPECT_EQ(Glyphforcode(0x2013), Lookglyph("again"));
     EXPECT_EQ(Glyphforcode(0x2014), nullptr);
 
-    Libdir = (std::filesystem::path(__FILE__).parent_path() / "../../lib").string();
-    for (int i = 0; i < 12; ++i) Doglyphtable(".^G glyphs", Break::yes);
+    the_formatter.run.Libdir =
+        (std::filesystem::path(__FILE__).parent_path() / "../../lib").string();
+    for (int i = 0; i < 12; ++i) Doglyphtable(the_formatter, ".^G glyphs", Break::yes);
     EXPECT_EQ(Lookglyph("em")->ascii, "--");
     EXPECT_EQ(Resolveglyph("u00E9")->ascii, "'\be");
     EXPECT_EQ(Lookglyph("first"), first);
@@ -162,7 +165,7 @@ TEST_F(Glyphstest, RefusesMalformedDefinitions) {
     EXPECT_EQ(Messages(), expected);
     EXPECT_EQ(Lookglyph("n"), nullptr);
     EXPECT_EQ(Lookglyph("name"), nullptr);
-    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(the_formatter.run.Status, 1);
 }
 
 struct Computedcase {
@@ -250,11 +253,12 @@ TEST_F(Glyphstest, CodePointsOfInput) {
 // Everything here renders as the library file says; the ASCII strings are those of the peer
 // formatter in the C locale.
 TEST_F(Glyphstest, LibraryFileDefinesTheGlyphs) {
-    Libdir = (std::filesystem::path(__FILE__).parent_path() / "../../lib").string();
-    Doglyphtable(".^G glyphs", Break::yes);
+    the_formatter.run.Libdir =
+        (std::filesystem::path(__FILE__).parent_path() / "../../lib").string();
+    Doglyphtable(the_formatter, ".^G glyphs", Break::yes);
     EXPECT_EQ(Messages(), "");
     int defined = 0;
-    std::ifstream file(Libdir + "/glyphs");
+    std::ifstream file(the_formatter.run.Libdir + "/glyphs");
     for (std::string line; std::getline(file, line);) {
         if (line.rfind(".^g ", 0) != 0) continue;
         const std::string name = line.substr(4, line.find(' ', 4) - 4);
@@ -290,16 +294,18 @@ TEST_F(Glyphstest, TableFileOfTheLibrary) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "small") << ".\\\" a comment\n\n.\n.^g zz 2022 +\\bo\r\n.^g yy\n.tr ab\n"
                                  << ".^g xx 0041_0301 A";
-    Libdir = dir.string();
-    Doglyphtable(".^G small", Break::yes);
+    the_formatter.run.Libdir = dir.string();
+    Doglyphtable(the_formatter, ".^G small", Break::yes);
     Expectrendering(Lookglyph("zz"), {"+\bo", "\u2022", 1, 1});
     Expectrendering(Lookglyph("xx"), {"A", "A\u0301", 1, 1});
     EXPECT_EQ(Lookglyph("yy"), nullptr);
     const std::string messages = Messages();
     EXPECT_NE(messages.find("bad character definition"), std::string::npos) << messages;
-    EXPECT_NE(messages.find("not a glyph definition in " + Libdir + "/small"), std::string::npos)
+    EXPECT_NE(messages.find("not a glyph definition in " + the_formatter.run.Libdir + "/small"),
+              std::string::npos)
         << messages;
-    for (const char* line : {".^G missing", ".^G ../small", ".^G"}) Doglyphtable(line, Break::yes);
+    for (const char* line : {".^G missing", ".^G ../small", ".^G"})
+        Doglyphtable(the_formatter, line, Break::yes);
     const std::string more = Messages().substr(messages.size());
     EXPECT_EQ(more.find("missing"), std::string::npos) << more;
     EXPECT_NE(more.find("not a library file: ../small"), std::string::npos) << more;

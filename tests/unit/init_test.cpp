@@ -13,6 +13,7 @@
 #include "driver/reset.h"
 #include "fatal_testing.h"
 #include "output/pass3.h"
+#include "tests/unit/formatter_testing.h"
 #include "tests/unit/text_testing.h"
 #include "text/numbers.h"
 
@@ -25,24 +26,25 @@ using testing::Cmd;
 class Inittest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Resetstate();
-        Errstream = open_memstream(&buf_, &size_);
+        Resetstate(the_formatter);
+        the_formatter.run.Errstream = open_memstream(&buf_, &size_);
         Calls.clear();
     }
     void TearDown() override {
-        std::fclose(Errstream);
-        Errstream = nullptr;
+        std::fclose(the_formatter.run.Errstream);
+        the_formatter.run.Errstream = nullptr;
         std::free(buf_);
-        Resetstate();
+        Resetstate(the_formatter);
     }
     std::string Messages() {
-        std::fflush(Errstream);
+        std::fflush(the_formatter.run.Errstream);
         return std::string(buf_, size_);
     }
     // Runs a handler on a line, which is also the current input line of the messages.
     template <typename F> void Run(F handler, const std::string& line) {
-        std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        handler(line.c_str(), Break::yes);
+        std::snprintf(the_formatter.input.Inbuf.data(), the_formatter.input.Inbuf.size(), "%s",
+                      line.c_str());
+        handler(the_formatter, line.c_str(), Break::yes);
     }
     std::vector<Call> Calls;
     testing::Recorder recorder_{Calls};
@@ -53,7 +55,7 @@ class Inittest : public ::testing::Test {
 };
 
 double Scalevalue(char c) {
-    for (const auto& row : Scale) {
+    for (const auto& row : the_formatter.text.Scale) {
         if (row.indicator == c) return row.value;
     }
     return -1;
@@ -69,15 +71,15 @@ TEST_F(Inittest, SwitchesByTheFirstTwoCharacters) {
                                         Cmd(Command::fph, Break::no, 0)}));
 
     Run(Doinitb, ".^b HF 3");
-    EXPECT_EQ(Hfmode, 3);
+    EXPECT_EQ(the_formatter.page.Hfmode, 3);
     Run(Doinitb, "'^b\tHF");
-    EXPECT_EQ(Hfmode, 0);
+    EXPECT_EQ(the_formatter.page.Hfmode, 0);
 
-    Nhcnt.fill(7);
+    the_formatter.text.Nhcnt.fill(7);
     Run(Doinitb, ".^b NHX 5");
-    for (int16_t c : Nhcnt) EXPECT_EQ(c, 0);
+    for (int16_t c : the_formatter.text.Nhcnt) EXPECT_EQ(c, 0);
     EXPECT_EQ(Messages(), "");
-    EXPECT_EQ(Status, 0);
+    EXPECT_EQ(the_formatter.run.Status, 0);
 }
 
 TEST_F(Inittest, UnknownOrMissingSwitch) {
@@ -88,7 +90,7 @@ TEST_F(Inittest, UnknownOrMissingSwitch) {
     Run(Doinitb, ".^b f");
     EXPECT_EQ(Messages(), "norva: (<none>, 0): unknown initialization - .^b hf 1\n"
                           "norva: (<none>, 0): unknown initialization - .^b f\n");
-    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(the_formatter.run.Status, 1);
     EXPECT_TRUE(Calls.empty());
 }
 
@@ -120,10 +122,10 @@ TEST_F(Inittest, DefinesNamedCharacters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         Run(Doinitc, c.line);
-        int16_t i = Lookchar(c.name, 0, nullptr, 0);
+        int16_t i = Lookchar(the_formatter, c.name, 0, nullptr, 0);
         ASSERT_GE(i, 0);
-        EXPECT_EQ(std::string(Chartab[i].str.get()), c.str);
-        EXPECT_EQ(Chartab[i].width, c.width);
+        EXPECT_EQ(std::string(the_formatter.stores.Chartab[i].str.get()), c.str);
+        EXPECT_EQ(the_formatter.stores.Chartab[i].width, c.width);
     }
     EXPECT_EQ(Messages(), "");
 }
@@ -135,30 +137,30 @@ TEST_F(Inittest, RefusesBadDefinitions) {
         EXPECT_NE(Messages().find(" bad character definition - " + std::string(line) + "\n"),
                   std::string::npos);
     }
-    EXPECT_EQ(Nchar, 0);
-    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(the_formatter.stores.Nchar, 0);
+    EXPECT_EQ(the_formatter.run.Status, 1);
 }
 
 TEST_F(Inittest, LongConvertedStringIsRefused) {
     // Only an expanded line can be this long; the string's buffer holds 255 bytes.
     std::string toolong = ".^c lg 1 " + std::string(255, 'a') + "\\\\x";
-    Doinitc(toolong.c_str(), Break::yes);
-    EXPECT_EQ(Nchar, 0);
-    EXPECT_EQ(Status, 1);
+    Doinitc(the_formatter, toolong.c_str(), Break::yes);
+    EXPECT_EQ(the_formatter.stores.Nchar, 0);
+    EXPECT_EQ(the_formatter.run.Status, 1);
     std::string exact = ".^c lg 1 " + std::string(254, 'a') + "\\q\\\\";
-    Doinitc(exact.c_str(), Break::yes);
-    ASSERT_EQ(Nchar, 1);
-    EXPECT_EQ(std::string(Chartab[0].str.get()), std::string(254, 'a') + "\\");
+    Doinitc(the_formatter, exact.c_str(), Break::yes);
+    ASSERT_EQ(the_formatter.stores.Nchar, 1);
+    EXPECT_EQ(std::string(the_formatter.stores.Chartab[0].str.get()), std::string(254, 'a') + "\\");
 }
 
 TEST_F(Inittest, HyNamesTheHyphenOfTheCurrentFont) {
-    Font = 'B';
+    the_formatter.env.Font = 'B';
     Run(Doinitc, ".^c hy 1 -\\b-");
     Run(Doinitc, ".^c hyphen 1 =");
-    EXPECT_EQ(Nchar, 0);
-    ASSERT_EQ(Nhyph, 1);
-    EXPECT_EQ(Hytab[0].font, 'B');
-    EXPECT_STREQ(Hytab[0].str.get(), "=");
+    EXPECT_EQ(the_formatter.stores.Nchar, 0);
+    ASSERT_EQ(the_formatter.stores.Nhyph, 1);
+    EXPECT_EQ(the_formatter.stores.Hytab[0].font, 'B');
+    EXPECT_STREQ(the_formatter.stores.Hytab[0].str.get(), "=");
     EXPECT_NE(Messages().find(" duplicate hyphen for font B - .^c hyphen 1 =\n"),
               std::string::npos);
 }
@@ -171,9 +173,9 @@ TEST_F(Inittest, EnablesFonts) {
     Run(Doinitf, ".^f\tI");
     Run(Doinitf, ".^fxR");
     Run(Doinitf, ".^f B");
-    EXPECT_EQ(Fontab[0].flag, '1');
-    EXPECT_EQ(Fontab[1].flag, '1');
-    EXPECT_EQ(Fontab[2].flag, '1');
+    EXPECT_EQ(the_formatter.device.Fontab[0].flag, '1');
+    EXPECT_EQ(the_formatter.device.Fontab[1].flag, '1');
+    EXPECT_EQ(the_formatter.device.Fontab[2].flag, '1');
     EXPECT_EQ(Messages(), "");
 }
 
@@ -182,7 +184,7 @@ TEST_F(Inittest, UnknownFontForms) {
         SCOPED_TRACE(line);
         Run(Doinitf, line);
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Fontab[i].flag, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(the_formatter.device.Fontab[i].flag, 0);
     std::string msgs = Messages();
     int count = 0;
     for (std::size_t at = 0; (at = msgs.find(" unknown font - ", at)) != std::string::npos; ++at)
@@ -198,17 +200,17 @@ TEST_F(Inittest, ResolutionsSetTheUnits) {
     EXPECT_DOUBLE_EQ(Scalevalue('m'), 24.0);
     EXPECT_DOUBLE_EQ(Scalevalue('n'), 24.0);
     EXPECT_DOUBLE_EQ(Scalevalue('v'), 40.0);
-    EXPECT_DOUBLE_EQ(Scalen, 24.0);
-    EXPECT_DOUBLE_EQ(Scalev, 40.0);
+    EXPECT_DOUBLE_EQ(the_formatter.text.Scalen, 24.0);
+    EXPECT_DOUBLE_EQ(the_formatter.text.Scalev, 40.0);
     Run(Doinitr, ".^r whatever 12 8");
     EXPECT_DOUBLE_EQ(Scalevalue('m'), 20.0);
     EXPECT_DOUBLE_EQ(Scalevalue('n'), 20.0);
     EXPECT_DOUBLE_EQ(Scalevalue('v'), 30.0);
-    EXPECT_DOUBLE_EQ(Scalen, 20.0);
-    EXPECT_DOUBLE_EQ(Scalev, 30.0);
+    EXPECT_DOUBLE_EQ(the_formatter.text.Scalen, 20.0);
+    EXPECT_DOUBLE_EQ(the_formatter.text.Scalev, 30.0);
     EXPECT_DOUBLE_EQ(Scalevalue('u'), 1.0);
     EXPECT_DOUBLE_EQ(Scalevalue('i'), 240.0);
-    EXPECT_DOUBLE_EQ(Scaleu, 0.0);
+    EXPECT_DOUBLE_EQ(the_formatter.text.Scaleu, 0.0);
     EXPECT_EQ(Messages(), "");
 }
 
@@ -221,22 +223,22 @@ TEST_F(Inittest, BadResolutionsChangeNothing) {
     }
     EXPECT_DOUBLE_EQ(Scalevalue('m'), 1.0);
     EXPECT_DOUBLE_EQ(Scalevalue('v'), 1.0);
-    EXPECT_DOUBLE_EQ(Scalen, 0.0);
-    EXPECT_EQ(Status, 1);
+    EXPECT_DOUBLE_EQ(the_formatter.text.Scalen, 0.0);
+    EXPECT_EQ(the_formatter.run.Status, 1);
 }
 
 TEST_F(Inittest, MissingScaleRowIsFatal) {
-    Scale[5].indicator = 'M'; // no row m any more
+    the_formatter.text.Scale[5].indicator = 'M'; // no row m any more
     EXPECT_EQ(testing::fatalStatus([this] { Run(Doinitr, ".^r x 10 6"); }), 1);
     EXPECT_EQ(Messages(), "norva: (<none>, 0): missing Scal['m'] - .^r x 10 6\n");
 }
 
 TEST_F(Inittest, PositionMarkersDoNothing) {
-    Doposition(".^# 12 doc.tr", Break::yes);
-    Doposition(".^= 3 doc.tr", Break::yes);
+    Doposition(the_formatter, ".^# 12 doc.tr", Break::yes);
+    Doposition(the_formatter, ".^= 3 doc.tr", Break::yes);
     EXPECT_TRUE(Calls.empty());
-    EXPECT_EQ(Lineno, 0);
-    EXPECT_EQ(Curfile, nullptr);
+    EXPECT_EQ(the_formatter.input.Lineno, 0);
+    EXPECT_EQ(the_formatter.input.Curfile, nullptr);
     EXPECT_EQ(Messages(), "");
 }
 

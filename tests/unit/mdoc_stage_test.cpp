@@ -7,6 +7,7 @@
 
 #include "mdoc/host.h"
 #include "mdoc/mdoc.h"
+#include "tests/unit/formatter_testing.h"
 
 namespace norva {
 namespace {
@@ -15,7 +16,7 @@ class Recorder final : public Mdochost {
   public:
     void Roff(std::string_view line) override { lines.emplace_back(line); }
     void Totag() override { lines.emplace_back("<totag>"); }
-    int Width(std::string_view text) override { return Roffwidth(text); }
+    int Width(std::string_view text) override { return Roffwidth(the_formatter, text); }
     void Titles(std::string_view lh, std::string_view ch, std::string_view rh, std::string_view lf,
                 std::string_view cf, std::string_view rf) override {
         titles = {std::string(lh), std::string(ch), std::string(rh),
@@ -228,7 +229,7 @@ TEST(Mdocstage, Widths) {
         {"abc", 3}, {"\\fBab\\fR", 2},        {"\\(em", 1},    {"a\\&b", 2},
         {"\\e", 1}, {"\xc3\xa9t\xc3\xa9", 3}, {"\\h'4n'x", 1}, {"", 0},
     };
-    for (const Widthcase& c : cases) EXPECT_EQ(Roffwidth(c.text), c.width) << c.text;
+    for (const Widthcase& c : cases) EXPECT_EQ(Roffwidth(the_formatter, c.text), c.width) << c.text;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stores/registers.h"
+#include "tests/unit/formatter_testing.h"
 #include "tests/unit/text_testing.h"
 #include "text/numbers.h"
 
@@ -21,26 +22,27 @@ class Numberstest : public Texttest {
 
     // What the resolution request does for a device.
     static void Resolution(double en, double vspace) {
-        Lookscale('m', en, 1);
-        Lookscale('n', en, 1);
-        Lookscale('v', vspace, 1);
-        Scalen = en;
-        Scalev = vspace;
+        Lookscale(the_formatter, 'm', en, 1);
+        Lookscale(the_formatter, 'n', en, 1);
+        Lookscale(the_formatter, 'v', vspace, 1);
+        the_formatter.text.Scalen = en;
+        the_formatter.text.Scalev = vspace;
     }
 
     // Carries out request lines as pass 2 hands them over; the calls they made.
     static std::vector<Call> Req(const std::vector<std::string>& lines) {
         Calls.clear();
         for (const auto& l : lines) {
-            std::snprintf(Inbuf.data(), Inbuf.size(), "%s", l.c_str());
-            Numreq(l.c_str(), l[0] == '\'' ? Break::no : Break::yes);
+            std::snprintf(the_formatter.input.Inbuf.data(), the_formatter.input.Inbuf.size(), "%s",
+                          l.c_str());
+            Numreq(the_formatter, l.c_str(), l[0] == '\'' ? Break::no : Break::yes);
         }
         return Calls;
     }
 
     static int Reg(const char* name) {
-        int16_t i = Looknum(name, 0, 0);
-        return i < 0 ? -9999 : Regtab[i].value;
+        int16_t i = Looknum(the_formatter, name, 0, 0);
+        return i < 0 ? -9999 : the_formatter.stores.Regtab[i].value;
     }
 };
 
@@ -100,7 +102,7 @@ TEST_F(Numberstest, EvaluatesLeftToRightWithScales) {
     for (const auto& c : cases) {
         const char* p = c.text;
         double value = -1;
-        ASSERT_TRUE(Evalexpr(p, c.defscale, value)) << c.text;
+        ASSERT_TRUE(Evalexpr(the_formatter, p, c.defscale, value)) << c.text;
         EXPECT_NEAR(value, c.value, 1e-9) << c.text;
         EXPECT_STREQ(p, c.rest) << c.text;
     }
@@ -108,8 +110,8 @@ TEST_F(Numberstest, EvaluatesLeftToRightWithScales) {
 }
 
 TEST_F(Numberstest, ReadsRegistersAndEscapes) {
-    Looknum("x", 12, 1);
-    Looknum("ab", -3, 1);
+    Looknum(the_formatter, "x", 12, 1);
+    Looknum(the_formatter, "ab", -3, 1);
     const std::vector<Exprcase> cases = {
         {"\\nx", 1, 12, ""},     {"\\nxu", 24, 12, ""},
         {"\\n(ab+1", 1, -2, ""}, {"\\nq", 1, 0, ""}, // unknown: 0 without a message
@@ -118,7 +120,7 @@ TEST_F(Numberstest, ReadsRegistersAndEscapes) {
     for (const auto& c : cases) {
         const char* p = c.text;
         double value = -1;
-        ASSERT_TRUE(Evalexpr(p, c.defscale, value)) << c.text;
+        ASSERT_TRUE(Evalexpr(the_formatter, p, c.defscale, value)) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
         EXPECT_STREQ(p, c.rest) << c.text;
     }
@@ -128,20 +130,20 @@ TEST_F(Numberstest, ReadsRegistersAndEscapes) {
 TEST_F(Numberstest, NotAnExpressionIsZeroAndGoesOn) {
     const char* p = "x+5";
     double value = -1;
-    ASSERT_TRUE(Evalexpr(p, 1, value));
+    ASSERT_TRUE(Evalexpr(the_formatter, p, 1, value));
     EXPECT_EQ(value, 5);
     EXPECT_NE(Errors().find(" \"x+5\" isn't an expression"), std::string::npos);
 
     // A scale indicator where an operand belongs is taken without a message.
     Calls.clear();
     p = "i";
-    ASSERT_TRUE(Evalexpr(p, 1, value));
+    ASSERT_TRUE(Evalexpr(the_formatter, p, 1, value));
     EXPECT_EQ(value, 0);
     EXPECT_STREQ(p, "");
 
     // An operator at the end: the missing operand is reported, the scan stops at the end.
     p = "5+";
-    ASSERT_TRUE(Evalexpr(p, 1, value));
+    ASSERT_TRUE(Evalexpr(the_formatter, p, 1, value));
     EXPECT_EQ(value, 5);
     EXPECT_STREQ(p, "");
     EXPECT_NE(Errors().find(" \"\" isn't an expression"), std::string::npos);
@@ -151,21 +153,21 @@ TEST_F(Numberstest, NestsTwentyFiveBrackets) {
     std::string deep = std::string(25, '(') + "1" + std::string(25, ')');
     const char* p = deep.c_str();
     double value = 0;
-    EXPECT_TRUE(Evalexpr(p, 1, value));
+    EXPECT_TRUE(Evalexpr(the_formatter, p, 1, value));
     EXPECT_EQ(value, 1);
     std::string deeper = std::string(26, '(') + "1" + std::string(26, ')');
     p = deeper.c_str();
-    EXPECT_FALSE(Evalexpr(p, 1, value));
+    EXPECT_FALSE(Evalexpr(the_formatter, p, 1, value));
     EXPECT_NE(Errors().find(" expression stack overflow"), std::string::npos);
 }
 
 TEST_F(Numberstest, TruncatesDivisionOperandsToSixteenBits) {
     const char* p = "70000/2"; // 70000 wraps to 4464
     double value = 0;
-    ASSERT_TRUE(Evalexpr(p, 1, value));
+    ASSERT_TRUE(Evalexpr(the_formatter, p, 1, value));
     EXPECT_EQ(value, 2232);
     p = "0-32768/(0-1)"; // the one quotient that leaves 16 bits
-    ASSERT_TRUE(Evalexpr(p, 1, value));
+    ASSERT_TRUE(Evalexpr(the_formatter, p, 1, value));
     EXPECT_EQ(value, 32768);
 }
 
@@ -255,26 +257,26 @@ TEST_F(Numberstest, NumberRegisters) {
 
 TEST_F(Numberstest, TabStops) {
     Req({".ta 8 16 +8"});
-    EXPECT_EQ(Ntabs, 3);
-    EXPECT_EQ(Tabs[0], 8);
-    EXPECT_EQ(Tabs[1], 16);
-    EXPECT_EQ(Tabs[2], 24);
+    EXPECT_EQ(the_formatter.env.Ntabs, 3);
+    EXPECT_EQ(the_formatter.env.Tabs[0], 8);
+    EXPECT_EQ(the_formatter.env.Tabs[1], 16);
+    EXPECT_EQ(the_formatter.env.Tabs[2], 24);
     Req({".ta 1i -2"});
-    EXPECT_EQ(Ntabs, 2);
-    EXPECT_EQ(Tabs[0], 10);
-    EXPECT_EQ(Tabs[1], 8);
+    EXPECT_EQ(the_formatter.env.Ntabs, 2);
+    EXPECT_EQ(the_formatter.env.Tabs[0], 10);
+    EXPECT_EQ(the_formatter.env.Tabs[1], 8);
     Req({".ta"});
-    EXPECT_EQ(Ntabs, 0);
+    EXPECT_EQ(the_formatter.env.Ntabs, 0);
 
     std::string thirty = ".ta";
     for (int i = 1; i <= 30; ++i) thirty.append(" ").append(std::to_string(i));
     Req({thirty});
-    EXPECT_EQ(Ntabs, 30);
-    EXPECT_EQ(Tabs[29], 30);
+    EXPECT_EQ(the_formatter.env.Ntabs, 30);
+    EXPECT_EQ(the_formatter.env.Tabs[29], 30);
     EXPECT_EQ(Errors(), "");
     Req({".ta 5", thirty + " 31"});
-    EXPECT_EQ(Ntabs, 1); // left as they were
-    EXPECT_EQ(Tabs[0], 5);
+    EXPECT_EQ(the_formatter.env.Ntabs, 1); // left as they were
+    EXPECT_EQ(the_formatter.env.Tabs[0], 5);
     EXPECT_NE(Errors().find(" at expression limit of 30"), std::string::npos);
 }
 
@@ -303,7 +305,7 @@ TEST_F(Numberstest, ErrorsAbandonTheRequest) {
         EXPECT_NE(after.find(" - " + c.line), std::string::npos) << after;
         EXPECT_EQ(Req({".ll"}), std::vector<Call>({Cmd(Command::linelen, Break::yes, 78, "")}))
             << c.line;
-        EXPECT_EQ(Status, 1);
+        EXPECT_EQ(the_formatter.run.Status, 1);
     }
     Restart();
     Resolution(24, 40);
@@ -319,20 +321,20 @@ TEST_F(Numberstest, BadOperandWarnsAndGoesOn) {
 }
 
 TEST_F(Numberstest, LooksUpScalesAndParameters) {
-    EXPECT_EQ(Lookscale('i', 0, 0), 0);
-    EXPECT_EQ(Lookscale('v', 0, 0), 7);
-    EXPECT_EQ(Lookscale('x', 0, 0), -1);
-    EXPECT_EQ(Lookscale('\0', 0, 0), -1);
-    EXPECT_EQ(Lookscale('x', 5, 1), -1);
-    EXPECT_EQ(Lookscale('P', 50, 1), 2);
-    EXPECT_EQ(Scale[2].value, 50);
+    EXPECT_EQ(Lookscale(the_formatter, 'i', 0, 0), 0);
+    EXPECT_EQ(Lookscale(the_formatter, 'v', 0, 0), 7);
+    EXPECT_EQ(Lookscale(the_formatter, 'x', 0, 0), -1);
+    EXPECT_EQ(Lookscale(the_formatter, '\0', 0, 0), -1);
+    EXPECT_EQ(Lookscale(the_formatter, 'x', 5, 1), -1);
+    EXPECT_EQ(Lookscale(the_formatter, 'P', 50, 1), 2);
+    EXPECT_EQ(the_formatter.text.Scale[2].value, 50);
 
-    EXPECT_EQ(Lookparm("in"), 0);
-    EXPECT_EQ(Lookparm("pl"), 6);
-    EXPECT_EQ(Lookparm("ll 5"), 1);
-    EXPECT_EQ(Lookparm("ne"), -1);
-    EXPECT_EQ(Lookparm("l "), -1);
-    EXPECT_EQ(Lookparm(""), -1);
+    EXPECT_EQ(Lookparm(the_formatter, "in"), 0);
+    EXPECT_EQ(Lookparm(the_formatter, "pl"), 6);
+    EXPECT_EQ(Lookparm(the_formatter, "ll 5"), 1);
+    EXPECT_EQ(Lookparm(the_formatter, "ne"), -1);
+    EXPECT_EQ(Lookparm(the_formatter, "l "), -1);
+    EXPECT_EQ(Lookparm(the_formatter, ""), -1);
 }
 
 TEST_F(Numberstest, NoDeviceResolutionsMeanBasicUnits) {

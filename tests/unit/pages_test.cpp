@@ -7,13 +7,14 @@
 #include "base/state.h"
 #include "driver/reset.h"
 #include "output/pages.h"
+#include "tests/unit/formatter_testing.h"
 
 namespace norva {
 namespace {
 
 class PagesTest : public ::testing::Test {
   protected:
-    void SetUp() override { Resetstate(); }
+    void SetUp() override { Resetstate(the_formatter); }
 
     // The pages from 0 to 20 that the list selects.
     static std::vector<int> Selected() {
@@ -31,7 +32,7 @@ TEST_F(PagesTest, NoListSelectsEveryPage) {
     EXPECT_EQ(Isselpage(the_formatter, 32767), 1);
     EXPECT_EQ(Getpages(the_formatter, ""), 1);
     EXPECT_EQ(Getpages(the_formatter, nullptr), 1);
-    EXPECT_TRUE(Pglist.empty());
+    EXPECT_TRUE(the_formatter.run.Pglist.empty());
     EXPECT_EQ(Isselpage(the_formatter, 7), 1);
 }
 
@@ -54,7 +55,7 @@ TEST_F(PagesTest, ValidLists) {
         {"0012", {12}},
     };
     for (const Case& c : cases) {
-        Resetstate();
+        Resetstate(the_formatter);
         EXPECT_EQ(Getpages(the_formatter, c.list), 1) << c.list;
         EXPECT_EQ(Selected(), c.pages) << c.list;
     }
@@ -67,13 +68,13 @@ TEST_F(PagesTest, OpenRangesReachPage16960) {
         int16_t last;
     };
     for (const Case& c : {Case{"5-", 5, 16960}, Case{"-", 1, 16960}, Case{"-9", 1, 9}}) {
-        Resetstate();
+        Resetstate(the_formatter);
         ASSERT_EQ(Getpages(the_formatter, c.list), 1) << c.list;
-        ASSERT_EQ(Pglist.size(), 1u);
-        EXPECT_EQ(Pglist[0].first, c.first) << c.list;
-        EXPECT_EQ(Pglist[0].last, c.last) << c.list;
+        ASSERT_EQ(the_formatter.run.Pglist.size(), 1u);
+        EXPECT_EQ(the_formatter.run.Pglist[0].first, c.first) << c.list;
+        EXPECT_EQ(the_formatter.run.Pglist[0].last, c.last) << c.list;
     }
-    Resetstate();
+    Resetstate(the_formatter);
     Getpages(the_formatter, "5-");
     EXPECT_EQ(Isselpage(the_formatter, 4), 0);
     EXPECT_EQ(Isselpage(the_formatter, 16960), 1);
@@ -90,10 +91,10 @@ TEST_F(PagesTest, InvalidListsKeepRangesBeforeTheFault) {
         {"a", {}},   {"1\t2", {}}, {"1-\t", {}},  {"3,2-1,9", {3}},
     };
     for (const Case& c : cases) {
-        Resetstate();
+        Resetstate(the_formatter);
         EXPECT_EQ(Getpages(the_formatter, c.list), 0) << c.list;
         if (c.pages.empty()) {
-            EXPECT_TRUE(Pglist.empty()) << c.list;
+            EXPECT_TRUE(the_formatter.run.Pglist.empty()) << c.list;
         } else {
             EXPECT_EQ(Selected(), c.pages) << c.list;
         }
@@ -103,10 +104,10 @@ TEST_F(PagesTest, InvalidListsKeepRangesBeforeTheFault) {
 TEST_F(PagesTest, NumbersBeyondSixteenBitsMakeListInvalid) {
     EXPECT_EQ(Getpages(the_formatter, "32767"), 1);
     EXPECT_EQ(Isselpage(the_formatter, 32767), 1);
-    Resetstate();
+    Resetstate(the_formatter);
     for (const char* list : {"32768", "1-40000", "99999999999999999999", "70000-"}) {
         EXPECT_EQ(Getpages(the_formatter, list), 0) << list;
-        EXPECT_TRUE(Pglist.empty()) << list;
+        EXPECT_TRUE(the_formatter.run.Pglist.empty()) << list;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "input_testing.h"
 #include "stores/macros.h"
 #include "stores/strings.h"
+#include "tests/unit/formatter_testing.h"
 
 namespace norva::testing {
 namespace {
@@ -20,10 +21,11 @@ using Pass1test = Inputtest;
 
 std::vector<std::string> Bodyof(const char* name) {
     std::vector<std::string> lines;
-    int16_t row = Lookmacro(name, 0);
+    int16_t row = Lookmacro(the_formatter, name, 0);
     if (row < 0) return lines;
-    for (int16_t i = 0; i < Mactab[row].count; ++i) {
-        const Strptr& line = Mlines[Mactab[row].first + i];
+    for (int16_t i = 0; i < the_formatter.stores.Mactab[row].count; ++i) {
+        const Strptr& line =
+            the_formatter.stores.Mlines[the_formatter.stores.Mactab[row].first + i];
         lines.emplace_back(line ? line.get() : "<released>");
     }
     return lines;
@@ -58,20 +60,20 @@ TEST_F(Pass1test, RoutesEachLineToPass2OrExpansion) {
 }
 
 TEST_F(Pass1test, NullLineEndsPass2) {
-    Pass1(nullptr);
+    Pass1(the_formatter, nullptr);
     EXPECT_EQ(Seen, std::vector<std::string>{"<null>"});
 }
 
 TEST_F(Pass1test, PositionLineSetsTheFileName) {
-    Lineno = 40;
+    the_formatter.input.Lineno = 40;
     Feed(".^# 7 doc.tr");
-    ASSERT_TRUE(Curfile);
-    EXPECT_STREQ(Curfile.get(), "doc.tr");
-    EXPECT_EQ(Lineno, 41); // the number in the line is not taken
+    ASSERT_TRUE(the_formatter.input.Curfile);
+    EXPECT_STREQ(the_formatter.input.Curfile.get(), "doc.tr");
+    EXPECT_EQ(the_formatter.input.Lineno, 41); // the number in the line is not taken
     EXPECT_EQ(Seen, std::vector<std::string>{".^# 7 doc.tr"});
 
     Feed("'^# 8");
-    EXPECT_FALSE(Curfile);
+    EXPECT_FALSE(the_formatter.input.Curfile);
     EXPECT_EQ(Seen.back(), "'^# 8");
 }
 
@@ -82,13 +84,13 @@ TEST_F(Pass1test, PositionLineInsideADefinitionIsNotStored) {
     Feed("two");
     Feed("..");
     EXPECT_EQ(Bodyof("xx"), (std::vector<std::string>{"one", "two"}));
-    EXPECT_STREQ(Curfile.get(), "other.tr");
+    EXPECT_STREQ(the_formatter.input.Curfile.get(), "other.tr");
     EXPECT_EQ(Seen, (std::vector<std::string>{".^# 1 other.tr", ".^# 5 other.tr"}));
 }
 
 TEST_F(Pass1test, DefinitionStoresBodyAndEndsWithAPositionLine) {
     Feed(".^# 1 doc.tr");
-    Lineno = 0;
+    the_formatter.input.Lineno = 0;
     Feed(".de xx ignored words");
     Feed(".sp");
     Feed("");
@@ -97,7 +99,7 @@ TEST_F(Pass1test, DefinitionStoresBodyAndEndsWithAPositionLine) {
     Feed(".'");
     Feed("..");
     EXPECT_EQ(Bodyof("xx"), (std::vector<std::string>{".sp", "", "text", "...", ".'"}));
-    EXPECT_EQ(Defmac, -1);
+    EXPECT_EQ(the_formatter.stores.Defmac, -1);
     EXPECT_EQ(Seen, (std::vector<std::string>{".^# 1 doc.tr", ".^# 7 doc.tr"}));
     EXPECT_EQ(Errors(), "");
 }
@@ -107,7 +109,7 @@ TEST_F(Pass1test, EachTerminatorEndsADefinition) {
         Feed(".de t");
         Feed("a");
         Feed(end);
-        EXPECT_EQ(Defmac, -1) << end;
+        EXPECT_EQ(the_formatter.stores.Defmac, -1) << end;
         EXPECT_EQ(Bodyof("t"), std::vector<std::string>{"a"}) << end;
     }
 }
@@ -119,27 +121,29 @@ TEST_F(Pass1test, DefinitionNames) {
     Feed("..");
     Feed("'de ab");
     Feed("..");
-    EXPECT_GE(Lookmacro("x", 0), 0);
-    EXPECT_EQ(Mactab[Lookmacro("x", 0)].name, (std::array<char, 2>{'x', 0}));
-    EXPECT_EQ(Mactab[Lookmacro("y", 0)].name, (std::array<char, 2>{'y', 0}));
-    EXPECT_GE(Lookmacro("ab", 0), 0);
-    EXPECT_EQ(Macount, 3);
-    EXPECT_EQ(Mactab[Lookmacro("x", 0)].first, -1); // no lines
+    EXPECT_GE(Lookmacro(the_formatter, "x", 0), 0);
+    EXPECT_EQ(the_formatter.stores.Mactab[Lookmacro(the_formatter, "x", 0)].name,
+              (std::array<char, 2>{'x', 0}));
+    EXPECT_EQ(the_formatter.stores.Mactab[Lookmacro(the_formatter, "y", 0)].name,
+              (std::array<char, 2>{'y', 0}));
+    EXPECT_GE(Lookmacro(the_formatter, "ab", 0), 0);
+    EXPECT_EQ(the_formatter.stores.Macount, 3);
+    EXPECT_EQ(the_formatter.stores.Mactab[Lookmacro(the_formatter, "x", 0)].first, -1); // no lines
 }
 
 TEST_F(Pass1test, IllegalDefinitionsAreRefused) {
-    Curfile = Newstr("doc.tr");
-    Lineno = 2;
+    the_formatter.input.Curfile = Newstr(the_formatter, "doc.tr");
+    the_formatter.input.Lineno = 2;
     for (const char* line : {".de", ".dex", ".de ", ".de\txx"}) {
         Feed(line);
-        EXPECT_EQ(Defmac, -1) << line;
+        EXPECT_EQ(the_formatter.stores.Defmac, -1) << line;
     }
-    EXPECT_EQ(Macount, 0);
+    EXPECT_EQ(the_formatter.stores.Macount, 0);
     EXPECT_EQ(Errors(), "norva: (doc.tr, 3): illegal macro definition - .de\n"
                         "norva: (doc.tr, 4): illegal macro definition - .dex\n"
                         "norva: (doc.tr, 5): illegal macro definition - .de \n"
                         "norva: (doc.tr, 6): illegal macro definition - .de\txx\n");
-    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(the_formatter.run.Status, 1);
     EXPECT_TRUE(Seen.empty());
 }
 
@@ -169,7 +173,8 @@ TEST_F(Pass1test, RedefinitionWarnsAndReplacesTheBody) {
     Feed("new");
     Feed("..");
     EXPECT_EQ(Bodyof("xx"), std::vector<std::string>{"new"});
-    EXPECT_EQ(Mactab[Lookmacro("xx", 0)].first, 1); // the old slot is not reused
+    EXPECT_EQ(the_formatter.stores.Mactab[Lookmacro(the_formatter, "xx", 0)].first,
+              1); // the old slot is not reused
     EXPECT_NE(Errors().find(" duplicate macro xx - .de xx"), std::string::npos);
 }
 
@@ -188,7 +193,7 @@ TEST_F(Pass1test, BackslashPairsAreReducedInBodyLines) {
 TEST_F(Pass1test, LinesAfterAnUnterminatedDefinitionStayInIt) {
     Feed(".de xx");
     Feed(".xx");
-    Pass1(nullptr);
+    Pass1(the_formatter, nullptr);
     EXPECT_EQ(Bodyof("xx"), std::vector<std::string>{".xx"});
     EXPECT_EQ(Seen, std::vector<std::string>{"<null>"});
 }
@@ -213,8 +218,8 @@ class Sotest : public Inputtest {
         ASSERT_NE(f, nullptr);
         std::fputs("included\n", f);
         std::fclose(f);
-        Curfile = Newstr("doc.tr");
-        Lineno = 9;
+        the_formatter.input.Curfile = Newstr(the_formatter, "doc.tr");
+        the_formatter.input.Lineno = 9;
     }
     void TearDown() override {
         Inputtest::TearDown(); // closes the included streams
@@ -227,22 +232,22 @@ class Sotest : public Inputtest {
 
 TEST_F(Sotest, InclusionSuspendsTheCurrentFile) {
     Feed((".so " + file_ + " extra").c_str());
-    EXPECT_EQ(Sodepth, 1);
-    ASSERT_TRUE(Ifile);
+    EXPECT_EQ(the_formatter.input.Sodepth, 1);
+    ASSERT_TRUE(the_formatter.input.Ifile);
     char line[Linesize];
-    ASSERT_NE(std::fgets(line, sizeof line, Ifile.get()), nullptr);
+    ASSERT_NE(std::fgets(line, sizeof line, the_formatter.input.Ifile.get()), nullptr);
     EXPECT_STREQ(line, "included\n");
-    EXPECT_STREQ(Curfile.get(), file_.c_str());
-    EXPECT_EQ(Lineno, 0);
-    EXPECT_STREQ(Soname[0].get(), "doc.tr");
-    EXPECT_EQ(Soline[0], 10);
+    EXPECT_STREQ(the_formatter.input.Curfile.get(), file_.c_str());
+    EXPECT_EQ(the_formatter.input.Lineno, 0);
+    EXPECT_STREQ(the_formatter.input.Soname[0].get(), "doc.tr");
+    EXPECT_EQ(the_formatter.input.Soline[0], 10);
     EXPECT_TRUE(Seen.empty());
     EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(Sotest, AnyFourthCharacterStillIncludes) {
     Feed(("'sox " + file_).c_str());
-    EXPECT_EQ(Sodepth, 1);
+    EXPECT_EQ(the_formatter.input.Sodepth, 1);
     EXPECT_TRUE(Seen.empty());
 }
 
@@ -250,8 +255,8 @@ TEST_F(Sotest, InclusionFailures) {
     Feed(".so");
     Feed(".so   ");
     Feed((".so " + dir_ + "/missing.tr").c_str());
-    EXPECT_EQ(Sodepth, 0);
-    EXPECT_STREQ(Curfile.get(), "doc.tr");
+    EXPECT_EQ(the_formatter.input.Sodepth, 0);
+    EXPECT_STREQ(the_formatter.input.Curfile.get(), "doc.tr");
     EXPECT_EQ(Errors(), "norva: (doc.tr, 10): no file specified - .so\n"
                         "norva: (doc.tr, 11): no file specified - .so   \n"
                         "norva: (doc.tr, 12): can't open - .so " +
@@ -261,13 +266,13 @@ TEST_F(Sotest, InclusionFailures) {
 
 TEST_F(Sotest, SixthLevelIsRefused) {
     for (int i = 0; i < Maxsodepth; ++i) Feed((".so " + file_).c_str());
-    EXPECT_EQ(Sodepth, 5);
+    EXPECT_EQ(the_formatter.input.Sodepth, 5);
     EXPECT_EQ(Errors(), "");
-    std::FILE* fifth = Ifile.get();
+    std::FILE* fifth = the_formatter.input.Ifile.get();
     Feed((".so " + file_).c_str());
-    EXPECT_EQ(Sodepth, 5);
-    EXPECT_EQ(Ifile.get(), fifth);
-    EXPECT_EQ(Lineno, 1);
+    EXPECT_EQ(the_formatter.input.Sodepth, 5);
+    EXPECT_EQ(the_formatter.input.Ifile.get(), fifth);
+    EXPECT_EQ(the_formatter.input.Lineno, 1);
     EXPECT_EQ(Errors(), "norva: (" + file_ + ", 1): nesting too deep - .so " + file_ + "\n");
     // A missing file is reported as such even at the limit.
     Feed(".so /nonexistent/file");
@@ -277,8 +282,8 @@ TEST_F(Sotest, SixthLevelIsRefused) {
 TEST_F(Sotest, InclusionInsideADefinitionIsNotStored) {
     Feed(".de xx");
     Feed((".so " + file_).c_str());
-    EXPECT_EQ(Sodepth, 1);
-    EXPECT_EQ(Defmac, Lookmacro("xx", 0));
+    EXPECT_EQ(the_formatter.input.Sodepth, 1);
+    EXPECT_EQ(the_formatter.stores.Defmac, Lookmacro(the_formatter, "xx", 0));
     Feed("from the file");
     Feed("..");
     EXPECT_EQ(Bodyof("xx"), std::vector<std::string>{"from the file"});

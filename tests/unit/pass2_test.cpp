@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "stores/strings.h"
+#include "tests/unit/formatter_testing.h"
 #include "tests/unit/text_testing.h"
 #include "text/scan.h"
 
@@ -64,7 +65,7 @@ TEST_F(Pass2Test, TextLines) {
 }
 
 TEST_F(Pass2Test, EndOfInputNeedsTheRestOfThePage) {
-    Pass2(nullptr);
+    Pass2(the_formatter, nullptr);
     EXPECT_EQ(Calls, std::vector<Call>{Cmd(Command::need, Break::yes, 999)});
 }
 
@@ -76,14 +77,14 @@ TEST_F(Pass2Test, TapConsumesLines) {
         return true;
     };
     Run({"a b", ".br"});
-    Pass2(nullptr);
+    Pass2(the_formatter, nullptr);
     Pass2tap = nullptr;
     EXPECT_EQ(seen, (std::vector<std::string>{"a b", ".br", "<null>"}));
     EXPECT_TRUE(Calls.empty());
 }
 
 TEST_F(Pass2Test, NoFillEndsEveryTextLine) {
-    Fill = 0;
+    the_formatter.env.Fill = 0;
     Run({"a b", "c  d", ""});
     EXPECT_EQ(Calls,
               (std::vector<Call>{Word("a"), Word("b"), Cmd(Command::flush, Break::yes), Word("c"),
@@ -94,31 +95,31 @@ TEST_F(Pass2Test, NoFillEndsEveryTextLine) {
 TEST_F(Pass2Test, CentringCountsDownTextLinesOnly) {
     for (int16_t fill : {0, 1}) {
         Restart();
-        Fill = fill;
-        Cecount = 2;
+        the_formatter.env.Fill = fill;
+        the_formatter.env.Cecount = 2;
         Run({"a", "", ".\\\" comment", "b\\fB", "c"});
         std::vector<Call> expected = {
             Word("a"), Cmd(Command::center, Break::yes), Cmd(Command::space, Break::yes),
             Word("b"), Cmd(Command::center, Break::yes), Word("c\bc\bc", 1)};
         if (fill == 0) expected.push_back(Cmd(Command::flush, Break::yes));
         EXPECT_EQ(Calls, expected) << "fill " << fill;
-        EXPECT_EQ(Cecount, 0);
+        EXPECT_EQ(the_formatter.env.Cecount, 0);
     }
 }
 
 TEST_F(Pass2Test, JoinedLineSkipsItsEnd) {
-    Fill = 0;
-    Cecount = 1;
+    the_formatter.env.Fill = 0;
+    the_formatter.env.Cecount = 1;
     Run({"end.\\c", "x"});
     EXPECT_EQ(Calls, (std::vector<Call>{Word("end.x"), Cmd(Command::center, Break::yes)}));
 }
 
 TEST_F(Pass2Test, HyphenWithoutFontHyphenEndsTheLine) {
-    Fill = 0;
+    the_formatter.env.Fill = 0;
     Run({"one two-three four."});
     EXPECT_EQ(Calls, std::vector<Call>{Word("one")});
     EXPECT_THAT(Errors(), HasSubstr(": no hyphen for font R - one two-three four.\n"));
-    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(the_formatter.run.Status, 1);
     // The next word starts afresh.
     Calls.clear();
     Run({"x"});
@@ -126,7 +127,7 @@ TEST_F(Pass2Test, HyphenWithoutFontHyphenEndsTheLine) {
 }
 
 TEST_F(Pass2Test, WordBufferLimitInTheScanPath) {
-    Fill = 0;
+    the_formatter.env.Fill = 0;
     std::string fits(255, 'a');
     Run({"\\fR" + fits});
     EXPECT_EQ(Calls, (std::vector<Call>{Word(fits), Cmd(Command::flush, Break::yes)}));
@@ -141,7 +142,7 @@ TEST_F(Pass2Test, WordBufferLimitInTheScanPath) {
 // instead of overflowing its work area; shorter words in such a line are sent as usual.
 TEST_F(Pass2Test, LongLinesLeaveTheFastPath) {
     std::string longword(300, 'x');
-    EXPECT_FALSE(Fastpathok(longword.c_str()));
+    EXPECT_FALSE(Fastpathok(the_formatter, longword.c_str()));
     Run({"a " + longword});
     EXPECT_EQ(Calls, std::vector<Call>{Word("a")});
     EXPECT_THAT(Errors(), HasSubstr(" word too long"));
@@ -149,7 +150,7 @@ TEST_F(Pass2Test, LongLinesLeaveTheFastPath) {
     Calls.clear();
     std::string words;
     for (int i = 0; i < 100; ++i) words += "abc ";
-    EXPECT_FALSE(Fastpathok(words.c_str()));
+    EXPECT_FALSE(Fastpathok(the_formatter, words.c_str()));
     Run({words});
     EXPECT_EQ(Calls.size(), 100u);
     EXPECT_EQ(Calls.back(), Word("abc"));
@@ -181,50 +182,51 @@ TEST_F(Pass2Test, FastPathMatchesScanPath) {
     for (auto setting : {Setting{1, 0}, Setting{0, 0}, Setting{1, 3}, Setting{0, 1}}) {
         for (const auto& line : lines) {
             Restart();
-            Xltab['a'] = 'A';
-            Xltab['.'] = ',';
-            Fill = setting.fill;
-            Cecount = setting.cecount;
-            ASSERT_TRUE(Fastpathok(line.c_str())) << line;
-            Fastpath(line.c_str());
+            the_formatter.text.Xltab['a'] = 'A';
+            the_formatter.text.Xltab['.'] = ',';
+            the_formatter.env.Fill = setting.fill;
+            the_formatter.env.Cecount = setting.cecount;
+            ASSERT_TRUE(Fastpathok(the_formatter, line.c_str())) << line;
+            Fastpath(the_formatter, line.c_str());
             auto fast = Calls;
-            int16_t fastce = Cecount;
+            int16_t fastce = the_formatter.env.Cecount;
             Restart();
-            Xltab['a'] = 'A';
-            Xltab['.'] = ',';
-            Fill = setting.fill;
-            Cecount = setting.cecount;
-            Scanpath(line.c_str());
+            the_formatter.text.Xltab['a'] = 'A';
+            the_formatter.text.Xltab['.'] = ',';
+            the_formatter.env.Fill = setting.fill;
+            the_formatter.env.Cecount = setting.cecount;
+            Scanpath(the_formatter, line.c_str());
             EXPECT_EQ(fast, Calls) << line << " fill " << setting.fill;
-            EXPECT_EQ(fastce, Cecount) << line;
+            EXPECT_EQ(fastce, the_formatter.env.Cecount) << line;
         }
     }
 }
 
 TEST_F(Pass2Test, WhenTheFastPathApplies) {
-    EXPECT_TRUE(Fastpathok("plain words."));
-    for (const char* slow : {"a\\fB", "a\tb", "a-b", "a  b"}) EXPECT_FALSE(Fastpathok(slow));
-    Font = 'B';
-    EXPECT_FALSE(Fastpathok("plain"));
-    Font = 'R';
-    Joinnext = 1;
-    EXPECT_FALSE(Fastpathok("plain"));
-    Joinnext = 0;
-    Traplist = Newstr(",xx");
-    EXPECT_FALSE(Fastpathok("plain"));
+    EXPECT_TRUE(Fastpathok(the_formatter, "plain words."));
+    for (const char* slow : {"a\\fB", "a\tb", "a-b", "a  b"})
+        EXPECT_FALSE(Fastpathok(the_formatter, slow));
+    the_formatter.env.Font = 'B';
+    EXPECT_FALSE(Fastpathok(the_formatter, "plain"));
+    the_formatter.env.Font = 'R';
+    the_formatter.env.Joinnext = 1;
+    EXPECT_FALSE(Fastpathok(the_formatter, "plain"));
+    the_formatter.env.Joinnext = 0;
+    the_formatter.text.Traplist = Newstr(the_formatter, ",xx");
+    EXPECT_FALSE(Fastpathok(the_formatter, "plain"));
 }
 
 TEST_F(Pass2Test, InputTrapOfTheManualPackage) {
-    Macpkg = 1;
-    Font = 'I';
-    Lastfont = 'R';
-    Traplist = Newstr(",fP,tP");
+    the_formatter.run.Macpkg = 1;
+    the_formatter.env.Font = 'I';
+    the_formatter.env.Lastfont = 'R';
+    the_formatter.text.Traplist = Newstr(the_formatter, ",fP,tP");
     Run({".\\\" request", "", "a"});
     EXPECT_EQ(Calls, (std::vector<Call>{Cmd(Command::space, Break::yes), Word("_\ba", 1),
                                         Cmd(Command::toindent, Break::yes)}));
-    EXPECT_EQ(Font, 'R');
-    EXPECT_EQ(Lastfont, 'R');
-    EXPECT_FALSE(Traplist);
+    EXPECT_EQ(the_formatter.env.Font, 'R');
+    EXPECT_EQ(the_formatter.env.Lastfont, 'R');
+    EXPECT_FALSE(the_formatter.text.Traplist);
     Calls.clear();
     Run({"b"});
     EXPECT_EQ(Calls, std::vector<Call>{Word("b")});
@@ -233,43 +235,43 @@ TEST_F(Pass2Test, InputTrapOfTheManualPackage) {
 TEST_F(Pass2Test, InputTrapOfOtherPackages) {
     for (int16_t pkg : {2, 3}) {
         Restart();
-        Macpkg = pkg;
-        Font = 'I';
-        Lastfont = 'R';
-        Traplist = Newstr(",fP,tP");
+        the_formatter.run.Macpkg = pkg;
+        the_formatter.env.Font = 'I';
+        the_formatter.env.Lastfont = 'R';
+        the_formatter.text.Traplist = Newstr(the_formatter, ",fP,tP");
         Run({"1"});
         EXPECT_EQ(Calls, (std::vector<Call>{Word("_\b1", 1), Cmd(Command::toindent, Break::yes)}));
-        EXPECT_EQ(Font, 'I');
-        EXPECT_FALSE(Traplist);
+        EXPECT_EQ(the_formatter.env.Font, 'I');
+        EXPECT_FALSE(the_formatter.text.Traplist);
     }
 }
 
 TEST_F(Pass2Test, InputTrapWithoutPackageWarnsEveryLine) {
-    Traplist = Newstr(",xx");
+    the_formatter.text.Traplist = Newstr(the_formatter, ",xx");
     Run({"a", "b"});
     EXPECT_EQ(Calls, (std::vector<Call>{Word("a"), Word("b")}));
     EXPECT_EQ(Errors(), "norva: (<none>, 1): failed .it: ,xx - a\n"
                         "norva: (<none>, 2): failed .it: ,xx - b\n");
-    ASSERT_TRUE(Traplist);
+    ASSERT_TRUE(the_formatter.text.Traplist);
 }
 
 TEST_F(Pass2Test, FooterRequestOfTheManualPackage) {
-    Macpkg = 1;
+    the_formatter.run.Macpkg = 1;
     Run({".lF"});
-    Lookstr("by", "A. Author", 1);
+    Lookstr(the_formatter, "by", "A. Author", 1);
     Run({".lF"});
-    Lookstr("nb", "Note", 1);
+    Lookstr(the_formatter, "nb", "Note", 1);
     Run({"'lF x"});
     EXPECT_EQ(Calls, (std::vector<Call>{Part(PagePart::LF, ""), Part(PagePart::LF, "A. Author"),
                                         Part(PagePart::LF, "A. Author; Note")}));
-    Lookstr("by", "", 1);
+    Lookstr(the_formatter, "by", "", 1);
     Calls.clear();
     Run({".lF"});
     EXPECT_EQ(Calls, std::vector<Call>{Part(PagePart::LF, "Note")});
 }
 
 TEST_F(Pass2Test, NumberedHeadings) {
-    Macpkg = 2;
+    the_formatter.run.Macpkg = 2;
     const std::vector<std::pair<const char*, const char*>> steps = {
         {".nH 1", "1."},
         {".nH 1", "2."},
@@ -285,14 +287,14 @@ TEST_F(Pass2Test, NumberedHeadings) {
     };
     for (const auto& [line, number] : steps) {
         Run({line});
-        EXPECT_STREQ(Lookstr("Nh", nullptr, 0), number) << line;
+        EXPECT_STREQ(Lookstr(the_formatter, "Nh", nullptr, 0), number) << line;
     }
     EXPECT_THAT(Errors(), HasSubstr(": over NH limit (10) - .nH 11\n"));
     EXPECT_TRUE(Calls.empty());
     // Without the package these are ordinary (unknown) requests.
     Restart();
     Run({".nH 1", ".lF"});
-    EXPECT_STREQ(Lookstr("Nh", nullptr, 0), "");
+    EXPECT_STREQ(Lookstr(the_formatter, "Nh", nullptr, 0), "");
 }
 
 TEST_F(Pass2Test, RequestLinesReachTheirHandlers) {

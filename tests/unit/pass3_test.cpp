@@ -17,6 +17,7 @@
 #include "output/pages.h"
 #include "output/pass3.h"
 #include "stores/strings.h"
+#include "tests/unit/formatter_testing.h"
 #include "tests/unit/text_testing.h"
 
 namespace norva {
@@ -26,24 +27,24 @@ class Pass3Test : public ::testing::Test {
   protected:
     void SetUp() override {
         static bool compiled = false;
-        Resetstate();
+        Resetstate(the_formatter);
         if (!compiled) {
-            Errstream = stderr;
-            Compilepatterns();
+            the_formatter.run.Errstream = stderr;
+            Compilepatterns(the_formatter);
             compiled = true;
         }
-        Progname = "norva";
+        the_formatter.run.Progname = "norva";
         out_ = open_memstream(&outbuf_, &outsize_);
         err_ = open_memstream(&errbuf_, &errsize_);
         the_formatter.output.Outstream = out_;
-        Errstream = err_;
-        Sepstr = Newstr(" ");
-        Seplen = 1;
+        the_formatter.run.Errstream = err_;
+        the_formatter.env.Sepstr = Newstr(the_formatter, " ");
+        the_formatter.env.Seplen = 1;
     }
     void TearDown() override {
         Flushoutput(the_formatter);
         the_formatter.output.Outstream = stdout;
-        Errstream = stderr;
+        the_formatter.run.Errstream = stderr;
         std::fclose(out_);
         std::fclose(err_);
         std::free(outbuf_);
@@ -61,7 +62,7 @@ class Pass3Test : public ::testing::Test {
     }
 
     // Skips the page top, so that only the lines themselves are written.
-    static void Midpage() { Pline = 10; }
+    static void Midpage() { the_formatter.page.Pline = 10; }
 
     static void Word(const char* w, int16_t narg = 0) {
         auto n = static_cast<int16_t>(std::strlen(w));
@@ -91,7 +92,7 @@ class Pass3Test : public ::testing::Test {
 
 TEST_F(Pass3Test, WordEndingAtRightMarginJoinsTheLine) {
     Midpage();
-    Linelen = 10;
+    the_formatter.env.Linelen = 10;
     Words({"abcd", "efghi", "x"});
     Flush();
     EXPECT_EQ(Out(), "abcd efghi\nx\n");
@@ -99,7 +100,7 @@ TEST_F(Pass3Test, WordEndingAtRightMarginJoinsTheLine) {
 
 TEST_F(Pass3Test, WordOneColumnPastMarginStartsNextLine) {
     Midpage();
-    Linelen = 10;
+    the_formatter.env.Linelen = 10;
     Words({"abcd", "efghij"});
     Flush();
     EXPECT_EQ(Out(), "abcd\nefghij\n");
@@ -107,7 +108,7 @@ TEST_F(Pass3Test, WordOneColumnPastMarginStartsNextLine) {
 
 TEST_F(Pass3Test, RoomBehindWordForHyphenCounts) {
     Midpage();
-    Linelen = 10;
+    the_formatter.env.Linelen = 10;
     Word("abcd");
     Word("efghi", 1);
     Flush();
@@ -116,10 +117,10 @@ TEST_F(Pass3Test, RoomBehindWordForHyphenCounts) {
 
 TEST_F(Pass3Test, MarginIncludesOffsetIndentAndTemporaryIndent) {
     Midpage();
-    Linelen = 14;
-    Pageoff = 1;
-    Indent = 2;
-    Tempind = 1;
+    the_formatter.env.Linelen = 14;
+    the_formatter.page.Pageoff = 1;
+    the_formatter.env.Indent = 2;
+    the_formatter.env.Tempind = 1;
     Words({"abcd", "efghi", "x"});
     Flush();
     // The temporary indent applies to the first written line only.
@@ -128,7 +129,7 @@ TEST_F(Pass3Test, MarginIncludesOffsetIndentAndTemporaryIndent) {
 
 TEST_F(Pass3Test, WordWiderThanLineIsPlacedWholeAndWrittenUnadjusted) {
     Midpage();
-    Linelen = 10;
+    the_formatter.env.Linelen = 10;
     Words({"abcdefghijklmno", "x"});
     Flush();
     EXPECT_EQ(Out(), "abcdefghijklmno\nx\n");
@@ -136,8 +137,8 @@ TEST_F(Pass3Test, WordWiderThanLineIsPlacedWholeAndWrittenUnadjusted) {
 
 TEST_F(Pass3Test, AdjustRemainderGoesLeftThenRight) {
     Midpage();
-    Linelen = 20;
-    Adjdir = 0;
+    the_formatter.env.Linelen = 20;
+    the_formatter.env.Adjdir = 0;
     Words({"one", "two", "three", "xxxxxxxxxxxxxxxxxxxx"});
     Words({"one", "two", "three", "xxxxxxxxxxxxxxxxxxxx"});
     Words({"one", "two", "three", "end"});
@@ -151,8 +152,8 @@ TEST_F(Pass3Test, AdjustRemainderGoesLeftThenRight) {
 
 TEST_F(Pass3Test, AdjustedLinesAlternateAndBreakResetsDirection) {
     Midpage();
-    Linelen = 20;
-    Adjdir = 0;
+    the_formatter.env.Linelen = 20;
+    the_formatter.env.Adjdir = 0;
     Words({"aaa", "bbb", "ccccc", "dddddddd", "ee", "f", "gggggggg"});
     Flush();
     Words({"aaa", "bbb", "ccccc", "dddddddd"});
@@ -166,7 +167,7 @@ TEST_F(Pass3Test, AdjustedLinesAlternateAndBreakResetsDirection) {
 
 TEST_F(Pass3Test, LeftModeNeverStretches) {
     Midpage();
-    Linelen = 20;
+    the_formatter.env.Linelen = 20;
     Cmd(Command::left, Break::no);
     Words({"one", "two", "three", "four", "five"});
     Cmd(Command::both, Break::no);
@@ -177,7 +178,7 @@ TEST_F(Pass3Test, LeftModeNeverStretches) {
 
 TEST_F(Pass3Test, TrailingBlanksAreNotWritten) {
     Midpage();
-    Linelen = 20;
+    the_formatter.env.Linelen = 20;
     Word("ab");
     Word("");
     Cmd(Command::gap, Break::no, 4);
@@ -189,7 +190,7 @@ TEST_F(Pass3Test, TrailingBlanksAreNotWritten) {
 
 TEST_F(Pass3Test, ZeroWidthFirstWordOpensLine) {
     Midpage();
-    Indent = 3;
+    the_formatter.env.Indent = 3;
     sendWord(the_formatter, "", 0, 0);
     Word("ab");
     Flush();
@@ -201,8 +202,8 @@ TEST_F(Pass3Test, ZeroWidthFirstWordOpensLine) {
 
 TEST_F(Pass3Test, CenteredLineAddsIndentToCentreOfWholeLine) {
     Midpage();
-    Linelen = 20;
-    Indent = 2;
+    the_formatter.env.Linelen = 20;
+    the_formatter.env.Indent = 2;
     Word("abc");
     Cmd(Command::center, Break::yes);
     Words({"abcdefghijklmnopqrstuvwxyz"});
@@ -212,9 +213,9 @@ TEST_F(Pass3Test, CenteredLineAddsIndentToCentreOfWholeLine) {
 
 TEST_F(Pass3Test, NegativeBlankCountsWriteNoBlanks) {
     Midpage();
-    Linelen = 20;
-    Pageoff = -30;
-    Indent = 2;
+    the_formatter.env.Linelen = 20;
+    the_formatter.page.Pageoff = -30;
+    the_formatter.env.Indent = 2;
     Word("abc");
     Cmd(Command::center, Break::yes);
     Words({"abc", "def"});
@@ -224,7 +225,7 @@ TEST_F(Pass3Test, NegativeBlankCountsWriteNoBlanks) {
 
 TEST_F(Pass3Test, AdjustingTextWiderThanRoomWritesSeparatorsOnly) {
     Midpage();
-    Linelen = 20;
+    the_formatter.env.Linelen = 20;
     Words({"one", "two", "three", "four"});
     Cmd(Command::linelen, Break::no, 10);
     Word("x");
@@ -233,10 +234,10 @@ TEST_F(Pass3Test, AdjustingTextWiderThanRoomWritesSeparatorsOnly) {
 
 TEST_F(Pass3Test, TabsMoveToNextStop) {
     Midpage();
-    Linelen = 40;
-    Tabs[0] = 8;
-    Tabs[1] = 16;
-    Ntabs = 2;
+    the_formatter.env.Linelen = 40;
+    the_formatter.env.Tabs[0] = 8;
+    the_formatter.env.Tabs[1] = 16;
+    the_formatter.env.Ntabs = 2;
     Word("ab");
     Cmd(Command::tabto, Break::no);
     Word("cd");
@@ -257,9 +258,9 @@ TEST_F(Pass3Test, TabsMoveToNextStop) {
 
 TEST_F(Pass3Test, TabStopsAreNotStretchedByAdjusting) {
     Midpage();
-    Linelen = 12;
-    Tabs[0] = 6;
-    Ntabs = 1;
+    the_formatter.env.Linelen = 12;
+    the_formatter.env.Tabs[0] = 6;
+    the_formatter.env.Ntabs = 1;
     Words({"a", "b"});
     Cmd(Command::tabto, Break::no);
     Words({"c", "d", "eeeeeeeee"});
@@ -269,7 +270,7 @@ TEST_F(Pass3Test, TabStopsAreNotStretchedByAdjusting) {
 
 TEST_F(Pass3Test, GapAddsBlanksOfWhichOnlyTheLastStretches) {
     Midpage();
-    Linelen = 10;
+    the_formatter.env.Linelen = 10;
     Word("a");
     Cmd(Command::gap, Break::no, 3);
     Words({"b", "cccccc"});
@@ -282,10 +283,10 @@ TEST_F(Pass3Test, GapAddsBlanksOfWhichOnlyTheLastStretches) {
 
 TEST_F(Pass3Test, ToindentPadsHangingTagToIndent) {
     Midpage();
-    Linelen = 30;
-    Indent = 5;
+    the_formatter.env.Linelen = 30;
+    the_formatter.env.Indent = 5;
     Cmd(Command::tempindent, Break::no, -5, "-");
-    EXPECT_EQ(Tempind, -5);
+    EXPECT_EQ(the_formatter.env.Tempind, -5);
     Word("1.");
     Cmd(Command::toindent, Break::yes);
     Words({"text"});
@@ -297,9 +298,9 @@ TEST_F(Pass3Test, ToindentPadsHangingTagToIndent) {
 
 TEST_F(Pass3Test, ToindentWithWideTagBreaksLikeFlush) {
     Midpage();
-    Linelen = 30;
-    Indent = 2;
-    Tempind = -2;
+    the_formatter.env.Linelen = 30;
+    the_formatter.env.Indent = 2;
+    the_formatter.env.Tempind = -2;
     Word("abcd");
     Cmd(Command::toindent, Break::yes);
     Word("x");
@@ -324,9 +325,9 @@ TEST_F(Pass3Test, TempindentAbsoluteRelativeAndClamped) {
     };
     for (const Case& c : {Case{4, "", 7, 3}, Case{4, nullptr, 2, -2}, Case{4, "+", 3, 3},
                           Case{4, "-", -3, -3}, Case{4, "-", -9, -4}, Case{4, "", -9, -4}}) {
-        Indent = c.indent;
+        the_formatter.env.Indent = c.indent;
         Cmd(Command::tempindent, Break::no, c.narg, c.sign);
-        EXPECT_EQ(Tempind, c.want) << c.narg;
+        EXPECT_EQ(the_formatter.env.Tempind, c.want) << c.narg;
     }
 }
 
@@ -338,13 +339,13 @@ TEST_F(Pass3Test, ParameterCommands) {
     Cmd(Command::ttllen, Break::no, 50);
     Cmd(Command::vspace, Break::no, 0);
     Cmd(Command::fph, Break::no, 1);
-    EXPECT_EQ(Indent, 3);
-    EXPECT_EQ(Linelen, 60);
-    EXPECT_EQ(Pagelen, 40);
-    EXPECT_EQ(Pageoff, 2);
-    EXPECT_EQ(Ttllen, 50);
-    EXPECT_EQ(Vspace, 1);
-    EXPECT_EQ(Fph, 1);
+    EXPECT_EQ(the_formatter.env.Indent, 3);
+    EXPECT_EQ(the_formatter.env.Linelen, 60);
+    EXPECT_EQ(the_formatter.page.Pagelen, 40);
+    EXPECT_EQ(the_formatter.page.Pageoff, 2);
+    EXPECT_EQ(the_formatter.env.Ttllen, 50);
+    EXPECT_EQ(the_formatter.env.Vspace, 1);
+    EXPECT_EQ(the_formatter.page.Fph, 1);
     EXPECT_EQ(Err(), "");
 }
 
@@ -353,7 +354,7 @@ TEST_F(Pass3Test, ParameterCommands) {
 
 TEST_F(Pass3Test, TwoSpacesAfterTextWriteSecondEmptyLineWithNextText) {
     Midpage();
-    Nospace = 0;
+    the_formatter.page.Nospace = 0;
     Word("a");
     Cmd(Command::space, Break::yes);
     Cmd(Command::space, Break::yes);
@@ -382,10 +383,10 @@ TEST_F(Pass3Test, SpaceInNoSpaceModeDoesNothing) {
 
 TEST_F(Pass3Test, SpaceWithoutBreakKeepsCollectedLine) {
     Midpage();
-    Nospace = 0;
-    Linelen = 20;
-    Tempind = 2;
-    Adjdir = 0;
+    the_formatter.page.Nospace = 0;
+    the_formatter.env.Linelen = 20;
+    the_formatter.env.Tempind = 2;
+    the_formatter.env.Adjdir = 0;
     Words({"a", "b"});
     Cmd(Command::space, Break::no);
     Words({"c", "dddddddddddddddd"});
@@ -410,7 +411,7 @@ TEST_F(Pass3Test, VspaceTwoDoublesBrokenLinesButNotSpaceWithoutBreak) {
 
 TEST_F(Pass3Test, HiddenHyphenJoinsPiecesWhenTheyFit) {
     Midpage();
-    Linelen = 20;
+    the_formatter.env.Linelen = 20;
     Word("xx");
     Word("hyph", 1);
     Cmd(Command::hyphen, Break::no, 1, "-");
@@ -421,7 +422,7 @@ TEST_F(Pass3Test, HiddenHyphenJoinsPiecesWhenTheyFit) {
 
 TEST_F(Pass3Test, HiddenHyphenEndsBrokenLine) {
     Midpage();
-    Linelen = 10;
+    the_formatter.env.Linelen = 10;
     Word("xxxx");
     Word("hyph", 1);
     Cmd(Command::hyphen, Break::no, 1, "-");
@@ -432,7 +433,7 @@ TEST_F(Pass3Test, HiddenHyphenEndsBrokenLine) {
 
 TEST_F(Pass3Test, UserHyphenStaysBetweenPiecesOrEndsLine) {
     Midpage();
-    Linelen = 10;
+    the_formatter.env.Linelen = 10;
     Word("well", 1);
     Cmd(Command::userhyphen, Break::no, 1, "-");
     Word("known");
@@ -456,8 +457,8 @@ TEST_F(Pass3Test, NohyphenRestoresBlankSeparator) {
     Word("cd");
     Flush();
     EXPECT_EQ(Out(), "ab cd\n");
-    EXPECT_EQ(Hylen, 0);
-    EXPECT_EQ(Seplen, 1);
+    EXPECT_EQ(the_formatter.env.Hylen, 0);
+    EXPECT_EQ(the_formatter.env.Seplen, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,19 +466,19 @@ TEST_F(Pass3Test, NohyphenRestoresBlankSeparator) {
 
 TEST_F(Pass3Test, OutputLineTooBigDropsWord) {
     Midpage();
-    Linelen = 2000;
+    the_formatter.env.Linelen = 2000;
     std::string w(100, 'x');
     for (int i = 0; i < 6; ++i) Word(w.c_str());
-    EXPECT_EQ(Outlen, 5 * 100 + 4);
+    EXPECT_EQ(the_formatter.env.Outlen, 5 * 100 + 4);
     EXPECT_EQ(Err(), "norva: pass3, len=100, word=\"" + w +
                          "\", sarg=\"\", narg=0 - output line too big\n");
-    EXPECT_EQ(Status, 1);
+    EXPECT_EQ(the_formatter.run.Status, 1);
     Cmd(Command::gap, Break::no, 9);
     Cmd(Command::gap, Break::no, 7);
-    Ntabs = 1;
-    Tabs[0] = 1000;
+    the_formatter.env.Ntabs = 1;
+    the_formatter.env.Tabs[0] = 1000;
     Cmd(Command::tabto, Break::no);
-    EXPECT_EQ(Outlen, 5 * 100 + 4 + 6);
+    EXPECT_EQ(the_formatter.env.Outlen, 5 * 100 + 4 + 6);
     Flush();
     std::string line = w;
     for (int i = 0; i < 4; ++i) line += " " + w;
@@ -489,14 +490,14 @@ TEST_F(Pass3Test, OutputLineTooBigDropsWord) {
 
 TEST_F(Pass3Test, BreakHyphenThatDoesNotFitLeavesLineCollected) {
     Midpage();
-    Linelen = 2000;
+    the_formatter.env.Linelen = 2000;
     std::string w(255, 'x');
     Word(w.c_str());
     Word(w.c_str(), 3);
     Cmd(Command::hyphen, Break::no, 3, "---");
     Flush();
     EXPECT_EQ(Out(), "");
-    EXPECT_EQ(Outlen, 511);
+    EXPECT_EQ(the_formatter.env.Outlen, 511);
     EXPECT_NE(Err().find("word=\"flush\", sarg=\"\", narg=0 - output line too big"),
               std::string::npos);
 }
@@ -513,7 +514,7 @@ TEST_F(Pass3Test, NullWordOrNegativeByteCountCopiesNothing) {
 TEST_F(Pass3Test, MessageGoesToDiagnosticsWithoutFailing) {
     sendMessage(the_formatter, "doc.tr", "hello there", 12);
     EXPECT_EQ(Err(), "norva: (doc.tr, 12) hello there\n");
-    EXPECT_EQ(Status, 0);
+    EXPECT_EQ(the_formatter.run.Status, 0);
     EXPECT_EQ(Out(), "");
 }
 
@@ -542,8 +543,8 @@ TEST_F(Pass3Test, InstalledSinksTakeTheCallsForTheirScope) {
                                                        testing::Message("doc", "m", 3)}));
     EXPECT_EQ(Out(), "");
     EXPECT_EQ(Err(), "");
-    EXPECT_EQ(Outwid, -1);
-    EXPECT_EQ(RF, nullptr);
+    EXPECT_EQ(the_formatter.env.Outwid, -1);
+    EXPECT_EQ(the_formatter.page.RF, nullptr);
     Word("c");
     Flush();
     EXPECT_EQ(Out(), "c\n");
@@ -556,12 +557,12 @@ TEST_F(Pass3Test, TwoFormattersKeepTheirOwnLinesPagesAndSinks) {
     char* other_text = nullptr;
     std::size_t other_size = 0;
     other->output.Outstream = open_memstream(&other_text, &other_size);
-    other->env.Sepstr = Newstr(" ");
+    other->env.Sepstr = Newstr(the_formatter, " ");
     other->env.Seplen = 1;
     other->env.Linelen = 20;
     other->page.Pline = 10;
     Midpage();
-    Linelen = 12;
+    the_formatter.env.Linelen = 12;
     Cmd(Command::left, Break::no);
     for (const char* w : {"one", "two", "three", "four"}) {
         const auto n = static_cast<int16_t>(std::strlen(w));
@@ -604,7 +605,7 @@ TEST_F(Pass3Test, TwoFormattersKeepTheirOwnLinesPagesAndSinks) {
     Word("seen");
     Flush();
     EXPECT_EQ(Out(), "one two\nthree four\nmine\nseen\n");
-    EXPECT_TRUE(Pglist.empty());
+    EXPECT_TRUE(the_formatter.run.Pglist.empty());
 
     Flushoutput(*other);
     Flushoutput(*paged);
@@ -646,7 +647,7 @@ TEST_F(Pass3Test, TraceLineNamesEachCommandByItsWord) {
         {Command::yesspace, "yesspace"},
     };
     Midpage();
-    Linelen = 2000;
+    the_formatter.env.Linelen = 2000;
     const std::string w(255, 'x');
     Word(w.c_str());
     Word(w.c_str(), 3);
@@ -658,17 +659,17 @@ TEST_F(Pass3Test, TraceLineNamesEachCommandByItsWord) {
                     "\", sarg=\"s\", narg=999 - output line too big\n";
     }
     EXPECT_EQ(Err(), expected);
-    EXPECT_EQ(Outlen, 511);
+    EXPECT_EQ(the_formatter.env.Outlen, 511);
     EXPECT_EQ(Out(), "");
 }
 
 TEST_F(Pass3Test, SuppressedOutputStillCountsLines) {
     Midpage();
-    Suppress = 1;
+    the_formatter.page.Suppress = 1;
     Word("a");
     Flush();
-    EXPECT_EQ(Pline, 11);
-    Suppress = 0;
+    EXPECT_EQ(the_formatter.page.Pline, 11);
+    the_formatter.page.Suppress = 0;
     Word("b");
     Flush();
     EXPECT_EQ(Out(), "b\n");
@@ -712,9 +713,9 @@ TEST_F(Pass3Test, DefaultPageLayout) {
     for (int i = 56; i < 60; ++i) text2 += std::to_string(i) + "\n";
     EXPECT_EQ(Out(),
               Page(true, "", text1, 56, Blankline) + Page(false, Blankline, text2, 4, Blankline));
-    EXPECT_EQ(Pageno, 3);
-    EXPECT_EQ(Pline, 1);
-    EXPECT_EQ(Firstpg, 0);
+    EXPECT_EQ(the_formatter.page.Pageno, 3);
+    EXPECT_EQ(the_formatter.page.Pline, 1);
+    EXPECT_EQ(the_formatter.page.Firstpg, 0);
 }
 
 TEST_F(Pass3Test, TwoEjectsInARowGiveEmptyPages) {
@@ -725,18 +726,18 @@ TEST_F(Pass3Test, TwoEjectsInARowGiveEmptyPages) {
 }
 
 TEST_F(Pass3Test, NewPageSetsNospaceAndAdjdir) {
-    Nospace = 0;
-    Adjdir = 0;
+    the_formatter.page.Nospace = 0;
+    the_formatter.env.Adjdir = 0;
     Word("a");
     Cmd(Command::need, Break::yes, 999);
-    EXPECT_EQ(Nospace, 1);
-    EXPECT_EQ(Adjdir, 1);
+    EXPECT_EQ(the_formatter.page.Nospace, 1);
+    EXPECT_EQ(the_formatter.env.Adjdir, 1);
     Cmd(Command::space, Break::yes);
-    EXPECT_EQ(Outwid, -1);
+    EXPECT_EQ(the_formatter.env.Outwid, -1);
 }
 
 TEST_F(Pass3Test, NeedThatFitsDoesNotBreak) {
-    Pline = 60;
+    the_formatter.page.Pline = 60;
     Word("a");
     Cmd(Command::need, Break::yes, 1);
     Word("b");
@@ -745,24 +746,24 @@ TEST_F(Pass3Test, NeedThatFitsDoesNotBreak) {
 }
 
 TEST_F(Pass3Test, NeedThatDoesNotFitFinishesPage) {
-    Pline = 58;
+    the_formatter.page.Pline = 58;
     Word("a");
     Cmd(Command::need, Break::yes, 4);
     EXPECT_EQ(Out(), "a\n" + Newlines(3) + "\n\n" + std::string(78, ' ') + "\n\n");
-    EXPECT_EQ(Pline, 1);
-    EXPECT_EQ(Pageno, 2);
+    EXPECT_EQ(the_formatter.page.Pline, 1);
+    EXPECT_EQ(the_formatter.page.Pageno, 2);
     Cmd(Command::need, Break::no, 999);
-    EXPECT_EQ(Pline, 1);
+    EXPECT_EQ(the_formatter.page.Pline, 1);
 }
 
 TEST_F(Pass3Test, NeedWithVspaceTwoStartsNextPage) {
-    Pline = 61;
-    Firstpg = 0;
-    Vspace = 2;
+    the_formatter.page.Pline = 61;
+    the_formatter.page.Firstpg = 0;
+    the_formatter.env.Vspace = 2;
     Word("a");
     Cmd(Command::need, Break::yes, 999);
     EXPECT_EQ(Out(), "a\n\n\n" + Blankline + "\n\n" + "\f\n\n" + Blankline + "\n\n\n\n");
-    EXPECT_EQ(Pline, 7);
+    EXPECT_EQ(the_formatter.page.Pline, 7);
 }
 
 TEST_F(Pass3Test, FirstPageHeaderWithFph) {
@@ -774,9 +775,9 @@ TEST_F(Pass3Test, FirstPageHeaderWithFph) {
 }
 
 TEST_F(Pass3Test, HeaderAndFooterPartsWithPageNumber) {
-    Pageno = 5;
-    Linelen = 40;
-    Pageoff = 3;
+    the_formatter.page.Pageno = 5;
+    the_formatter.env.Linelen = 40;
+    the_formatter.page.Pageoff = 3;
     sendPart(the_formatter, PagePart::LH, "left");
     sendPart(the_formatter, PagePart::RH, "p%");
     sendPart(the_formatter, PagePart::LF, "x%y%");
@@ -789,30 +790,30 @@ TEST_F(Pass3Test, HeaderAndFooterPartsWithPageNumber) {
     EXPECT_EQ(h6.size(), 40u);
     EXPECT_EQ(Out(), Page(true, "", "\n", 1, f5) + Page(false, h6, "\n", 1, f6));
     sendPart(the_formatter, PagePart::LH, nullptr);
-    EXPECT_EQ(LH, nullptr);
+    EXPECT_EQ(the_formatter.page.LH, nullptr);
     EXPECT_EQ(Err(), "");
 }
 
 TEST_F(Pass3Test, PartsWiderThanLineWriteNoNegativeGaps) {
-    Linelen = 10;
+    the_formatter.env.Linelen = 10;
     sendPart(the_formatter, PagePart::LF, "abcdefgh");
     sendPart(the_formatter, PagePart::CF, "ijklmnop");
-    Pline = 62;
+    the_formatter.page.Pline = 62;
     Cmd(Command::need, Break::yes, 999);
     EXPECT_EQ(Out(), "\n\n\nabcdefghijklmnop\n");
 }
 
 TEST_F(Pass3Test, UnselectedPagesAreFormattedButNotWritten) {
-    Pglist.push_back({3, 3});
-    Pglist.push_back({5, 5});
+    the_formatter.run.Pglist.push_back({3, 3});
+    the_formatter.run.Pglist.push_back({5, 5});
     for (int i = 1; i <= 5; ++i) {
         Word(std::string("p").append(std::to_string(i)).c_str());
         Cmd(Command::need, Break::yes, 999);
     }
     EXPECT_EQ(Out(),
               Page(true, "", "p3\n", 1, Blankline) + Page(false, Blankline, "p5\n", 1, Blankline));
-    EXPECT_EQ(Pageno, 6);
-    EXPECT_EQ(Prtpage, 1);
+    EXPECT_EQ(the_formatter.page.Pageno, 6);
+    EXPECT_EQ(the_formatter.page.Prtpage, 1);
 }
 
 TEST_F(Pass3Test, TitleIsWrittenAtOnceInFrontOfCollectedWords) {
@@ -821,15 +822,15 @@ TEST_F(Pass3Test, TitleIsWrittenAtOnceInFrontOfCollectedWords) {
     Word("b");
     Flush();
     EXPECT_EQ(Out(), "\n\n\n\n\nThe title\na b\n");
-    EXPECT_EQ(Pline, 8);
+    EXPECT_EQ(the_formatter.page.Pline, 8);
 }
 
 TEST_F(Pass3Test, TitleKeepsTempindentAndNospace) {
     Midpage();
-    Tempind = 3;
+    the_formatter.env.Tempind = 3;
     sendTitle(the_formatter, "T");
-    EXPECT_EQ(Tempind, 3);
-    EXPECT_EQ(Nospace, 1);
+    EXPECT_EQ(the_formatter.env.Tempind, 3);
+    EXPECT_EQ(the_formatter.page.Nospace, 1);
     EXPECT_EQ(Out(), "T\n");
 }
 
@@ -880,11 +881,11 @@ TEST_F(Pass3Test, RandomCallsStayInsideBuffers) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    Ntabs = 3;
-    Tabs = {};
-    Tabs[0] = 10;
-    Tabs[1] = 300;
-    Tabs[2] = 32767;
+    the_formatter.env.Ntabs = 3;
+    the_formatter.env.Tabs = {};
+    the_formatter.env.Tabs[0] = 10;
+    the_formatter.env.Tabs[1] = 300;
+    the_formatter.env.Tabs[2] = 32767;
     for (int i = 0; i < 20000; ++i) {
         int16_t narg = next(3) == 0 ? extremes[next(11)] : static_cast<int16_t>(next(40));
         if (next(2) == 0) {
@@ -902,10 +903,10 @@ TEST_F(Pass3Test, RandomCallsStayInsideBuffers) {
             sendCommand(the_formatter, command, next(2) ? Break::yes : Break::no,
                         next(2) ? "-" : "", narg);
         }
-        ASSERT_GE(Outlen, 0);
-        ASSERT_LE(Outlen, 511);
-        ASSERT_GE(Ngaps, 0);
-        ASSERT_LE(Ngaps, Outlen + 1);
+        ASSERT_GE(the_formatter.env.Outlen, 0);
+        ASSERT_LE(the_formatter.env.Outlen, 511);
+        ASSERT_GE(the_formatter.env.Ngaps, 0);
+        ASSERT_LE(the_formatter.env.Ngaps, the_formatter.env.Outlen + 1);
     }
     Flushoutput(the_formatter);
     the_formatter.output.Outstream = out_;

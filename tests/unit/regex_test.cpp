@@ -1,5 +1,6 @@
 #include "base/patterns.h"
 #include "regex/regex.h"
+#include "tests/unit/formatter_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -571,32 +572,32 @@ TEST(RegexTable, LongSubjects) {
 // The text pass's direct scans give the answers of the patterns they stand for.
 TEST(Linepatterns, DirectScansAgreeWithThePatterns) {
     using namespace norva;
-    Compilepatterns();
+    Compilepatterns(the_formatter);
     const char* subjects[] = {"",        " ",     " \t ", "x",     "a b",        "a  b",   "a\tb",
                               "a-b",     "a\\fB", "end.", "end.)", "end.\"')*]", "end.\\", "end. x",
                               "what?",   "no:",   "x!'",  ".",     ")",          "a.b",    "tail ",
                               "trail  ", "-",     "\\",   "q.\"x"};
     for (const char* s : subjects) {
-        EXPECT_EQ(Isblankline(s), Matchpat(Pblank, s) != 0) << '"' << s << '"';
-        EXPECT_EQ(Needsscan(s), Matchpat(Pslow, s) != 0) << '"' << s << '"';
-        EXPECT_EQ(Endssentence(s), Matchpat(Psentence, s) != 0) << '"' << s << '"';
+        EXPECT_EQ(Isblankline(s), Matchpat(the_formatter, Pblank, s) != 0) << '"' << s << '"';
+        EXPECT_EQ(Needsscan(s), Matchpat(the_formatter, Pslow, s) != 0) << '"' << s << '"';
+        EXPECT_EQ(Endssentence(s), Matchpat(the_formatter, Psentence, s) != 0) << '"' << s << '"';
     }
     for (int c = 1; c < 256; ++c) {
         const char one[2] = {static_cast<char>(c), '\0'};
-        EXPECT_EQ(Isclosing(one[0]), Matchpat(Pclosing, one) != 0) << c;
+        EXPECT_EQ(Isclosing(one[0]), Matchpat(the_formatter, Pclosing, one) != 0) << c;
     }
     for (const char* traps : {"", ",fP", ",tP", "1,tP", ",xx,fP,tP", "fP", ",f", ",", "tP,"}) {
-        EXPECT_EQ(Hastrapname(traps, "fP"), Matchpat(PfP, traps) != 0) << traps;
-        EXPECT_EQ(Hastrapname(traps, "tP"), Matchpat(PtP, traps) != 0) << traps;
+        EXPECT_EQ(Hastrapname(traps, "fP"), Matchpat(the_formatter, PfP, traps) != 0) << traps;
+        EXPECT_EQ(Hastrapname(traps, "tP"), Matchpat(the_formatter, PtP, traps) != 0) << traps;
     }
     for (const char* word : {"LH", "CH", "RH", "LF", "CF", "RF", "LHx", "L", "", "XH", "LX", "lh"})
-        EXPECT_EQ(Isheaderpart(word), Matchpat(Phfpart, word) != 0) << word;
+        EXPECT_EQ(Isheaderpart(word), Matchpat(the_formatter, Phfpart, word) != 0) << word;
     for (const char* line : {".if", "'ie x", ".el", "'el\\{", ".i", ".", "", ".ix", ".e", ".elx",
                              " .if", "\\.if", "if", ".IF", ".ief"})
-        EXPECT_EQ(Isconditionline(line), Matchpat(Pcond, line) != 0) << line;
+        EXPECT_EQ(Isconditionline(line), Matchpat(the_formatter, Pcond, line) != 0) << line;
     for (const char* name : {"ta", "ll",   "ls",  "lt", "in", "ti", "po", "ne", "sp",  "pl",
                              "nr", "nr x", "spx", "s",  "",   "tl", "de", "NR", " sp", "p"})
-        EXPECT_EQ(Isnumericrequest(name), Matchpat(Pnumreq, name) != 0) << name;
+        EXPECT_EQ(Isnumericrequest(name), Matchpat(the_formatter, Pnumreq, name) != 0) << name;
 }
 
 } // namespace

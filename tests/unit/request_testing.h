@@ -5,6 +5,7 @@
 #include <string>
 
 #include "requests/dispatch.h"
+#include "tests/unit/formatter_testing.h"
 #include "tests/unit/text_testing.h"
 
 namespace norva::testing {
@@ -13,8 +14,9 @@ class Requesttest : public Texttest {
   public:
     // Runs a handler with the line in Inbuf and the break value of its control character.
     static void Req(Handler handler, const std::string& line) {
-        std::snprintf(Inbuf.data(), Inbuf.size(), "%s", line.c_str());
-        handler(line.c_str(), line[0] == '\'' ? Break::no : Break::yes);
+        std::snprintf(the_formatter.input.Inbuf.data(), the_formatter.input.Inbuf.size(), "%s",
+                      line.c_str());
+        handler(the_formatter, line.c_str(), line[0] == '\'' ? Break::no : Break::yes);
     }
 
     // Whether the diagnostics since the last call contain text.

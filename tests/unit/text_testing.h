@@ -19,6 +19,7 @@
 #include "driver/reset.h"
 #include "output/pass3.h"
 #include "stores/strings.h"
+#include "tests/unit/formatter_testing.h"
 #include "text/pass2.h"
 
 // GCC 12 reports the fields of a recorded call as maybe uninitialized when a vector of calls
@@ -143,59 +144,62 @@ class Texttest : public ::testing::Test {
     static inline std::vector<Call> Calls;
 
     void SetUp() override {
-        Resetstate();
-        Errstream = open_memstream(&errtext_, &errsize_);
-        if (!Patterns[0].prog) Compilepatterns();
+        Resetstate(the_formatter);
+        the_formatter.run.Errstream = open_memstream(&errtext_, &errsize_);
+        if (!Patterns[0].prog) Compilepatterns(the_formatter);
         Startstate();
     }
 
     void TearDown() override {
-        std::fclose(Errstream);
-        Errstream = nullptr;
+        std::fclose(the_formatter.run.Errstream);
+        the_formatter.run.Errstream = nullptr;
         std::free(errtext_);
-        Resetstate();
+        Resetstate(the_formatter);
     }
 
     // What start-up and a typical library give: identity translation, a blank separator, all
     // fonts enabled, fill mode, font R.
     static void Startstate() {
-        for (int i = 0; i < 256; ++i) Xltab[i] = static_cast<unsigned char>(i);
-        Xltab[0] = ' ';
-        Sepstr = Newstr(" ");
-        Seplen = 1;
-        Scalen = 1;
-        Scalev = 1;
-        Scaleu = 1;
-        for (auto& f : Fontab)
+        for (int i = 0; i < 256; ++i) the_formatter.text.Xltab[i] = static_cast<unsigned char>(i);
+        the_formatter.text.Xltab[0] = ' ';
+        the_formatter.env.Sepstr = Newstr(the_formatter, " ");
+        the_formatter.env.Seplen = 1;
+        the_formatter.text.Scalen = 1;
+        the_formatter.text.Scalev = 1;
+        the_formatter.text.Scaleu = 1;
+        for (auto& f : the_formatter.device.Fontab)
             if (f.letter != 0) f.flag = '1';
-        Fill = 1;
-        Font = 'R';
+        the_formatter.env.Fill = 1;
+        the_formatter.env.Font = 'R';
         Calls.clear();
     }
 
     // Starts again from the initial state, keeping the captured diagnostics.
     static void Restart() {
-        std::FILE* errors = Errstream;
-        Resetstate();
-        Errstream = errors;
+        std::FILE* errors = the_formatter.run.Errstream;
+        Resetstate(the_formatter);
+        the_formatter.run.Errstream = errors;
         Startstate();
     }
 
     // Defines the hyphen of the current font.
-    static void Hyphen(const char* bytes = "-", int16_t width = 1) { Lookhyph(bytes, width, 1); }
+    static void Hyphen(const char* bytes = "-", int16_t width = 1) {
+        Lookhyph(the_formatter, bytes, width, 1);
+    }
 
     // Feeds lines to pass 2 as the read loop does (through Inbuf, counted).
     static std::vector<Call> Run(const std::vector<std::string>& lines) {
         for (const auto& l : lines) {
-            std::snprintf(Inbuf.data(), Inbuf.size(), "%s", l.c_str());
-            ++Lineno;
-            Pass2(l.c_str());
+            std::snprintf(the_formatter.input.Inbuf.data(), the_formatter.input.Inbuf.size(), "%s",
+                          l.c_str());
+            ++the_formatter.input.Lineno;
+            Pass2(the_formatter, l.c_str());
         }
         return Calls;
     }
 
     std::string Errors() {
-        std::fflush(Errstream);
+        std::fflush(the_formatter.run.Errstream);
         return std::string(errtext_, errsize_);
     }
 

@@ -7,6 +7,7 @@
 
 #include "device/chars.h"
 #include "requests/requests.h"
+#include "tests/unit/formatter_testing.h"
 #include "tests/unit/request_testing.h"
 
 namespace norva::testing {
@@ -47,15 +48,15 @@ TEST_F(Titletest, ComposesThreeParts) {
 }
 
 TEST_F(Titletest, PageNumberAndLayout) {
-    Pageno = 12;
+    the_formatter.page.Pageno = 12;
     EXPECT_EQ(Title(".tl ''- % -''"), Cat({Blanks(36), "- 12 -", Blanks(36)}));
     EXPECT_EQ(Title(".tl '%%'''"), Cat({"12%", Blanks(75)}));
-    Ttllen = 20;
-    Pageoff = 4;
+    the_formatter.env.Ttllen = 20;
+    the_formatter.page.Pageoff = 4;
     std::string t = Title(".tl 'ab'cd'ef'");
     // g1 = (20 - 8 - 4) / 2 + 1 = 5, g2 = 20 - 4 - 8 - 5 + 2 = 5.
     EXPECT_EQ(t, Cat({Blanks(4), "ab", Blanks(5), "cd", Blanks(5), "ef"}));
-    Pageoff = -3; // no offset blanks when negative
+    the_formatter.page.Pageoff = -3; // no offset blanks when negative
     EXPECT_EQ(Title(".tl 'ab'cd'ef'").substr(0, 2), "ab");
 }
 
@@ -73,21 +74,21 @@ TEST_F(Titletest, RefusesTitlesThatDoNotFit) {
     EXPECT_EQ(Title(".tl '" + std::string(77, 'a') + "'"), "<none>");
     EXPECT_TRUE(Said(" bad 3-part title"));
 
-    Ttllen = 300; // never past the 256-byte line
+    the_formatter.env.Ttllen = 300; // never past the 256-byte line
     EXPECT_EQ(Title(".tl 'a'b'c'"), "<none>");
     EXPECT_TRUE(Said(" bad 3-part title"));
-    Ttllen = 256;
+    the_formatter.env.Ttllen = 256;
     EXPECT_EQ(Title(".tl 'a'b'c'"), "<none>");
-    Ttllen = 255;
+    the_formatter.env.Ttllen = 255;
     EXPECT_EQ(Title(".tl 'a'b'c'").size(), 255u);
-    Ttllen = 254;
+    the_formatter.env.Ttllen = 254;
     EXPECT_EQ(Title(".tl 'a'b'c'").size(), 254u);
     EXPECT_EQ(Title(".tl '" + std::string(253, 'a') + "'"), "<none>");
 
-    Ttllen = 78;
-    Pageoff = 200;
+    the_formatter.env.Ttllen = 78;
+    the_formatter.page.Pageoff = 200;
     EXPECT_EQ(Title(".tl 'a'b'c'"), "<none>");
-    Pageoff = 70; // the gaps would be negative
+    the_formatter.page.Pageoff = 70; // the gaps would be negative
     EXPECT_EQ(Title(".tl 'abcd'efgh'ijkl'"), "<none>");
     EXPECT_TRUE(Said(" bad 3-part title"));
 }
@@ -99,40 +100,42 @@ class Translatetest : public Titletest {
   public:
     void SetUp() override {
         Titletest::SetUp();
-        Lookchar("em", 2, "--", 1);
-        Lookchar("bu", 1, "o\bx", 1);
-        Lookchar("sq", 1, "#", 1);
-        Lookchar("ci", 1, "O", 1);
+        Lookchar(the_formatter, "em", 2, "--", 1);
+        Lookchar(the_formatter, "bu", 1, "o\bx", 1);
+        Lookchar(the_formatter, "sq", 1, "#", 1);
+        Lookchar(the_formatter, "ci", 1, "O", 1);
     }
 
     static std::string Charstr(const char* name) {
-        int16_t i = Lookchar(name, 0, nullptr, 0);
-        return i < 0 ? "<none>" : Chartab[i].str.get();
+        int16_t i = Lookchar(the_formatter, name, 0, nullptr, 0);
+        return i < 0 ? "<none>" : the_formatter.stores.Chartab[i].str.get();
     }
-    static int Charwidth(const char* name) { return Chartab[Lookchar(name, 0, nullptr, 0)].width; }
+    static int Charwidth(const char* name) {
+        return the_formatter.stores.Chartab[Lookchar(the_formatter, name, 0, nullptr, 0)].width;
+    }
 };
 
 TEST_F(Translatetest, CharacterPairs) {
     Req(Dotr, ".tr ab");
-    EXPECT_EQ(Xltab['a'], 'b');
+    EXPECT_EQ(the_formatter.text.Xltab['a'], 'b');
     Req(Dotr, ".tr xyz");
-    EXPECT_EQ(Xltab['x'], 'y');
-    EXPECT_EQ(Xltab['z'], ' ');
+    EXPECT_EQ(the_formatter.text.Xltab['x'], 'y');
+    EXPECT_EQ(the_formatter.text.Xltab['z'], ' ');
     Req(Dotr, ".tr q0");
-    EXPECT_EQ(Xltab['q'], ' ');
-    EXPECT_EQ(Xltab['0'], '0');
+    EXPECT_EQ(the_formatter.text.Xltab['q'], ' ');
+    EXPECT_EQ(the_formatter.text.Xltab['0'], '0');
     Req(Dotr, ".tr 0q");
-    EXPECT_EQ(Xltab['0'], 'q');
+    EXPECT_EQ(the_formatter.text.Xltab['0'], 'q');
     Req(Dotr, ".tr  k"); // the second blank is the first item
-    EXPECT_EQ(Xltab[' '], 'k');
+    EXPECT_EQ(the_formatter.text.Xltab[' '], 'k');
     Req(Dotr, ".tr \\x");
-    EXPECT_EQ(Xltab['\\'], 'x');
+    EXPECT_EQ(the_formatter.text.Xltab['\\'], 'x');
     Req(Dotr, ".tr ma\\");
-    EXPECT_EQ(Xltab['m'], 'a');
-    EXPECT_EQ(Xltab['\\'], ' ');
+    EXPECT_EQ(the_formatter.text.Xltab['m'], 'a');
+    EXPECT_EQ(the_formatter.text.Xltab['\\'], ' ');
     Req(Dotr, ".tr \xe9"
               "e");
-    EXPECT_EQ(Xltab[0xe9], 'e');
+    EXPECT_EQ(the_formatter.text.Xltab[0xe9], 'e');
     Req(Dotr, ".tr ");
     EXPECT_EQ(Errors(), "");
 }
@@ -142,15 +145,15 @@ TEST_F(Translatetest, UnknownTranslation) {
     EXPECT_TRUE(Said(" unknown translation - .tr"));
     Req(Dotr, ".trx ab");
     EXPECT_TRUE(Said(" unknown translation"));
-    EXPECT_EQ(Xltab['a'], 'a');
+    EXPECT_EQ(the_formatter.text.Xltab['a'], 'a');
 }
 
 TEST_F(Translatetest, NamedCharacters) {
     Req(Dotr, ".tr a\\(sq");
-    EXPECT_EQ(Xltab['a'], '#');
+    EXPECT_EQ(the_formatter.text.Xltab['a'], '#');
     Req(Dotr, ".tr b\\(bu");
     EXPECT_TRUE(Said(" bad named character: bu"));
-    EXPECT_EQ(Xltab['b'], 'b');
+    EXPECT_EQ(the_formatter.text.Xltab['b'], 'b');
     Req(Dotr, ".tr b\\(no");
     EXPECT_TRUE(Said(" bad named character: no"));
 
@@ -169,53 +172,53 @@ TEST_F(Translatetest, NamedCharacters) {
     EXPECT_EQ(Charstr("sq"), "#");
     Req(Dotr, ".tr \\(sq");
     EXPECT_EQ(Charstr("sq"), " "); // the list ended: a blank
-    EXPECT_EQ(Nchar, 4);
+    EXPECT_EQ(the_formatter.stores.Nchar, 4);
 }
 
 TEST_F(Translatetest, EarlierPairsStayWhenALaterOneFails) {
     Req(Dotr, ".tr ab\\(zzxcd");
-    EXPECT_EQ(Xltab['a'], 'b');
-    EXPECT_EQ(Xltab['c'], 'd');
+    EXPECT_EQ(the_formatter.text.Xltab['a'], 'b');
+    EXPECT_EQ(the_formatter.text.Xltab['c'], 'd');
     EXPECT_TRUE(Said(" unknown named character: zz"));
 }
 
 TEST_F(Translatetest, InterpolatesStrings) {
-    Lookstr("x", "ab", 1);
-    Lookstr("pq", "c", 1);
-    Lookstr("e", "", 1);
+    Lookstr(the_formatter, "x", "ab", 1);
+    Lookstr(the_formatter, "pq", "c", 1);
+    Lookstr(the_formatter, "e", "", 1);
     Req(Dotr, ".tr \\*x");
-    EXPECT_EQ(Xltab['a'], 'b');
+    EXPECT_EQ(the_formatter.text.Xltab['a'], 'b');
     Req(Dotr, ".tr \\*(pqd");
-    EXPECT_EQ(Xltab['c'], 'd');
+    EXPECT_EQ(the_formatter.text.Xltab['c'], 'd');
     Req(Dotr, ".tr f\\*(pq"); // in the second item
-    EXPECT_EQ(Xltab['f'], 'c');
+    EXPECT_EQ(the_formatter.text.Xltab['f'], 'c');
     Req(Dotr, ".tr g\\*e\\*nh"); // empty and missing strings: skipped
-    EXPECT_EQ(Xltab['g'], 'h');
+    EXPECT_EQ(the_formatter.text.Xltab['g'], 'h');
     Req(Dotr, ".tr \\*e");
     EXPECT_EQ(Errors(), "");
 }
 
 TEST_F(Translatetest, LongAndSelfReferringStrings) {
-    Lookstr("L", std::string(254, 'a').c_str(), 1);
+    Lookstr(the_formatter, "L", std::string(254, 'a').c_str(), 1);
     Req(Dotr, ".tr \\*Lxy");
     EXPECT_TRUE(Said(" string too long: L"));
-    EXPECT_EQ(Xltab['x'], 'y');
-    EXPECT_EQ(Xltab['a'], 'a');
+    EXPECT_EQ(the_formatter.text.Xltab['x'], 'y');
+    EXPECT_EQ(the_formatter.text.Xltab['a'], 'a');
 
-    Lookstr("s", "\\*s", 1); // names itself
+    Lookstr(the_formatter, "s", "\\*s", 1); // names itself
     Req(Dotr, ".tr \\*skl");
     EXPECT_TRUE(Said(" string too long: s"));
-    EXPECT_EQ(Xltab['k'], 'l');
+    EXPECT_EQ(the_formatter.text.Xltab['k'], 'l');
 
-    Lookstr("r", "mn\\*r", 1); // translates and names itself again
+    Lookstr(the_formatter, "r", "mn\\*r", 1); // translates and names itself again
     Req(Dotr, ".tr \\*r");
     EXPECT_TRUE(Said(" string too long: r"));
-    EXPECT_EQ(Xltab['m'], 'n');
+    EXPECT_EQ(the_formatter.text.Xltab['m'], 'n');
 
-    Lookstr("g", "\\*g\\*g", 1); // grows until it does not fit
+    Lookstr(the_formatter, "g", "\\*g\\*g", 1); // grows until it does not fit
     Req(Dotr, ".tr \\*guv");
     EXPECT_TRUE(Said(" string too long: g"));
-    EXPECT_EQ(Xltab['u'], 'v');
+    EXPECT_EQ(the_formatter.text.Xltab['u'], 'v');
 }
 
 } // namespace

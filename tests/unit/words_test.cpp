@@ -6,6 +6,7 @@
 
 #include "stores/registers.h"
 #include "stores/strings.h"
+#include "tests/unit/formatter_testing.h"
 #include "tests/unit/text_testing.h"
 #include "text/words.h"
 
@@ -16,15 +17,15 @@ using ::testing::HasSubstr;
 
 class WordsTest : public Texttest {
   protected:
-    static void Setreg(const char* name, int16_t value) { Looknum(name, value, 1); }
+    static void Setreg(const char* name, int16_t value) { Looknum(the_formatter, name, value, 1); }
     static void Escapestrings() {
-        Devtype = 1;
-        Boldstr = Newstr("<B>");
-        Boldlen = 3;
-        Itstr = Newstr("<I>");
-        Itlen = 3;
-        Romstr = Newstr("<R>");
-        Romlen = 3;
+        the_formatter.device.Devtype = 1;
+        the_formatter.device.Boldstr = Newstr(the_formatter, "<B>");
+        the_formatter.device.Boldlen = 3;
+        the_formatter.device.Itstr = Newstr(the_formatter, "<I>");
+        the_formatter.device.Itlen = 3;
+        the_formatter.device.Romstr = Newstr(the_formatter, "<R>");
+        the_formatter.device.Romlen = 3;
     }
 };
 
@@ -65,23 +66,23 @@ TEST_F(WordsTest, EscapeStringMarking) {
 }
 
 TEST_F(WordsTest, TranslationLooksAtTheInputByte) {
-    Xltab['a'] = 'b';
-    Xltab['1'] = '!';
-    Xltab['.'] = 'x';
+    the_formatter.text.Xltab['a'] = 'b';
+    the_formatter.text.Xltab['1'] = '!';
+    the_formatter.text.Xltab['.'] = 'x';
     Run({"\\fRa \\fBa \\fI1. \\fRa"});
     EXPECT_EQ(Calls,
               (std::vector<Call>{Word("b"), Word("b\bb\bb", 1), Word("_\b!x", 2), Word("b")}));
 }
 
 TEST_F(WordsTest, FontErrorsKeepTheFont) {
-    Fontab[0].flag = '0';
-    Lastfont = 'R';
+    the_formatter.device.Fontab[0].flag = '0';
+    the_formatter.env.Lastfont = 'R';
     Run({"\\f(CWa \\fXb \\fBc \\f(PXd"});
     EXPECT_EQ(Calls, (std::vector<Call>{Word("a"), Word("b"), Word("c"), Word("d")}));
     EXPECT_THAT(Errors(), HasSubstr(": unknown font CW - "));
     EXPECT_THAT(Errors(), HasSubstr(": unknown font X - "));
     EXPECT_THAT(Errors(), HasSubstr(": font undefined B - "));
-    EXPECT_EQ(Font, 'R');
+    EXPECT_EQ(the_formatter.env.Font, 'R');
 }
 
 TEST_F(WordsTest, HiddenHyphenationPoint) {
@@ -113,9 +114,9 @@ TEST_F(WordsTest, BlanksFromARegister) {
 }
 
 TEST_F(WordsTest, StringInterpolation) {
-    Lookstr("s", "two words", 1);
-    Lookstr("t", "<\\*s>", 1);
-    Lookstr("e", "", 1);
+    Lookstr(the_formatter, "s", "two words", 1);
+    Lookstr(the_formatter, "t", "<\\*s>", 1);
+    Lookstr(the_formatter, "e", "", 1);
     Run({"one \\*s", "\\*t!", "a\\*(zzb\\*e"});
     EXPECT_EQ(Calls, (std::vector<Call>{Word("one"), Word("two"), Word("words"), Word("<two"),
                                         Word("words>!"), Gap(2), Word("ab")}));
@@ -126,7 +127,7 @@ TEST_F(WordsTest, InterpolationLengthLimit) {
     // 2 bytes, 252 behind them and the NUL fit the 256 of the rescan area; 253 behind do not.
     for (int rest : {252, 253}) {
         Restart();
-        Lookstr("n", "12", 1);
+        Lookstr(the_formatter, "n", "12", 1);
         Setreg("x", 42);
         std::string tail(std::size_t(rest), 'z');
         Run({"\\*n" + tail, "\\nx" + tail});
@@ -142,7 +143,7 @@ TEST_F(WordsTest, InterpolationLengthLimit) {
 TEST_F(WordsTest, SelfReferenceStopsTheLine) {
     for (const char* value : {"\\*x", "\\*x\\*x", "a \\*x"}) {
         Restart();
-        Lookstr("x", value, 1);
+        Lookstr(the_formatter, "x", value, 1);
         Run({"w \\*x b", "next"});
         EXPECT_EQ(Calls.back(), Word("next")) << value;
         EXPECT_EQ(Calls.front(), Word("w")) << value;
@@ -166,15 +167,15 @@ TEST_F(WordsTest, MarkStoresTheOutputWidth) {
     } cases[] = {{10, 24, 240}, {-1, 24, -24}, {3, 2.5, 7}, {-1, 2.5, -2}};
     for (const auto& c : cases) {
         Restart();
-        Outwid = c.outwid;
-        Scalen = c.scalen;
+        the_formatter.env.Outwid = c.outwid;
+        the_formatter.text.Scalen = c.scalen;
         Run({"\\kxa\\k(yz"});
-        int16_t x = Looknum("x", 0, 0);
-        int16_t yz = Looknum("yz", 0, 0);
+        int16_t x = Looknum(the_formatter, "x", 0, 0);
+        int16_t yz = Looknum(the_formatter, "yz", 0, 0);
         ASSERT_GE(x, 0);
         ASSERT_GE(yz, 0);
-        EXPECT_EQ(Regtab[x].value, c.value);
-        EXPECT_EQ(Regtab[yz].value, c.value);
+        EXPECT_EQ(the_formatter.stores.Regtab[x].value, c.value);
+        EXPECT_EQ(the_formatter.stores.Regtab[yz].value, c.value);
         EXPECT_EQ(Calls, std::vector<Call>{Word("a")});
     }
 }
@@ -195,10 +196,10 @@ TEST_F(WordsTest, NamedCharacters) {
             {"\\fB\\(bu", {Word("*\b*\b*", 1)}},
         },
         [] {
-            Xltab['+'] = '*';
-            Lookchar("bu", 1, "+", 1);
-            Lookchar("em", 2, "--", 1);
-            Lookchar("co", 1, "(c)", 1);
+            the_formatter.text.Xltab['+'] = '*';
+            Lookchar(the_formatter, "bu", 1, "+", 1);
+            Lookchar(the_formatter, "em", 2, "--", 1);
+            Lookchar(the_formatter, "co", 1, "(c)", 1);
         });
 }
 
@@ -210,23 +211,23 @@ TEST_F(WordsTest, EscapesCutShortAtTheLineEnd) {
                            "a\\*(x",  "a\\n",     "a\\n(", "a\\n(x", "a\\h", "a\\h\\",
                            "a\\h\\n", "a\\h\\n(", "a\\k",  "a\\k(",  "a\\s", "a\\s+",
                            "a\\(",    "a\\(e",    "a\\%",  "a\\\""};
-    Lookstr("x", "X", 1);
+    Lookstr(the_formatter, "x", "X", 1);
     for (const char* line : lines) {
         Calls.clear();
         std::size_t n = std::strlen(line) + 1;
         auto exact = std::make_unique<char[]>(n);
         std::memcpy(exact.get(), line, n);
-        Pass2(exact.get());
-        Joinnext = 0;
+        Pass2(the_formatter, exact.get());
+        the_formatter.env.Joinnext = 0;
         ASSERT_FALSE(Calls.empty()) << line;
         ASSERT_TRUE(std::holds_alternative<WordCall>(Calls[0])) << line;
         EXPECT_EQ(std::get<WordCall>(Calls[0]).bytes.substr(0, 1), "a") << line;
     }
-    EXPECT_EQ(Regcount, 0); // a cut-short \k names no register
+    EXPECT_EQ(the_formatter.stores.Regcount, 0); // a cut-short \k names no register
 }
 
 TEST_F(WordsTest, OverstrikeWordLimits) {
-    Fill = 0;
+    the_formatter.env.Fill = 0;
     Run({"\\fB" + std::string(51, 'b'), "\\fI" + std::string(85, 'i')});
     ASSERT_EQ(Calls.size(), 4u);
     ASSERT_TRUE(std::holds_alternative<WordCall>(Calls[0]));
@@ -243,27 +244,27 @@ TEST_F(WordsTest, OverstrikeWordLimits) {
 }
 
 TEST_F(WordsTest, AddwordKeepsWhatFitted) {
-    Font = 'B';
-    Wlen = 250;
-    EXPECT_EQ(Addword("ab", 2), 1);
-    EXPECT_EQ(Wlen, 255);
-    EXPECT_EQ(std::string(Wbuf.data() + 250, 5), "a\ba\ba");
+    the_formatter.env.Font = 'B';
+    the_formatter.env.Wlen = 250;
+    EXPECT_EQ(Addword(the_formatter, "ab", 2), 1);
+    EXPECT_EQ(the_formatter.env.Wlen, 255);
+    EXPECT_EQ(std::string(the_formatter.env.Wbuf.data() + 250, 5), "a\ba\ba");
     EXPECT_THAT(Errors(), HasSubstr(" word too long"));
 }
 
 TEST_F(WordsTest, EndfontNeedsRoomForTheRomanString) {
     Escapestrings();
-    Wfont = 'B';
-    Wlen = 253;
-    Endfont();
-    EXPECT_EQ(Wlen, 253);
-    EXPECT_EQ(Wfont, 'B');
+    the_formatter.env.Wfont = 'B';
+    the_formatter.env.Wlen = 253;
+    Endfont(the_formatter);
+    EXPECT_EQ(the_formatter.env.Wlen, 253);
+    EXPECT_EQ(the_formatter.env.Wfont, 'B');
     EXPECT_THAT(Errors(), HasSubstr(" word too long"));
-    Wlen = 252;
-    Endword();
-    EXPECT_EQ(Wlen, 255);
-    EXPECT_EQ(Wfont, 'R');
-    EXPECT_EQ(std::string(Wbuf.data() + 252), "<R>");
+    the_formatter.env.Wlen = 252;
+    Endword(the_formatter);
+    EXPECT_EQ(the_formatter.env.Wlen, 255);
+    EXPECT_EQ(the_formatter.env.Wfont, 'R');
+    EXPECT_EQ(std::string(the_formatter.env.Wbuf.data() + 252), "<R>");
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+// The formatter that the unit tests drive, one for the test program as the driver makes one for
+// a run. A test that needs formatters of its own makes them.
+#pragma once
+
+#include "base/formatter.h"
+
+namespace norva {
+
+inline Formatter the_formatter;
+
+} // namespace norva
