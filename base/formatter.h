@@ -114,6 +114,19 @@ class Linebuffer {
     std::vector<char> bytes_;
 };
 
+// Conditions and loops of the extended language, as pass 1 reads them.
+struct BlockState {
+    int skip_depth = 0;           // open blocks of a false condition
+    std::vector<bool> ie_results; // results of .ie still waiting for their .el
+    std::string loop_condition;   // the loop being collected
+    std::vector<std::string> loop_body;
+    int loop_depth = 0;     // open blocks of the loop being collected; 0 when none
+    bool loop_first = true; // the first round's answer of the loop being collected
+    int running = 0;        // loops running
+    bool stop_body = false; // .break or .continue: the body stops
+    bool breaking = false;  // .break: the loop stops too
+};
+
 struct InputState {
     Linebuffer Inbuf;
     char Controlchar = '.'; // the control characters of the extended language (.cc, .c2)
@@ -127,6 +140,20 @@ struct InputState {
     std::array<Fileptr, Maxsodepth> Sofile;
     std::array<Strptr, Maxsodepth> Soname;
     std::array<int, Maxsodepth> Soline{};
+
+    BlockState blocks;
+    // Position lines and body lines with their backslash pairs reduced.
+    std::array<char, Workbufsize> work_buffer{};
+    std::string end_marker; // the name that ends the macro being defined: "." for ".."
+    bool ignoring = false;  // .ig: the lines are dropped
+    bool returning = false; // .return: the rest of the macro's body is skipped
+    // Body lines that one input line may take in the extended language, loops included.
+    long spent = 0;
+    bool overspent = false;
+    // Rooms reused from one line to the next.
+    std::string reduced_line;   // a request line with its backslash pairs reduced
+    std::string condition_name; // the name a condition asks about
+    std::string expanded_line;  // a line of a macro body being expanded
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -202,6 +229,12 @@ struct Stores {
 
     std::array<Hyrow, Maxhyph> Hytab{};
     int16_t Nhyph = 0;
+
+    // The rows found by the last searches, by a hash of the name: most names are asked for again
+    // soon, and a hit needs no search.
+    std::array<int, 64> recent_macros{};
+    std::array<int, 64> recent_registers{};
+    std::array<int, 64> recent_chars{};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -296,6 +329,14 @@ struct TextState {
         types.fill('L');
         return types;
     }();
+
+    // Characters defined with .char (any name) and how deep their texts are being set inside
+    // one another, since they may name each other.
+    NameMap<std::string> user_chars;
+    int user_char_depth = 0;
+    bool bad_operand = false;                     // an operand could not be read
+    std::string register_name;                    // the room of a register name being read
+    bool (*pass2_tap)(const char* line) = nullptr; // a test's look at the lines of the text pass
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -408,6 +449,37 @@ struct OutputState {
 };
 
 // ---------------------------------------------------------------------------------------------
+// The environments not in force (.ev).
+
+struct EnvironmentStack {
+    std::map<std::string, Environment> saved; // by name
+    std::string current = "0";
+    std::vector<std::string> previous; // the names .ev without an argument returns to
+};
+
+// ---------------------------------------------------------------------------------------------
+// What a stage above keeps of its own, in types the stage defines: each stage makes its part when
+// it first needs it, and the formatter owns it, so that a new run starts without.
+
+struct StageState {
+    virtual ~StageState() = default;
+};
+
+struct StageStates {
+    std::unique_ptr<StageState> expansions; // input/expand: macro calls being expanded
+    std::unique_ptr<StageState> reader;     // input/reader: the long-line reader
+    std::unique_ptr<StageState> mdoc;       // mdoc/route: the mdoc document being read
+    std::unique_ptr<StageState> tables;     // table/host: the table being gathered
+    std::unique_ptr<StageState> glyphs;     // device/glyphs: the glyph table
+};
+
+// The part of f that a stage keeps in the slot, made on first use.
+template <typename Part> Part& stagePart(std::unique_ptr<StageState>& slot) {
+    if (!slot) slot = std::make_unique<Part>();
+    return static_cast<Part&>(*slot);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The whole state of one run.
 
 struct Formatter {
@@ -416,10 +488,12 @@ struct Formatter {
     InputState input;
     Stores stores;
     Environment env;
+    EnvironmentStack environments;
     TextState text;
     PageState page;
     DeviceState device;
     OutputState output;
+    StageStates stages;
 };
 
 } // namespace norva

@@ -4,12 +4,25 @@
 #include <array>
 #include <compare>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace norva {
 
 struct Formatter;
+
+// Hashes names so that a map keyed by strings is searched with a view, without making a string.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        return std::hash<std::string_view>{}(name);
+    }
+};
+
+template <typename Value>
+using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
 // One or two characters in the specified language, any length in the extended one. Keys order
 // as unsigned bytes with a name before its extensions, which for names of one or two characters

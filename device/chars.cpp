@@ -22,8 +22,8 @@ template <typename Row> void Setrow(Formatter& f, Row& row, const char* str, int
 int Lookchar(Formatter& f, const char* name, int16_t width, const char* str, int16_t define) {
     const std::string_view key = Keyview(f, name);
     // Text asks for the same few characters (\-, \e, \(aq) again and again.
-    static std::array<int, 64> recent{};
-    if (define == 0) return Searchrecent(f.stores.Chartab, f.stores.Nchar, key, recent);
+    if (define == 0)
+        return Searchrecent(f.stores.Chartab, f.stores.Nchar, key, f.stores.recent_chars);
     int at = 0;
     if (Searchname(f.stores.Chartab, f.stores.Nchar, key, at) >= 0) {
         if (define != 0) Setrow(f, f.stores.Chartab[at], str, width);

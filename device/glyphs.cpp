@@ -33,13 +33,6 @@ constexpr std::size_t Expectedglyphs = 1024;  // room for the library file's gly
 constexpr std::size_t Compactfloor = 1 << 16; // a text this small is never compacted
 constexpr std::size_t Maxtext = std::numeric_limits<uint32_t>::max() / 2; // entries' offsets
 
-struct Namehash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-template <typename Value>
-using Namemap = std::unordered_map<std::string, Value, Namehash, std::equal_to<>>;
 
 // A defined name. Its definition (the name, blanks, the code points and, after one blank, the
 // ASCII rendering) lies in the store's text, where a NUL ends it; the glyph itself is made when
@@ -59,7 +52,7 @@ struct Store {
     std::vector<uint32_t> slots; // the names, hashed (open addressing): an entry's index + 1,
                                  // or 0 for a free slot
     std::unordered_map<uint32_t, Glyph> made;          // the glyphs made so far, by entry
-    Namemap<Glyph> computed;                           // "uXXXX" and "charNNN" glyphs made so far
+    NameMap<Glyph> computed;                           // "uXXXX" and "charNNN" glyphs made so far
     std::vector<std::pair<char32_t, uint32_t>> bycode; // code point and entry, by code point
     bool stale = false;                                // bycode must be rebuilt before it is read
 };
@@ -202,7 +195,7 @@ std::string_view Nameof(const Store& store, const Entry& entry) {
 int Findentry(const Store& store, std::string_view name, std::size_t& slot) {
     if (store.slots.empty()) return -1;
     const std::size_t mask = store.slots.size() - 1;
-    const std::size_t hash = Namehash{}(name);
+    const std::size_t hash = NameHash{}(name);
     for (slot = hash & mask;; slot = (slot + 1) & mask) {
         const uint32_t held = store.slots[slot];
         if (held == 0) return -1;
@@ -216,7 +209,7 @@ void Makeroom(Store& store) {
     store.slots.assign(std::max<std::size_t>(store.slots.size() * 2, Expectedglyphs * 2), 0);
     const std::size_t mask = store.slots.size() - 1;
     for (std::size_t i = 0; i < store.entries.size(); ++i) {
-        std::size_t slot = Namehash{}(Nameof(store, store.entries[i])) & mask;
+        std::size_t slot = NameHash{}(Nameof(store, store.entries[i])) & mask;
         while (store.slots[slot] != 0) slot = (slot + 1) & mask;
         store.slots[slot] = static_cast<uint32_t>(i + 1);
     }

@@ -2,14 +2,6 @@
 
 #include "base/state.h"
 #include "device/glyphs.h"
-#include "input/blocks.h"
-#include "input/expand.h"
-#include "input/pass1.h"
-#include "input/reader.h"
-#include "mdoc/route.h"
-#include "requests/requests.h"
-#include "table/host.h"
-#include "text/characters.h"
 
 namespace norva {
 
@@ -21,16 +13,7 @@ void Resetstate(Formatter& f) {
     f = Formatter{};
     f.output.installed_sink = sink;
     f.output.Outstream = stream;
-    // The tables each part keeps of its own.
     Resetglyphs();
-    Resetenvironments();
-    Resetuserchars();
-    Resettables();
-    Mdocreset();
-    Resetblocks();
-    resetExpansion();
-    resetDefinitions();
-    resetReader();
 }
 
 } // namespace norva

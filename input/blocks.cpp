@@ -18,15 +18,6 @@ namespace {
 // Iterations of one loop; beyond them the loop is taken to run away.
 constexpr int Maxiterations = 100000;
 
-int Skipdepth = 0;           // open blocks of a false condition
-std::vector<bool> Ieresults; // results of .ie still waiting for their .el
-std::string Loopcondition;   // the loop being collected
-std::vector<std::string> Loopbody;
-int Loopdepth = 0;     // open blocks of the loop being collected; 0 when none
-bool Loopfirst = true; // the first round's answer of the loop being collected
-int Running = 0;       // loops running, innermost last
-bool Stopbody = false; // .break or .continue: the body stops
-bool Breaking = false; // .break: the loop stops too
 
 struct Loop {
     std::string condition;
@@ -40,9 +31,9 @@ int Net(const char* text) {
 }
 
 void Runloop(Formatter& f, const Loop& loop) {
-    Callsrunnow calls;
-    ++Running;
-    for (int n = 0; !Returning; ++n) {
+    const CallsRunAtOnce calls(f);
+    ++f.input.blocks.running;
+    for (int n = 0; !f.input.returning; ++n) {
         if (n == Maxiterations) {
             Report(f, Warning, Positioned, " while loop runs away", nullptr);
             break;
@@ -56,39 +47,39 @@ void Runloop(Formatter& f, const Loop& loop) {
                 break;
             }
             Route(f, line.c_str());
-            if (Stopbody || Returning) break;
+            if (f.input.blocks.stop_body || f.input.returning) break;
         }
-        Stopbody = false;
-        if (Breaking || Returning || spent) break;
+        f.input.blocks.stop_body = false;
+        if (f.input.blocks.breaking || f.input.returning || spent) break;
     }
-    Breaking = false;
-    --Running;
+    f.input.blocks.breaking = false;
+    --f.input.blocks.running;
 }
 
 } // namespace
 
-void Skipbody(const char* body) {
+void Skipbody(Formatter& f, const char* body) {
     const int net = Net(body);
-    if (net > 0) Skipdepth += net;
+    if (net > 0) f.input.blocks.skip_depth += net;
 }
 
-bool Skipping() {
-    return Skipdepth > 0;
+bool Skipping(Formatter& f) {
+    return f.input.blocks.skip_depth > 0;
 }
 
-void Skipline(const char* line) {
-    Skipdepth += Net(line);
-    if (Skipdepth < 0) Skipdepth = 0;
+void Skipline(Formatter& f, const char* line) {
+    f.input.blocks.skip_depth += Net(line);
+    if (f.input.blocks.skip_depth < 0) f.input.blocks.skip_depth = 0;
 }
 
-void Pushie(bool result) {
-    Ieresults.push_back(result);
+void Pushie(Formatter& f, bool result) {
+    f.input.blocks.ie_results.push_back(result);
 }
 
-bool Popie() {
-    if (Ieresults.empty()) return true; // an .el without its .ie is skipped
-    const bool result = Ieresults.back();
-    Ieresults.pop_back();
+bool Popie(Formatter& f) {
+    if (f.input.blocks.ie_results.empty()) return true; // an .el without its .ie is skipped
+    const bool result = f.input.blocks.ie_results.back();
+    f.input.blocks.ie_results.pop_back();
     return result;
 }
 
@@ -100,53 +91,53 @@ void Beginloop(Formatter& f, const char* condition, const char* body, bool first
         Runloop(f, Loop{std::move(cond), {std::string(body)}, first});
         return;
     }
-    Loopcondition = std::move(cond);
-    Loopfirst = first;
+    f.input.blocks.loop_condition = std::move(cond);
+    f.input.blocks.loop_first = first;
     // The block's first line follows its \{.
     if (body[0] == '\\' && body[1] == '{') body = Skipblanks(body + 2);
-    Loopbody.assign(1, body);
-    Loopdepth = net;
+    f.input.blocks.loop_body.assign(1, body);
+    f.input.blocks.loop_depth = net;
 }
 
-bool Collecting() {
-    return Loopdepth > 0;
+bool Collecting(Formatter& f) {
+    return f.input.blocks.loop_depth > 0;
 }
 
 void Collectline(Formatter& f, const char* line) {
-    Loopbody.emplace_back(line);
-    Loopdepth += Net(line);
-    if (Loopdepth > 0) return;
-    Loopdepth = 0;
-    Loop loop{std::move(Loopcondition), std::move(Loopbody), Loopfirst};
-    Loopbody.clear();
+    f.input.blocks.loop_body.emplace_back(line);
+    f.input.blocks.loop_depth += Net(line);
+    if (f.input.blocks.loop_depth > 0) return;
+    f.input.blocks.loop_depth = 0;
+    Loop loop{std::move(f.input.blocks.loop_condition), std::move(f.input.blocks.loop_body), f.input.blocks.loop_first};
+    f.input.blocks.loop_body.clear();
     Runloop(f, loop);
 }
 
-void Breakloop() {
-    if (Running == 0) return;
-    Stopbody = true;
-    Breaking = true;
+void Breakloop(Formatter& f) {
+    if (f.input.blocks.running == 0) return;
+    f.input.blocks.stop_body = true;
+    f.input.blocks.breaking = true;
 }
 
-void Continueloop() {
-    if (Running == 0) return;
-    Stopbody = true;
+void Continueloop(Formatter& f) {
+    if (f.input.blocks.running == 0) return;
+    f.input.blocks.stop_body = true;
 }
 
-bool Loopstopped() {
-    return Stopbody || Returning;
+bool Loopstopped(Formatter& f) {
+    return f.input.blocks.stop_body || f.input.returning;
 }
 
-void Resetblocks() {
-    Skipdepth = 0;
-    Ieresults.clear();
-    Loopcondition.clear();
-    Loopbody.clear();
-    Loopdepth = 0;
-    Loopfirst = true;
-    Running = 0;
-    Stopbody = false;
-    Breaking = false;
+void Resetblocks(Formatter& f) {
+    f.input.blocks.skip_depth = 0;
+    f.input.blocks.ie_results.clear();
+    f.input.blocks.loop_condition.clear();
+    f.input.blocks.loop_body.clear();
+    f.input.blocks.loop_depth = 0;
+    f.input.blocks.loop_first = true;
+    f.input.blocks.running = 0;
+    f.input.blocks.stop_body = false;
+    f.input.blocks.breaking = false;
 }
 
 } // namespace norva

@@ -99,7 +99,7 @@ bool Startsexpression(char c) {
 bool Loneregister(Formatter& f, const char*& p, bool& result) {
     if (!f.language.Extended || p[0] != '\\' || p[1] != 'n' || p[2] == '+' || p[2] == '-')
         return false;
-    static std::string name; // its room is reused from one condition to the next
+    std::string& name = f.input.condition_name;
     const char* end = Readescname(f, p + 1, name);
     if (name.find('\\') != std::string::npos || (*end != ' ' && *end != '\t' && *end != '\0'))
         return false;

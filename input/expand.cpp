@@ -76,38 +76,44 @@ struct Expansion {
     bool direct = true; // a macro call joins this expansion (else it runs at once)
 };
 
-// The innermost expansion of the extended language, which macro calls join.
-Expansion* Activeex = nullptr;
+// The macro calls of the extended language being expanded.
+struct Expansions final : StageState {
+    // The innermost expansion, which macro calls join.
+    Expansion* active = nullptr;
+    // Expansions that calls have given back, so that a call does not allocate its work buffers
+    // again.
+    std::vector<std::unique_ptr<Expansion>> pool;
+};
 
-// An expansion for one macro call of the extended language, taken from those that earlier
-// calls have given back, so that a call does not allocate its work buffers again.
+Expansions& expansions(Formatter& f) {
+    return stagePart<Expansions>(f.stages.expansions);
+}
+
+// An expansion for one macro call of the extended language, taken from the pool.
 class Pooledexpansion {
   public:
-    Pooledexpansion() {
-        if (Free.empty()) {
+    explicit Pooledexpansion(std::vector<std::unique_ptr<Expansion>>& pool) : pool_(pool) {
+        if (pool_.empty()) {
             held_ = std::make_unique<Expansion>();
         } else {
-            held_ = std::move(Free.back());
-            Free.pop_back();
+            held_ = std::move(pool_.back());
+            pool_.pop_back();
             Linebuf buf = std::move(held_->buf);
             *held_ = Expansion{std::move(buf)};
             held_->buf.cur = 0;
             held_->buf.line = nullptr;
         }
     }
-    ~Pooledexpansion() { Free.push_back(std::move(held_)); }
+    ~Pooledexpansion() { pool_.push_back(std::move(held_)); }
     Pooledexpansion(const Pooledexpansion&) = delete;
     Pooledexpansion& operator=(const Pooledexpansion&) = delete;
     Expansion& operator*() { return *held_; }
 
   private:
-    static inline std::vector<std::unique_ptr<Expansion>> Free;
+    std::vector<std::unique_ptr<Expansion>>& pool_;
     std::unique_ptr<Expansion> held_;
 };
 
-// Body lines that one input line may take in the extended language, loops included.
-long Spent = 0;
-bool Overspent = false;
 
 // Sends ".^= line file" or ".^# line file" (kind '=' or '#') with the current input position.
 // Built by hand, once per macro call on both sides, and cut to the buffer like a formatted text.
@@ -309,7 +315,7 @@ void Return(Formatter& f, Expansion& ex) {
 // Takes the next body line into the work buffer. A released slot means the macro was removed
 // while it ran: the rest of its body is skipped. Returns false when the expansion is complete.
 bool Nextline(Formatter& f, Expansion& ex) {
-    Returning = false;
+    f.input.returning = false;
     for (;;) {
         while (ex.remaining <= 0 && f.stores.Macdepth != ex.basedepth) Return(f, ex);
         if (ex.remaining <= 0) return false;
@@ -336,7 +342,7 @@ bool Nextline(Formatter& f, Expansion& ex) {
 // (each in double quotes), \$# (their number); \\ is left as it is.
 void Substituteext(Formatter& f, Expansion& ex) {
     Workbuf& out = ex.buf.Other();
-    static std::string line; // kept between lines: its room is reused
+    std::string& line = f.input.expanded_line;
     line.clear();
     for (const char* p = ex.buf.line; *p != '\0';) {
         if (p[0] != '\\') {
@@ -447,30 +453,33 @@ void Runmacro(Formatter& f, int row, std::string_view name, const char* rest) {
         rest = interpolated.c_str();
     }
     // Callext splits the arguments into the macro's frame before any line of the body runs.
-    if (Activeex != nullptr && Activeex->direct) {
-        Callext(f, *Activeex, row, name, rest);
+    Expansions& calls = expansions(f);
+    if (calls.active != nullptr && calls.active->direct) {
+        Callext(f, *calls.active, row, name, rest);
         return;
     }
     // The position lines of the specified language tell pass 2 nothing it uses: the extended
     // language leaves them out.
-    Pooledexpansion pooled;
+    Pooledexpansion pooled(calls.pool);
     Expansion& ex = *pooled;
     ex.basedepth = f.stores.Macdepth;
-    Expansion* outer = Activeex;
-    Activeex = &ex;
+    Expansion* outer = calls.active;
+    calls.active = &ex;
     Callext(f, ex, row, name, rest);
     while (Nextline(f, ex)) Process(f, ex);
-    Activeex = outer;
+    calls.active = outer;
     f.stores.Macargcount = outer != nullptr && outer->argc > 0 ? outer->argc - 1 : 0;
 }
 
 void Returnfrommacro(Formatter& f) {
+    Expansion* const Activeex = expansions(f).active;
     if (Activeex == nullptr || f.stores.Macdepth == Activeex->basedepth) return;
     Activeex->remaining = 0;
-    Returning = true;
+    f.input.returning = true;
 }
 
 void Shiftarguments(Formatter& f, int n) {
+    Expansion* const Activeex = expansions(f).active;
     if (Activeex == nullptr || n <= 0) return;
     const int count = Activeex->argc > 0 ? Activeex->argc - 1 : 0;
     n = std::min(n, count);
@@ -481,30 +490,29 @@ void Shiftarguments(Formatter& f, int n) {
     f.stores.Macargcount = Activeex->argc > 0 ? Activeex->argc - 1 : 0;
 }
 
-Callsrunnow::Callsrunnow() : saved(Activeex != nullptr && Activeex->direct) {
-    if (Activeex != nullptr) Activeex->direct = false;
+CallsRunAtOnce::CallsRunAtOnce(Formatter& f) : f_(f) {
+    Expansion* const active = expansions(f_).active;
+    saved_ = active != nullptr && active->direct;
+    if (active != nullptr) active->direct = false;
 }
 
-Callsrunnow::~Callsrunnow() {
-    if (Activeex != nullptr) Activeex->direct = saved;
+CallsRunAtOnce::~CallsRunAtOnce() {
+    Expansion* const active = expansions(f_).active;
+    if (active != nullptr) active->direct = saved_;
 }
 
-void Newinputline() {
-    Spent = 0;
-    Overspent = false;
-    Returning = false;
+void Newinputline(Formatter& f) {
+    f.input.spent = 0;
+    f.input.overspent = false;
+    f.input.returning = false;
 }
 
 bool Spendline(Formatter& f) {
-    if (++Spent <= Maxextexpansion) return true;
-    if (!Overspent) Report(f, Warning, Positioned, " macro expansion too long", nullptr);
-    Overspent = true;
+    if (++f.input.spent <= Maxextexpansion) return true;
+    if (!f.input.overspent) Report(f, Warning, Positioned, " macro expansion too long", nullptr);
+    f.input.overspent = true;
     return false;
 }
 
-void resetExpansion() {
-    Activeex = nullptr;
-    Newinputline();
-}
 
 } // namespace norva

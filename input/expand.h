@@ -22,22 +22,23 @@ void Shiftarguments(Formatter& f, int n);
 
 // While one lives (a loop running its body), macro calls run to their end at once instead of
 // taking their turn after the current line.
-struct Callsrunnow {
-    Callsrunnow();
-    ~Callsrunnow();
-    Callsrunnow(const Callsrunnow&) = delete;
-    Callsrunnow& operator=(const Callsrunnow&) = delete;
-    bool saved;
+class CallsRunAtOnce {
+  public:
+    explicit CallsRunAtOnce(Formatter& f);
+    ~CallsRunAtOnce();
+    CallsRunAtOnce(const CallsRunAtOnce&) = delete;
+    CallsRunAtOnce& operator=(const CallsRunAtOnce&) = delete;
+
+  private:
+    Formatter& f_;
+    bool saved_ = false;
 };
 
 // The extended language bounds the body lines that one input line may take (macros and loops
 // together): a new input line starts a new count; Spendline counts one and is false (after a
 // warning, once) when the bound is passed.
-void Newinputline();
+void Newinputline(Formatter& f);
 bool Spendline(Formatter& f);
 
-// Forgets the expansion in progress and the count of body lines (a new run; a fatal error may
-// have left a run inside a macro).
-void resetExpansion();
 
 } // namespace norva

@@ -23,8 +23,6 @@ namespace norva {
 
 namespace {
 
-// Holds position lines and body lines with their backslash pairs reduced.
-std::array<char, Workbufsize> Workbuf;
 
 // A request line whose two characters after the control character are first and second.
 bool Isrequest(const char* line, char first, char second) {
@@ -93,9 +91,9 @@ void Define(Formatter& f, const char* line) {
 
 // Sends ".^# line file" so that pass 2 knows where the input continues.
 void Sendposition(Formatter& f) {
-    std::snprintf(Workbuf.data(), Workbuf.size(), ".^# %d %s", f.input.Lineno,
+    std::snprintf(f.input.work_buffer.data(), f.input.work_buffer.size(), ".^# %d %s", f.input.Lineno,
                   f.input.Curfile ? f.input.Curfile.get() : "");
-    Pass2(f, Workbuf.data());
+    Pass2(f, f.input.work_buffer.data());
 }
 
 // Appends a body line; a pair of backslashes is stored as one. The specified language keeps
@@ -105,7 +103,7 @@ void Storeline(Formatter& f, const char* line) {
         Addmline(f, f.stores.Defmac, line);
         return;
     }
-    static std::string reduced;
+    std::string& reduced = f.input.reduced_line;
     reduced.clear();
     const std::size_t room = static_cast<std::size_t>(Limit(f, Workbufsize) - 1);
     for (const char* p = line; *p != '\0' && reduced.size() < room; ++p) {
@@ -128,8 +126,6 @@ bool Callsmacro(Formatter& f, const char* line) {
 
 namespace {
 
-std::string Endmarker; // the name that ends the definition: "." for ".."
-bool Ignoring = false; // .ig: the lines are dropped
 
 // Starts collecting the body of the macro named name (appending to it with append) up to the
 // line whose request name is end.
@@ -144,7 +140,7 @@ void Begindefinition(Formatter& f, const std::string& name, std::string_view end
     else
         row = Lookmacro(f, name.c_str(), 1);
     f.stores.Defmac = row;
-    Endmarker = end.empty() ? "." : std::string(end);
+    f.input.end_marker = end.empty() ? "." : std::string(end);
 }
 
 bool Readable(const std::string& path) {
@@ -152,36 +148,36 @@ bool Readable(const std::string& path) {
     return file != nullptr;
 }
 
-bool Isendline(const char* line) {
+bool Isendline(Formatter& f, const char* line) {
     if (!isControl(line[0])) return false;
     const char* p = Skipblanks(line + 1);
-    return Readword(p) == Endmarker;
+    return Readword(p) == f.input.end_marker;
 }
 
 } // namespace
 
 bool Defining(Formatter& f) {
-    return f.stores.Defmac != -1 || Ignoring;
+    return f.stores.Defmac != -1 || f.input.ignoring;
 }
 
 void Endunclosed(Formatter& f) {
     const char* what = nullptr;
     if (f.stores.Defmac != -1)
         what = " macro definition not ended at the end of the input";
-    else if (Skipping() || Collecting())
+    else if (Skipping(f) || Collecting(f))
         what = " block not closed at the end of the input";
     if (what == nullptr) return;
     Report(f, Warning, Plain, what, nullptr);
     f.stores.Defmac = -1;
-    Resetblocks();
+    Resetblocks(f);
 }
 
 void Defineline(Formatter& f, const char* line) {
-    if (!Isendline(line)) {
-        if (!Ignoring) Storeline(f, line);
+    if (!Isendline(f, line)) {
+        if (!f.input.ignoring) Storeline(f, line);
         return;
     }
-    Ignoring = false;
+    f.input.ignoring = false;
     f.stores.Defmac = -1;
 }
 
@@ -190,8 +186,8 @@ bool Definerequest(Formatter& f, std::string_view request, const char* rest) {
     const bool append = request == "am" || request == "am1" || request == "ami";
     if (request == "ig") {
         std::string_view end = Readword(rest);
-        Ignoring = true;
-        Endmarker = end.empty() ? "." : std::string(end);
+        f.input.ignoring = true;
+        f.input.end_marker = end.empty() ? "." : std::string(end);
         return true;
     }
     if (!define && !append) return false;
@@ -239,10 +235,6 @@ void Nextfile(Formatter& f, const std::string& name) {
     f.input.Skiprest = false;
 }
 
-void resetDefinitions() {
-    Endmarker.clear();
-    Ignoring = false;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -252,7 +244,7 @@ void Pass1(Formatter& f, const char* line) {
         if (f.language.Extended && !f.run.Endmacro.empty()) {
             const std::string call = "." + f.run.Endmacro;
             f.run.Endmacro.clear();
-            Newinputline();
+            Newinputline(f);
             Route(f, call.c_str());
         }
         if (f.language.Extended) {
@@ -267,7 +259,7 @@ void Pass1(Formatter& f, const char* line) {
             Setposition(f, line);
             return;
         }
-        Newinputline();
+        Newinputline(f);
         Route(f, line);
         return;
     }

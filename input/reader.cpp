@@ -16,9 +16,12 @@ namespace {
 
 enum class Encoding { Guess, Latin1, Utf8 };
 
-class Reader {
+class Reader final : public StageState {
   public:
-    ~Reader() { std::free(chunk_); }
+    Reader() = default;
+    ~Reader() override { std::free(chunk_); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     const std::string* Read(Formatter& f, std::FILE* stream) {
         if (stream != stream_) {
@@ -44,13 +47,6 @@ class Reader {
         if (++lines_ <= 2) Declaration();
         Recode();
         return &line_;
-    }
-
-    void forgetStream() {
-        line_.clear();
-        stream_ = nullptr;
-        lines_ = 0;
-        encoding_ = Encoding::Guess;
     }
 
   private:
@@ -136,16 +132,10 @@ class Reader {
     Encoding encoding_ = Encoding::Guess;
 };
 
-Reader Lines;
-
 } // namespace
 
 const std::string* Readlongline(Formatter& f, std::FILE* stream) {
-    return Lines.Read(f, stream);
-}
-
-void resetReader() {
-    Lines.forgetStream();
+    return stagePart<Reader>(f.stages.reader).Read(f, stream);
 }
 
 } // namespace norva

@@ -21,8 +21,6 @@
 
 namespace norva {
 
-bool Returning = false;
-
 namespace {
 
 // A line whose only content is the escapes that open and close blocks: it shows nothing.
@@ -40,7 +38,7 @@ bool Onlybraces(const char* p) {
 // skipped with the block it opens when not.
 void Body(Formatter& f, bool taken, const char* body) {
     if (!taken) {
-        Skipbody(body);
+        Skipbody(f, body);
         return;
     }
     if (body[0] == '\\' && body[1] == '{') body = Skipblanks(body + 2);
@@ -90,12 +88,12 @@ bool Control(Formatter& f, const Request& r) {
     if (name == "if" || name == "ie") {
         const char* p = r.rest;
         const bool taken = Condition(f, p);
-        if (name == "ie") Pushie(taken);
+        if (name == "ie") Pushie(f, taken);
         Body(f, taken, p);
         return true;
     }
     if (name == "el") {
-        Body(f, !Popie(), Skipblanks(r.rest));
+        Body(f, !Popie(f), Skipblanks(r.rest));
         return true;
     }
     if (name == "while") {
@@ -105,9 +103,9 @@ bool Control(Formatter& f, const Request& r) {
         Beginloop(f, condition, body, first);
         return true;
     }
-    if (name == "TS") return Begintable(), true;
-    if (name == "break") return Breakloop(), true;
-    if (name == "continue") return Continueloop(), true;
+    if (name == "TS") return Begintable(f), true;
+    if (name == "break") return Breakloop(f), true;
+    if (name == "continue") return Continueloop(f), true;
     if (name == "return") return Returnfrommacro(f), true;
     if (name == "shift") return Shiftarguments(f, Count(r.rest)), true;
     return Definerequest(f, name, r.rest) || Inputrequest(f, name, r.rest);
@@ -175,15 +173,15 @@ void Route(Formatter& f, const char* line) {
         Defineline(f, line);
         return;
     }
-    if (Skipping()) {
-        Skipline(line);
+    if (Skipping(f)) {
+        Skipline(f, line);
         return;
     }
-    if (Collecting()) {
+    if (Collecting(f)) {
         Collectline(f, line);
         return;
     }
-    if (Gatheringtable()) {
+    if (Gatheringtable(f)) {
         Gathertableline(f, line);
         return;
     }

@@ -9,7 +9,5 @@ struct Formatter;
 
 void Route(Formatter& f, const char* line);
 
-// Set by .return until the macro it ends has given up its level.
-extern bool Returning;
 
 } // namespace norva

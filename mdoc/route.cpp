@@ -14,18 +14,26 @@ namespace norva {
 
 namespace {
 
-bool On = false;
-std::unique_ptr<Mdoc> Document;
-bool Ended = false;    // a document has ended in this run
-bool Fromcall = false; // switched on by the document's first line: off again at its end
-std::string Joined;    // the parts of a line continued with a backslash at the end
-std::string Held;      // the whole continued line
+// The stage's part of the formatter.
+struct MdocRun final : StageState {
+    bool on = false;
+    std::unique_ptr<Mdoc> document;
+    bool ended = false;     // a document has ended in this run
+    bool from_call = false; // switched on by the document's first line: off again at its end
+    std::string joined;     // the parts of a line continued with a backslash at the end
+    std::string held;       // the whole continued line
+};
+
+MdocRun& mdocRun(Formatter& f) {
+    return stagePart<MdocRun>(f.stages.mdoc);
+}
 
 Mdoc& Current(Formatter& f) {
-    if (Document) return *Document;
-    Document = std::make_unique<Mdoc>();
-    if (Ended) Pass2(f, ".bp"); // a later document begins on a page of its own
-    return *Document;
+    MdocRun& run = mdocRun(f);
+    if (run.document) return *run.document;
+    run.document = std::make_unique<Mdoc>();
+    if (run.ended) Pass2(f, ".bp"); // a later document begins on a page of its own
+    return *run.document;
 }
 
 bool Iscontrol(std::string_view line) {
@@ -48,9 +56,10 @@ bool Callsdefined(Formatter& f, std::string_view line) {
 } // namespace
 
 void Mdocswitch(Formatter& f, int on) {
-    On = on != 0;
-    Fromcall = on == 2;
-    if (!Fromcall) return;
+    MdocRun& run = mdocRun(f);
+    run.on = on != 0;
+    run.from_call = on == 2;
+    if (!run.from_call) return;
     Formatterhost host(f);
     Current(f).Line(f.input.Inbuf.data(), host);
 }
@@ -63,24 +72,25 @@ bool Continues(std::string_view line) {
 }
 
 bool Mdocroute(Formatter& f, const char* text) {
-    if (!On) return false;
+    MdocRun& run = mdocRun(f);
+    if (!run.on) return false;
     Formatterhost host(f);
     std::string_view line(text);
     bool own = !Iscontrol(line) || Mdoc::Ismacroline(line);
-    if (!Joined.empty() || (Continues(line) && own)) {
-        Joined += line;
+    if (!run.joined.empty() || (Continues(line) && own)) {
+        run.joined += line;
         if (Continues(line)) {
-            Joined.pop_back();
+            run.joined.pop_back();
             return true;
         }
-        Held = std::move(Joined);
-        Joined.clear();
-        line = Held;
+        run.held = std::move(run.joined);
+        run.joined.clear();
+        line = run.held;
     }
     if (line == ".^e") {
         if (f.input.Sodepth == 0) {
             Mdocend(f);
-            if (Fromcall) On = false;
+            if (run.from_call) run.on = false;
         }
         return false;
     }
@@ -98,24 +108,17 @@ bool Mdocroute(Formatter& f, const char* text) {
     return false;
 }
 
-bool Mdocon() {
-    return On;
-}
-
-void Mdocreset() {
-    On = false;
-    Ended = false;
-    Fromcall = false;
-    Document.reset();
-    Joined.clear();
+bool Mdocon(Formatter& f) {
+    return mdocRun(f).on;
 }
 
 void Mdocend(Formatter& f) {
-    if (!Document) return;
+    MdocRun& run = mdocRun(f);
+    if (!run.document) return;
     Formatterhost host(f);
-    Document->End(host);
-    Document.reset();
-    Ended = true;
+    run.document->End(host);
+    run.document.reset();
+    run.ended = true;
 }
 
 } // namespace norva

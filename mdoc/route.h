@@ -18,12 +18,9 @@ void Mdocswitch(Formatter& f, int on);
 bool Mdocroute(Formatter& f, const char* line);
 
 // True while the stage is on.
-bool Mdocon();
+bool Mdocon(Formatter& f);
 
 // The end of all input: the stage finishes its document.
 void Mdocend(Formatter& f);
-
-// The stage off and without a document, as at the start of a run.
-void Mdocreset();
 
 } // namespace norva

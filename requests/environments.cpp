@@ -37,36 +37,33 @@ Environment Fresh(Formatter& f, const Environment& in_force) {
     return env;
 }
 
-std::map<std::string, Environment> Saved; // environments not in force
-std::string Current = "0";
-std::vector<std::string> Previous;
 
 // Puts the named environment in force and keeps the one in force under its name.
 void Switch(Formatter& f, const std::string& name) {
-    if (name == Current) return;
+    if (name == f.environments.current) return;
     Environment& in_force = f.env;
-    auto kept = Saved.extract(name);
+    auto kept = f.environments.saved.extract(name);
     Environment next = kept.empty() ? Fresh(f, in_force) : std::move(kept.mapped());
-    Saved.insert_or_assign(Current, std::move(in_force));
+    f.environments.saved.insert_or_assign(f.environments.current, std::move(in_force));
     in_force = std::move(next);
-    Current = name;
+    f.environments.current = name;
 }
 
 } // namespace
 
 void Pushenvironment(Formatter& f, const std::string& name) {
-    if (Previous.size() == Maxevdepth) {
+    if (f.environments.previous.size() == Maxevdepth) {
         Report(f, Warning, Positioned, " environments nested too deep", nullptr);
         return;
     }
-    Previous.push_back(Current);
+    f.environments.previous.push_back(f.environments.current);
     Switch(f, name);
 }
 
 void Popenvironment(Formatter& f) {
-    if (Previous.empty()) return;
-    const std::string back = std::move(Previous.back());
-    Previous.pop_back();
+    if (f.environments.previous.empty()) return;
+    const std::string back = std::move(f.environments.previous.back());
+    f.environments.previous.pop_back();
     Switch(f, back);
 }
 
@@ -80,10 +77,5 @@ void Doev(Formatter& f, const char* line, Break) {
         Pushenvironment(f, name);
 }
 
-void Resetenvironments() {
-    Saved.clear();
-    Current.assign(1, '0');
-    Previous.clear();
-}
 
 } // namespace norva

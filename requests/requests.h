@@ -65,7 +65,6 @@ void Doev(Formatter& f, const char* line, Break brk);
 // The formatter's own use: switches to the environment name as .ev does, and back.
 void Pushenvironment(Formatter& f, const std::string& name);
 void Popenvironment(Formatter& f);
-void Resetenvironments();
 
 // Titles and translation.
 void Dotl(Formatter& f, const char* line, Break brk);

@@ -165,14 +165,14 @@ void Dochar(Formatter& f, const char* line, Break) {
     Readword(p);
     const std::string name = Charname(f, p);
     if (name.empty()) return;
-    Defineuserchar(name, Stringvalue(p));
+    Defineuserchar(f, name, Stringvalue(p));
 }
 
 void Dorchar(Formatter& f, const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
     for (std::string name = Charname(f, p); !name.empty(); name = Charname(f, p))
-        Removeuserchar(name);
+        Removeuserchar(f, name);
 }
 
 } // namespace norva

@@ -132,7 +132,7 @@ void Translatenamed(Formatter& f, const Tritem& from, const Tritem& to) {
         // The extended language's named characters come from the glyph table: the translated
         // one becomes a character defined as the other, as .char defines one.
         const std::string name(from.name.data());
-        Defineuserchar(name,
+        Defineuserchar(f, name,
                        to.named ? "\\[" + std::string(to.name.data()) + "]" : std::string(1, to.c));
         return;
     }

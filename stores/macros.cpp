@@ -57,8 +57,7 @@ int Findmacro(Formatter& f, std::string_view name) {
     if (!f.language.Extended) name = name.substr(0, 2);
     if (!f.stores.Macknown.test(Knownbit(name))) return -1;
     // Pages call a few macros over and over.
-    static std::array<int, 64> recent{};
-    return Searchrecent(f.stores.Mactab, f.stores.Macount, name, recent);
+    return Searchrecent(f.stores.Mactab, f.stores.Macount, name, f.stores.recent_macros);
 }
 
 void Delmacro(Formatter& f, int index) {

@@ -26,8 +26,7 @@ int Looknum(Formatter& f, const char* name, int value, int16_t set) {
 
 int Findnum(Formatter& f, std::string_view name) {
     // Pages read a few registers over and over.
-    static std::array<int, 64> recent{};
-    return Searchrecent(f.stores.Regtab, f.stores.Regcount, name, recent);
+    return Searchrecent(f.stores.Regtab, f.stores.Regcount, name, f.stores.recent_registers);
 }
 
 void Delnum(Formatter& f, int index) {

@@ -73,7 +73,7 @@ class Formatterhost : public Tablehost {
 
     // A page of the mdoc language has no blank line before a table, only a break.
     void Gap() override {
-        if (Mdocon())
+        if (Mdocon(f_))
             sendCommand(f_, Command::flush, Break::yes);
         else if (!Blankpending(f_))
             sendCommand(f_, Command::space, Break::yes);
@@ -106,13 +106,21 @@ class Formatterhost : public Tablehost {
     Formatter& f_;
 };
 
-std::vector<Tableline> Lines;
-bool Gathering = false;
+// The table being gathered, the stage's part of the formatter.
+struct TableRun final : StageState {
+    std::vector<Tableline> lines;
+    bool gathering = false;
+};
+
+TableRun& tableRun(Formatter& f) {
+    return stagePart<TableRun>(f.stages.tables);
+}
 
 void Layout(Formatter& f, bool endmissing) {
+    TableRun& run = tableRun(f);
     std::vector<Tableline> lines;
-    lines.swap(Lines);
-    Gathering = false;
+    lines.swap(run.lines);
+    run.gathering = false;
     Formatterhost host(f);
     Runtable(lines, host, endmissing);
 }
@@ -126,13 +134,14 @@ bool Isend(const char* line) {
 
 } // namespace
 
-void Begintable() {
-    Lines.clear();
-    Gathering = true;
+void Begintable(Formatter& f) {
+    TableRun& run = tableRun(f);
+    run.lines.clear();
+    run.gathering = true;
 }
 
-bool Gatheringtable() {
-    return Gathering;
+bool Gatheringtable(Formatter& f) {
+    return tableRun(f).gathering;
 }
 
 void Gathertableline(Formatter& f, const char* line) {
@@ -140,16 +149,11 @@ void Gathertableline(Formatter& f, const char* line) {
         Layout(f, false);
         return;
     }
-    Lines.push_back({line, f.input.Lineno});
+    tableRun(f).lines.push_back({line, f.input.Lineno});
 }
 
 void Endtables(Formatter& f) {
-    if (Gathering) Layout(f, true);
-}
-
-void Resettables() {
-    Lines.clear();
-    Gathering = false;
+    if (tableRun(f).gathering) Layout(f, true);
 }
 
 } // namespace norva

@@ -7,14 +7,12 @@ namespace norva {
 struct Formatter;
 
 // .TS: the lines that follow, up to .TE, belong to a table.
-void Begintable();
+void Begintable(Formatter& f);
 // True while a table's lines are being gathered.
-bool Gatheringtable();
+bool Gatheringtable(Formatter& f);
 // One line of the table; .TE ends it and lays the table out.
 void Gathertableline(Formatter& f, const char* line);
 // The end of the input: a table still being gathered is laid out, with a warning.
 void Endtables(Formatter& f);
-// Forgets a table being gathered (a new run).
-void Resettables();
 
 } // namespace norva

@@ -17,13 +17,6 @@ namespace {
 
 constexpr char32_t Nobreakspace = 0xA0;
 
-// Lookups by string_view without making a string.
-struct Namehash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-        return std::hash<std::string_view>{}(name);
-    }
-};
 
 // Bytes that may follow at p, up to the longest sequence, without reading past the end.
 std::string_view Sequence(const char* p) {
@@ -53,41 +46,34 @@ Step Append(Formatter& f, Scan& s, const std::string& bytes, int width) {
     return Step::Go;
 }
 
-std::unordered_map<std::string, std::string, Namehash, std::equal_to<>> Userchars;
-// Characters defined with .char being set inside one another: their texts may name each other.
-int userchar_depth = 0;
 
 } // namespace
 
-const std::string* Userchar(std::string_view name) {
-    if (Userchars.empty()) return nullptr;
-    const auto found = Userchars.find(name);
-    return found != Userchars.end() ? &found->second : nullptr;
+const std::string* Userchar(Formatter& f, std::string_view name) {
+    if (f.text.user_chars.empty()) return nullptr;
+    const auto found = f.text.user_chars.find(name);
+    return found != f.text.user_chars.end() ? &found->second : nullptr;
 }
 
-void Defineuserchar(std::string_view name, std::string_view text) {
+void Defineuserchar(Formatter& f, std::string_view name, std::string_view text) {
     if (text.empty() && name.empty()) return;
-    Userchars[std::string(name)] = text;
+    f.text.user_chars[std::string(name)] = text;
 }
 
-void Removeuserchar(std::string_view name) {
-    const auto found = Userchars.find(name);
-    if (found != Userchars.end()) Userchars.erase(found);
+void Removeuserchar(Formatter& f, std::string_view name) {
+    const auto found = f.text.user_chars.find(name);
+    if (found != f.text.user_chars.end()) f.text.user_chars.erase(found);
 }
 
-void Resetuserchars() {
-    Userchars.clear();
-    userchar_depth = 0;
-}
 
 bool Namedtext(Formatter& f, std::string_view name, std::string& bytes, int& width) {
-    if (const std::string* text = Userchar(name)) {
+    if (const std::string* text = Userchar(f, name)) {
         // A character defined with .char is its text, set as text (to a bounded depth, since
         // its text may name it again).
-        if (userchar_depth >= 20) return false;
-        ++userchar_depth;
+        if (f.text.user_char_depth >= 20) return false;
+        ++f.text.user_char_depth;
         const Piece piece = Formatpiece(f, *text);
-        --userchar_depth;
+        --f.text.user_char_depth;
         bytes = piece.bytes;
         width = piece.width;
         return true;

@@ -13,10 +13,9 @@ struct Formatter;
 
 // Characters defined with .char: the text that stands for each (null when none), defined and
 // removed by name.
-const std::string* Userchar(std::string_view name);
-void Defineuserchar(std::string_view name, std::string_view text);
-void Removeuserchar(std::string_view name);
-void Resetuserchars();
+const std::string* Userchar(Formatter& f, std::string_view name);
+void Defineuserchar(Formatter& f, std::string_view name, std::string_view text);
+void Removeuserchar(Formatter& f, std::string_view name);
 
 // The rendering of a named character: one defined with .char, the glyph table's (UTF-8 or ASCII, as
 // the locale is), else the device's character; false when the name is unknown.

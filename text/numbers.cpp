@@ -106,7 +106,7 @@ double Readescape(Formatter& f, const char*& p) {
     }
     if (letter == 'n' && f.language.Extended) {
         const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
-        static std::string name; // its room is reused from one register to the next
+        std::string& name = f.text.register_name;
         p = Readname(f, sign ? p + 2 : p + 1, name);
         int value = 0;
         Registervalue(f, name, sign, value);
@@ -141,8 +141,6 @@ double Readescape(Formatter& f, const char*& p) {
     return 0;
 }
 
-// Set when an operand of the extended language could not be read.
-bool Badoperand = false;
 
 double Readoperand(Formatter& f, const char*& p) {
     if (f.language.Extended) {
@@ -158,7 +156,7 @@ double Readoperand(Formatter& f, const char*& p) {
         Report(f, Warning, Positioned, text.data(), nullptr);
         // The extended language gives up the expression at its first bad operand, as the peers
         // do: one message, not one for each character that follows.
-        if (f.language.Extended) Badoperand = true;
+        if (f.language.Extended) f.text.bad_operand = true;
     }
     if (*p != '\0') ++p;
     return 0;
@@ -392,8 +390,8 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
         } else {
             if (f.language.Extended && depth > 0) p = Skipblanks(p);
             operand = Readoperand(f, p);
-            if (Badoperand) {
-                Badoperand = false;
+            if (f.text.bad_operand) {
+                f.text.bad_operand = false;
                 return false;
             }
         }

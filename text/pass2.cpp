@@ -25,7 +25,6 @@
 
 namespace norva {
 
-bool (*Pass2tap)(const char* line) = nullptr;
 
 namespace {
 
@@ -335,7 +334,7 @@ void Scanpath(Formatter& f, const char* line) {
 }
 
 void Pass2(Formatter& f, const char* line) {
-    if (Pass2tap && Pass2tap(line)) return;
+    if (f.text.pass2_tap && f.text.pass2_tap(line)) return;
     if (line == nullptr) {
         sendCommand(f, Command::need, Break::yes, nullptr, 999);
         return;

@@ -31,7 +31,7 @@ class Inputtest : public ::testing::Test {
         if (!Patterns[0].prog) Compilepatterns(the_formatter);
         Seen.clear();
         Onpass2 = nullptr;
-        Pass2tap = [](const char* line) {
+        the_formatter.text.pass2_tap = [](const char* line) {
             if (Onpass2 && line) Onpass2(line);
             Seen.emplace_back(line ? line : "<null>");
             return true;
@@ -39,7 +39,7 @@ class Inputtest : public ::testing::Test {
     }
 
     void TearDown() override {
-        Pass2tap = nullptr;
+        the_formatter.text.pass2_tap = nullptr;
         Onpass2 = nullptr;
         std::fclose(the_formatter.run.Errstream);
         the_formatter.run.Errstream = nullptr;

@@ -72,13 +72,13 @@ TEST_F(Pass2Test, EndOfInputNeedsTheRestOfThePage) {
 TEST_F(Pass2Test, TapConsumesLines) {
     static std::vector<std::string> seen;
     seen.clear();
-    Pass2tap = [](const char* line) {
+    the_formatter.text.pass2_tap = [](const char* line) {
         seen.emplace_back(line ? line : "<null>");
         return true;
     };
     Run({"a b", ".br"});
     Pass2(the_formatter, nullptr);
-    Pass2tap = nullptr;
+    the_formatter.text.pass2_tap = nullptr;
     EXPECT_EQ(seen, (std::vector<std::string>{"a b", ".br", "<null>"}));
     EXPECT_TRUE(Calls.empty());
 }
