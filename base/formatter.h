@@ -18,6 +18,7 @@
 
 #include "base/command.h"
 #include "base/key.h"
+#include "regex/regex.h"
 
 namespace norva {
 
@@ -458,6 +459,14 @@ struct EnvironmentStack {
 };
 
 // ---------------------------------------------------------------------------------------------
+// The line patterns (base/patterns) compiled so far: each is compiled when it is first needed.
+
+struct CompiledPatterns {
+    std::array<std::unique_ptr<Cprog>, Npatterns> prog;
+    std::array<bool, Npatterns> compiled{}; // compiled, or failed to compile, already
+};
+
+// ---------------------------------------------------------------------------------------------
 // What a stage above keeps of its own, in types the stage defines: each stage makes its part when
 // it first needs it, and the formatter owns it, so that a new run starts without.
 
@@ -493,6 +502,7 @@ struct Formatter {
     PageState page;
     DeviceState device;
     OutputState output;
+    CompiledPatterns patterns;
     StageStates stages;
 };
 

@@ -8,43 +8,42 @@
 
 namespace norva {
 
-std::array<Patrow, Npatterns> Patterns{{
-    {R"(^[.'](i[ef]|el))", nullptr},
-    {R"(^[.']i[ef] !)", nullptr},
-    {R"(^[.']i[ef] !?\\n\(\.\$(>|>=|=|<|<=)[0-9] )", nullptr},
-    {R"(^[.']i[ef] !?'\\\$[0-9]'[^']*' )", nullptr},
-    {R"(^[.']i[ef] !?[nt] )", nullptr},
-    {R"(\\\$[0-9])", nullptr},
-    {"^[ \t]*$", nullptr},
-    {"\\\\|\t|-|  ", nullptr},
-    {R"([.!?:][]\)'\"\*]*$)", nullptr},
-    {",fP", nullptr},
-    {",tP", nullptr},
-    {"^(ta|ll|ls|lt|in|ti|po|ne|sp|pl|nr)", nullptr},
-    {"^(ll|ls|lt|in|ti|po|pl)", nullptr},
-    {R"([]\)'\"\*])", nullptr},
-    {"^(LH|CH|RH|LF|CF|RF)", nullptr},
-    {R"(^[.']i[ef])", nullptr},
-}};
+const std::array<const char*, Npatterns> Patterntexts{
+    R"(^[.'](i[ef]|el))",
+    R"(^[.']i[ef] !)",
+    R"(^[.']i[ef] !?\\n\(\.\$(>|>=|=|<|<=)[0-9] )",
+    R"(^[.']i[ef] !?'\\\$[0-9]'[^']*' )",
+    R"(^[.']i[ef] !?[nt] )",
+    R"(\\\$[0-9])",
+    "^[ \t]*$",
+    "\\\\|\t|-|  ",
+    R"([.!?:][]\)'\"\*]*$)",
+    ",fP",
+    ",tP",
+    "^(ta|ll|ls|lt|in|ti|po|ne|sp|pl|nr)",
+    "^(ll|ls|lt|in|ti|po|pl)",
+    R"([]\)'\"\*])",
+    "^(LH|CH|RH|LF|CF|RF)",
+    R"(^[.']i[ef])",
+};
 
 namespace {
 
-void Compile(Formatter& f, Patrow& row) {
-    row.compiled = true;
-    row.prog = regcomp(row.text);
-    if (!row.prog) Report(f, Warning, Plain, row.text, " regcomp failure");
+void Compile(Formatter& f, int pattern) {
+    f.patterns.compiled[pattern] = true;
+    f.patterns.prog[pattern] = regcomp(Patterntexts[pattern]);
+    if (!f.patterns.prog[pattern]) Report(f, Warning, Plain, Patterntexts[pattern], " regcomp failure");
 }
 
 } // namespace
 
 void Compilepatterns(Formatter& f) {
-    for (auto& row : Patterns) Compile(f, row);
+    for (int pattern = 0; pattern < Npatterns; ++pattern) Compile(f, pattern);
 }
 
 int16_t Matchpat(Formatter& f, int pattern, const char* subject) {
-    Patrow& row = Patterns[pattern];
-    if (!row.compiled) Compile(f, row);
-    Cprog* prog = row.prog.get();
+    if (!f.patterns.compiled[pattern]) Compile(f, pattern);
+    Cprog* prog = f.patterns.prog[pattern].get();
     return prog ? regmatch(prog, subject) : 0;
 }
 

@@ -6,12 +6,8 @@
 
 namespace norva {
 
-struct Patrow {
-    const char* text;
-    std::unique_ptr<Cprog> prog; // null until the pattern is first needed
-    bool compiled = false;       // compiled (or failed to compile) already
-};
-extern std::array<Patrow, Npatterns> Patterns;
+// The patterns as text; each formatter compiles those it needs (CompiledPatterns).
+extern const std::array<const char*, Npatterns> Patterntexts;
 
 // Pattern numbers, in table order.
 enum Pat : int {

@@ -51,7 +51,7 @@ using Programs = std::array<std::unique_ptr<norva::Cprog>, norva::Npatterns>;
 Programs Compiletable() {
     Programs progs;
     for (std::size_t row = 0; row < progs.size(); ++row)
-        progs[row] = norva::regcomp(norva::Patterns[row].text);
+        progs[row] = norva::regcomp(norva::Patterntexts[row]);
     return progs;
 }
 
@@ -69,7 +69,7 @@ void BM_TableOverPage(benchmark::State& state) {
 BENCHMARK(BM_TableOverPage);
 
 void BM_RowOverPage(benchmark::State& state) {
-    auto prog = norva::regcomp(norva::Patterns[static_cast<std::size_t>(state.range(0))].text);
+    auto prog = norva::regcomp(norva::Patterntexts[static_cast<std::size_t>(state.range(0))]);
     for (auto _ : state) {
         int matches = 0;
         for (const char* line : kPage) matches += norva::regexec(prog.get(), line);

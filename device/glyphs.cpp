@@ -43,7 +43,8 @@ struct Entry {
     uint32_t namelen; // the bytes of the name
 };
 
-struct Store {
+// The glyph table: the device's part of the formatter.
+struct Store final : StageState {
     std::string text;            // the definitions, each ending in a NUL, and the table file's
                                  // other lines
     std::size_t garbage = 0;     // bytes of the text that no entry holds
@@ -57,9 +58,8 @@ struct Store {
     bool stale = false;                                // bycode must be rebuilt before it is read
 };
 
-Store& Glyphs() {
-    static Store store;
-    return store;
+Store& Glyphs(Formatter& f) {
+    return stagePart<Store>(f.stages.glyphs);
 }
 
 int16_t Clampwidth(long width) {
@@ -320,14 +320,24 @@ void Rebuild(Store& store) {
     store.stale = false;
 }
 
+// The glyph of a code point in the store (see Glyphforcode).
+const Glyph* Codeglyph(Store& store, char32_t code) {
+    if (store.stale) Rebuild(store);
+    const auto at = std::lower_bound(
+        store.bycode.begin(), store.bycode.end(), code,
+        [](const std::pair<char32_t, uint32_t>& claim, char32_t c) { return claim.first < c; });
+    if (at == store.bycode.end() || at->first != code) return nullptr;
+    return Glyphof(store, at->second);
+}
+
 // The ASCII rendering of one code point; a combining mark with none gives nothing when
 // markquiet is set.
-void Appendascii(std::string& out, char32_t code, bool markquiet) {
+void Appendascii(Store& store, std::string& out, char32_t code, bool markquiet) {
     if (code >= 0x20 && code < 0x7F) {
         out += static_cast<char>(code);
         return;
     }
-    if (const Glyph* glyph = Glyphforcode(code)) {
+    if (const Glyph* glyph = Codeglyph(store, code)) {
         out += glyph->ascii;
         return;
     }
@@ -346,7 +356,7 @@ const Glyph* Compute(Store& store, std::string_view name) {
         if (isControlCode(code)) good = false;
         Appendutf8(glyph.utf8, code);
         width += Width(code);
-        Appendascii(glyph.ascii, code, !first);
+        Appendascii(store, glyph.ascii, code, !first);
         first = false;
     };
     const char32_t single = Singlecode(name);
@@ -371,7 +381,7 @@ void Doglyph(Formatter& f, const char* line, Break) {
     const char* p = line;
     while (*p != '\0' && !isBlank(*p)) ++p; // the request's name
     while (isBlank(*p)) ++p;
-    Store& store = Glyphs();
+    Store& store = Glyphs(f);
     const std::size_t at = store.text.size();
     store.text.append(p);
     store.text += '\0';
@@ -400,7 +410,7 @@ void Doglyphtable(Formatter& f, const char* line, Break) {
     std::setvbuf(file.get(), nullptr, _IONBF, 0); // read straight into the text
     // The file is read into the store's text, where its lines become NUL-terminated in place:
     // each is a definition as the request gives it, a comment or nothing.
-    Store& store = Glyphs();
+    Store& store = Glyphs(f);
     const std::size_t base = store.text.size();
     // Read in blocks of the file's size and one byte, so that a single read finds its end.
     struct stat info {};
@@ -438,51 +448,33 @@ void Doglyphtable(Formatter& f, const char* line, Break) {
     Compact(store);
 }
 
-const Glyph* Lookglyph(std::string_view name) {
-    Store& store = Glyphs();
+const Glyph* Lookglyph(Formatter& f, std::string_view name) {
+    Store& store = Glyphs(f);
     std::size_t slot = 0;
     const int found = Findentry(store, name, slot);
     return found < 0 ? nullptr : Glyphof(store, static_cast<std::size_t>(found));
 }
 
-const Glyph* Resolveglyph(std::string_view name) {
-    if (const Glyph* glyph = Lookglyph(name)) return glyph;
+const Glyph* Resolveglyph(Formatter& f, std::string_view name) {
+    if (const Glyph* glyph = Lookglyph(f, name)) return glyph;
     // Only the "u" and "char" names stand for code points: any other name is no glyph.
     if (!name.starts_with('u') && !name.starts_with(Charprefix)) return nullptr;
-    Store& store = Glyphs();
+    Store& store = Glyphs(f);
     if (auto at = store.computed.find(name); at != store.computed.end()) return &at->second;
     const char32_t single = Singlecode(name);
     if (single != Nocode) {
-        if (const Glyph* glyph = Glyphforcode(single)) return glyph;
+        if (const Glyph* glyph = Glyphforcode(f, single)) return glyph;
     }
     return Compute(store, name);
 }
 
-const Glyph* Glyphforcode(char32_t code) {
-    Store& store = Glyphs();
-    if (store.stale) Rebuild(store);
-    const auto at = std::lower_bound(
-        store.bycode.begin(), store.bycode.end(), code,
-        [](const std::pair<char32_t, uint32_t>& claim, char32_t c) { return claim.first < c; });
-    if (at == store.bycode.end() || at->first != code) return nullptr;
-    return Glyphof(store, at->second);
+const Glyph* Glyphforcode(Formatter& f, char32_t code) {
+    return Codeglyph(Glyphs(f), code);
 }
 
 const Glyph& Unknownglyph() {
     static const Glyph unknown{"<?>", "\xEF\xBF\xBD", 3, 1};
     return unknown;
-}
-
-void Resetglyphs() {
-    Store& store = Glyphs();
-    store.text.clear();
-    store.garbage = 0;
-    store.entries.clear();
-    store.slots.clear();
-    store.made.clear();
-    store.computed.clear();
-    store.bycode.clear();
-    store.stale = false;
 }
 
 } // namespace norva

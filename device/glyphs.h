@@ -35,7 +35,7 @@ void Doglyphtable(Formatter& f, const char* line, Break brk);
 
 // The glyph defined under name, or null. The pointer stays valid, its contents change when the
 // name is defined again.
-const Glyph* Lookglyph(std::string_view name);
+const Glyph* Lookglyph(Formatter& f, std::string_view name);
 
 // The glyph of any name: a defined one; "uXXXX" (4 to 6 hexadecimal digits of either case, no
 // leading zero beyond four) or several joined by "_" ("u0065_0301"); "charNNN" (decimal 32..126
@@ -44,17 +44,14 @@ const Glyph* Lookglyph(std::string_view name);
 // of its code points in the C locale, where a combining mark that has none adds nothing. Null
 // for anything else, control characters included. A computed glyph stays valid until the next
 // definition.
-const Glyph* Resolveglyph(std::string_view name);
+const Glyph* Resolveglyph(Formatter& f, std::string_view name);
 
 // The rendering of a code point read as UTF-8 input: the glyph defined under a "uXXXX" name
 // for it when there is one, else the first glyph defined with that single code point; null
 // when there is none, and the character shows as Unknownglyph() in the C locale.
-const Glyph* Glyphforcode(char32_t code);
+const Glyph* Glyphforcode(Formatter& f, char32_t code);
 
 // How a character with no ASCII rendering shows in the C locale: "<?>".
 const Glyph& Unknownglyph();
-
-// Forgets every glyph.
-void Resetglyphs();
 
 } // namespace norva

@@ -36,9 +36,9 @@ std::optional<ManyDocuments> scanCommandLine(int argc, char** argv) {
     ManyDocuments many;
     many.program = argv[0];
     bool directory_given = false;
-    restartOptions();
-    opterr = 0;
-    for (int c; (c = getopt(argc, argv, kOptions)) != -1;) {
+    OptionScanner options(argc, argv, kOptions, false);
+    for (int c; (c = options.next()) != -1;) {
+        const char* const optarg = options.argument();
         if (c == '?' || c == 'h') return std::nullopt;
         if (c == 'D') {
             many.directory = optarg;
@@ -50,7 +50,7 @@ std::optional<ManyDocuments> scanCommandLine(int argc, char** argv) {
     }
     if (!directory_given) return std::nullopt;
     many.options.emplace_back("--"); // a file named like an option stays a file
-    many.files.assign(argv + optind, argv + argc);
+    many.files.assign(argv + options.index(), argv + argc);
     return many;
 }
 

@@ -1,19 +1,20 @@
 #include "driver/reset.h"
 
 #include "base/state.h"
-#include "device/glyphs.h"
 
 namespace norva {
 
 void Resetstate(Formatter& f) {
-    // The sink installed and the stream written to belong to whoever runs the formatter (a
-    // test's recorder or capture, a piece of text set alone), not to the run: they stay.
+    // The sink installed, the stream written to and a look at the text pass's lines belong to
+    // whoever runs the formatter (a test's recorder or capture, a piece of text set alone), not
+    // to the run: they stay.
     OutputSink* const sink = f.output.installed_sink;
     std::FILE* const stream = f.output.Outstream;
+    const auto tap = f.text.pass2_tap;
     f = Formatter{};
     f.output.installed_sink = sink;
     f.output.Outstream = stream;
-    Resetglyphs();
+    f.text.pass2_tap = tap;
 }
 
 } // namespace norva

@@ -31,14 +31,7 @@
 
 namespace norva {
 
-int optind = 1;
-int opterr = 1;
-int optopt = 0;
-const char* optarg = nullptr;
-
 namespace {
-
-const char* Nextchar = ""; // the rest of a cluster of options
 
 void Optionmessage(const char* argv0, const char* text, char c) {
     std::string line = std::string(argv0) + text + c + '\n';
@@ -48,48 +41,43 @@ void Optionmessage(const char* argv0, const char* text, char c) {
 
 } // namespace
 
-void restartOptions() {
-    optind = 1;
-    opterr = 1;
-    Nextchar = "";
-}
+OptionScanner::OptionScanner(int argc, char* const* argv, const char* optstring, bool report)
+    : argc_(argc), argv_(argv), optstring_(optstring), report_(report) {}
 
-int getopt(int argc, char* const* argv, const char* optstring) {
-    optarg = nullptr;
-    if (*Nextchar == '\0') {
-        if (optind >= argc || argv[optind][0] != '-' || argv[optind][1] == '\0') return -1;
-        if (std::strcmp(argv[optind], "--") == 0) {
-            ++optind;
+int OptionScanner::next() {
+    argument_ = nullptr;
+    if (*cluster_ == '\0') {
+        if (index_ >= argc_ || argv_[index_][0] != '-' || argv_[index_][1] == '\0') return -1;
+        if (std::strcmp(argv_[index_], "--") == 0) {
+            ++index_;
             return -1;
         }
-        Nextchar = argv[optind] + 1;
+        cluster_ = argv_[index_] + 1;
     }
-    char c = *Nextchar++;
-    const char* option = c == ':' ? nullptr : std::strchr(optstring, c);
+    char c = *cluster_++;
+    const char* option = c == ':' ? nullptr : std::strchr(optstring_, c);
     if (option == nullptr) {
-        optopt = c;
-        if (opterr) Optionmessage(argv[0], ": illegal option -- ", c);
-        if (*Nextchar == '\0') ++optind;
+        if (report_) Optionmessage(argv_[0], ": illegal option -- ", c);
+        if (*cluster_ == '\0') ++index_;
         return '?';
     }
     if (option[1] != ':') {
-        if (*Nextchar == '\0') ++optind;
+        if (*cluster_ == '\0') ++index_;
         return c;
     }
-    if (*Nextchar != '\0') {
-        optarg = Nextchar;
-        ++optind;
-    } else if (optind + 1 < argc) {
-        optarg = argv[optind + 1];
-        optind += 2;
+    if (*cluster_ != '\0') {
+        argument_ = cluster_;
+        ++index_;
+    } else if (index_ + 1 < argc_) {
+        argument_ = argv_[index_ + 1];
+        index_ += 2;
     } else {
-        optopt = c;
-        if (opterr) Optionmessage(argv[0], ": option requires an argument -- ", c);
-        ++optind;
-        Nextchar = "";
+        if (report_) Optionmessage(argv_[0], ": option requires an argument -- ", c);
+        ++index_;
+        cluster_ = "";
         return '?';
     }
-    Nextchar = "";
+    cluster_ = "";
     return c;
 }
 
@@ -305,7 +293,6 @@ void Readfiles(Formatter& f, const Filelist& files) {
 // The whole run of one document; a fatal error leaves it by RunAborted.
 int runFormatter(Formatter& f, int argc, char** argv) {
     Resetstate(f);
-    restartOptions();
     // The output is gathered into large blocks already (Putstr): a second buffer would copy
     // every byte once more and cost its own pages.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -323,7 +310,9 @@ int runFormatter(Formatter& f, int argc, char** argv) {
 
     bool eject = false, help = false;
     int macfiles = 0;
-    for (int c; (c = getopt(argc, argv, kOptions)) != -1;) {
+    OptionScanner options(argc, argv, kOptions);
+    for (int c; (c = options.next()) != -1;) {
+        const char* const optarg = options.argument();
         switch (c) {
         case 'D': break; // the mode of many documents (driver/documents.cpp) has taken it
         case 'c': f.run.Devconf = optarg; break;
@@ -365,8 +354,8 @@ int runFormatter(Formatter& f, int argc, char** argv) {
             if (row.letter == 'B' || row.letter == 'I' || row.letter == 'R') row.flag = '1';
     }
 
-    if (optind >= argc) files.Addstdin();
-    for (int i = optind; i < argc; ++i) {
+    if (options.index() >= argc) files.Addstdin();
+    for (int i = options.index(); i < argc; ++i) {
         if (files.count == Maxfiles)
             Report(f, Warning, Plain, " too many files at ", argv[i]);
         else if (std::strcmp(argv[i], "-") == 0)

@@ -18,13 +18,27 @@ constexpr const char* kOptions = "c:d:D:ef:hm:n:o:r:";
 // The name of the program as its messages give it: argv[0] without its directories.
 const char* baseName(const char* path);
 
-// The option scanner: POSIX behaviour with this program's own messages. restartOptions makes the
-// next getopt call scan a command line from its start, reporting bad options.
-void restartOptions();
-extern int optind;
-extern int opterr;
-extern int optopt;
-extern const char* optarg;
-int getopt(int argc, char* const* argv, const char* optstring);
+// Scans the options of one command line: POSIX behaviour with this program's own messages.
+class OptionScanner {
+  public:
+    // Bad options are reported on standard error unless report is false.
+    OptionScanner(int argc, char* const* argv, const char* optstring, bool report = true);
+    // The next option letter; '?' for one that is not in optstring or lacks its argument (after a
+    // message), -1 after the last option.
+    int next();
+    // The argument of the option that next returned, or null.
+    const char* argument() const { return argument_; }
+    // The first operand, once next has returned -1.
+    int index() const { return index_; }
+
+  private:
+    int argc_;
+    char* const* argv_;
+    const char* optstring_;
+    bool report_;
+    int index_ = 1;
+    const char* cluster_ = ""; // the rest of a cluster of options
+    const char* argument_ = nullptr;
+};
 
 } // namespace norva

@@ -78,7 +78,7 @@ bool Namedtext(Formatter& f, std::string_view name, std::string& bytes, int& wid
         width = piece.width;
         return true;
     }
-    if (const Glyph* glyph = Resolveglyph(name)) {
+    if (const Glyph* glyph = Resolveglyph(f, name)) {
         Glyphrendering(f, *glyph, bytes, width);
         return true;
     }
@@ -124,7 +124,7 @@ int Inputtext(Formatter& f, const char* p, std::string& bytes, int& width) {
         }
         return length;
     }
-    const Glyph* glyph = Glyphforcode(d.code);
+    const Glyph* glyph = Glyphforcode(f, d.code);
     const Glyph& shown = glyph != nullptr ? *glyph : Unknownglyph();
     bytes = shown.ascii;
     width = shown.asciiwidth;

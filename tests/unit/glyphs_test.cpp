@@ -20,14 +20,12 @@ class Glyphstest : public ::testing::Test {
   protected:
     void SetUp() override {
         Resetstate(the_formatter);
-        Resetglyphs();
         the_formatter.run.Errstream = open_memstream(&buf_, &size_);
     }
     void TearDown() override {
         std::fclose(the_formatter.run.Errstream);
         the_formatter.run.Errstream = nullptr;
         std::free(buf_);
-        Resetglyphs();
         Resetstate(the_formatter);
     }
     std::string Messages() {
@@ -88,25 +86,25 @@ TEST_F(Glyphstest, DefinesGlyphsOfAnyName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         Run(c.line);
-        Expectrendering(Lookglyph(c.name), c.rendering);
+        Expectrendering(Lookglyph(the_formatter, c.name), c.rendering);
     }
-    EXPECT_EQ(Lookglyph("b"), nullptr);
-    EXPECT_EQ(Lookglyph("bux"), nullptr);
-    EXPECT_EQ(Lookglyph("bracketleft"), nullptr);
+    EXPECT_EQ(Lookglyph(the_formatter, "b"), nullptr);
+    EXPECT_EQ(Lookglyph(the_formatter, "bux"), nullptr);
+    EXPECT_EQ(Lookglyph(the_formatter, "bracketleft"), nullptr);
     EXPECT_EQ(Messages(), "");
     EXPECT_EQ(the_formatter.run.Status, 0);
 }
 
 TEST_F(Glyphstest, RedefinitionReplaces) {
     Run(".^g em 2014 --");
-    const Glyph* first = Lookglyph("em");
+    const Glyph* first = Lookglyph(the_formatter, "em");
     Run(".^g em 2013 -");
-    EXPECT_EQ(Lookglyph("em"), first);
+    EXPECT_EQ(Lookglyph(the_formatter, "em"), first);
     EXPECT_EQ(first->ascii, "-");
     EXPECT_EQ(first->utf8, "\u2013");
     // A code point follows its glyph.
-    EXPECT_EQ(Glyphforcode(0x2014), nullptr);
-    EXPECT_EQ(Glyphforcode(0x2013), first);
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x2014), nullptr);
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x2013), first);
     // A refused definition leaves the glyph as it was.
     Run(".^g em 20G4 x");
     EXPECT_EQ(first->ascii, "-");
@@ -116,26 +114,26 @@ TEST_F(Glyphstest, RedefinitionReplaces) {
 // in force must survive that, by request and from the table file alike.
 TEST_F(Glyphstest, ManyRedefinitionsKeepTheGlyphsInForce) {
     Run(".^g first 0041 [first]");
-    const Glyph* first = Lookglyph("first");
+    const Glyph* first = Lookglyph(the_formatter, "first");
     const std::string padding(40, 'x');
     for (int i = 0; i < 5000; ++i)
         Run(".^g again " + std::string(i % 2 == 0 ? "2014" : "2013") + " " + padding +
             std::to_string(i));
     Run(".^g last 0042 [last]");
     Expectrendering(first, {"[first]", "A", 7, 1});
-    Expectrendering(Lookglyph("again"), {padding + "4999", "\u2013", 44, 1});
-    Expectrendering(Lookglyph("last"), {"[last]", "B", 6, 1});
-    EXPECT_EQ(Glyphforcode(0x2013), Lookglyph("again"));
-    EXPECT_EQ(Glyphforcode(0x2014), nullptr);
+    Expectrendering(Lookglyph(the_formatter, "again"), {padding + "4999", "\u2013", 44, 1});
+    Expectrendering(Lookglyph(the_formatter, "last"), {"[last]", "B", 6, 1});
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x2013), Lookglyph(the_formatter, "again"));
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x2014), nullptr);
 
     the_formatter.run.Libdir =
         (std::filesystem::path(__FILE__).parent_path() / "../../lib").string();
     for (int i = 0; i < 12; ++i) Doglyphtable(the_formatter, ".^G glyphs", Break::yes);
-    EXPECT_EQ(Lookglyph("em")->ascii, "--");
-    EXPECT_EQ(Resolveglyph("u00E9")->ascii, "'\be");
-    EXPECT_EQ(Lookglyph("first"), first);
+    EXPECT_EQ(Lookglyph(the_formatter, "em")->ascii, "--");
+    EXPECT_EQ(Resolveglyph(the_formatter, "u00E9")->ascii, "'\be");
+    EXPECT_EQ(Lookglyph(the_formatter, "first"), first);
     EXPECT_EQ(first->ascii, "[first]");
-    EXPECT_EQ(Lookglyph("again")->ascii, padding + "4999");
+    EXPECT_EQ(Lookglyph(the_formatter, "again")->ascii, padding + "4999");
     EXPECT_EQ(Messages(), "");
 }
 
@@ -163,8 +161,8 @@ TEST_F(Glyphstest, RefusesMalformedDefinitions) {
         expected += "norva: (<none>, 0): bad character definition - " + std::string(line) + "\n";
     }
     EXPECT_EQ(Messages(), expected);
-    EXPECT_EQ(Lookglyph("n"), nullptr);
-    EXPECT_EQ(Lookglyph("name"), nullptr);
+    EXPECT_EQ(Lookglyph(the_formatter, "n"), nullptr);
+    EXPECT_EQ(Lookglyph(the_formatter, "name"), nullptr);
     EXPECT_EQ(the_formatter.run.Status, 1);
 }
 
@@ -191,21 +189,21 @@ TEST_F(Glyphstest, ResolvesComputedNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Glyph* glyph = Resolveglyph(c.name);
+        const Glyph* glyph = Resolveglyph(the_formatter, c.name);
         Expectrendering(glyph, c.rendering);
-        EXPECT_EQ(Resolveglyph(c.name), glyph); // made once
+        EXPECT_EQ(Resolveglyph(the_formatter, c.name), glyph); // made once
     }
     // A single code point with a glyph is that glyph.
     for (const char* name : {"u00E9", "u00e9", "char233"})
-        EXPECT_EQ(Resolveglyph(name), Lookglyph("'e"));
-    EXPECT_EQ(Resolveglyph("bu"), Lookglyph("bu"));
+        EXPECT_EQ(Resolveglyph(the_formatter, name), Lookglyph(the_formatter, "'e"));
+    EXPECT_EQ(Resolveglyph(the_formatter, "bu"), Lookglyph(the_formatter, "bu"));
     // Not names of code points: bad digits, leading zeros, surrogates, beyond U+10FFFF, controls.
     for (const char* name :
          {"",           "u",        "u41",     "u041",    "u0041_",   "u_0041", "u0041__0042",
           "u01F600",    "u0000041", "uD800",   "u110000", "u00G1",    "U0041",  "u0007",
           "u0041_0085", "char",     "char065", "char256", "char1000", "char10", "char127",
           "char128",    "char-1",   "charA",   "xyz",     "bullet"}) {
-        EXPECT_EQ(Resolveglyph(name), nullptr) << name;
+        EXPECT_EQ(Resolveglyph(the_formatter, name), nullptr) << name;
     }
     EXPECT_EQ(Messages(), "");
 }
@@ -213,19 +211,19 @@ TEST_F(Glyphstest, ResolvesComputedNames) {
 TEST_F(Glyphstest, ListedNamesComeFirst) {
     Run(".^g u0041 0041 [A]");
     Run(".^g char66 0042 [B]");
-    EXPECT_EQ(Resolveglyph("u0041")->ascii, "[A]");
-    EXPECT_EQ(Resolveglyph("char66")->ascii, "[B]");
+    EXPECT_EQ(Resolveglyph(the_formatter, "u0041")->ascii, "[A]");
+    EXPECT_EQ(Resolveglyph(the_formatter, "char66")->ascii, "[B]");
     // The u0041 glyph is code point A's, under any spelling of it.
-    EXPECT_EQ(Resolveglyph("char65"), Lookglyph("u0041"));
-    EXPECT_EQ(Resolveglyph("u0042")->ascii, "[B]");
+    EXPECT_EQ(Resolveglyph(the_formatter, "char65"), Lookglyph(the_formatter, "u0041"));
+    EXPECT_EQ(Resolveglyph(the_formatter, "u0042")->ascii, "[B]");
 }
 
 TEST_F(Glyphstest, ComputedGlyphsFollowDefinitions) {
-    EXPECT_EQ(Resolveglyph("u4E00")->ascii, "<?>");
-    EXPECT_EQ(Resolveglyph("u4E00_0301")->ascii, "<?>");
+    EXPECT_EQ(Resolveglyph(the_formatter, "u4E00")->ascii, "<?>");
+    EXPECT_EQ(Resolveglyph(the_formatter, "u4E00_0301")->ascii, "<?>");
     Run(".^g one 4E00 [one]");
-    EXPECT_EQ(Resolveglyph("u4E00")->ascii, "[one]");
-    EXPECT_EQ(Resolveglyph("u4E00_0301")->ascii, "[one]");
+    EXPECT_EQ(Resolveglyph(the_formatter, "u4E00")->ascii, "[one]");
+    EXPECT_EQ(Resolveglyph(the_formatter, "u4E00_0301")->ascii, "[one]");
 }
 
 TEST_F(Glyphstest, CodePointsOfInput) {
@@ -235,19 +233,21 @@ TEST_F(Glyphstest, CodePointsOfInput) {
     Run(".^g u223C 223C ~~~");  // the glyph named after a code point is its own
     Run(".^g u0085 FFFD <85>"); // whatever its code points are
     Run(".^g e' 0065_0301 e");  // several code points: no single one
-    EXPECT_EQ(Glyphforcode(0x2248), Lookglyph("~~"));
-    EXPECT_EQ(Glyphforcode(0x223C), Lookglyph("u223C"));
-    EXPECT_EQ(Glyphforcode(0x85), Lookglyph("u0085"));
-    EXPECT_EQ(Glyphforcode(0xFFFD), nullptr);
-    EXPECT_EQ(Glyphforcode(0x65), nullptr);
-    EXPECT_EQ(Glyphforcode(0x4E00), nullptr);
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x2248), Lookglyph(the_formatter, "~~"));
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x223C), Lookglyph(the_formatter, "u223C"));
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x85), Lookglyph(the_formatter, "u0085"));
+    EXPECT_EQ(Glyphforcode(the_formatter, 0xFFFD), nullptr);
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x65), nullptr);
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x4E00), nullptr);
     EXPECT_EQ(Unknownglyph().ascii, "<?>");
     EXPECT_EQ(Unknownglyph().asciiwidth, 3);
     EXPECT_EQ(Unknownglyph().utf8, "\uFFFD");
     EXPECT_EQ(Unknownglyph().utf8width, 1);
-    Resetglyphs();
-    EXPECT_EQ(Glyphforcode(0x2248), nullptr);
-    EXPECT_EQ(Lookglyph("~~"), nullptr);
+    std::FILE* const errors = the_formatter.run.Errstream;
+    Resetstate(the_formatter); // forgets every glyph
+    the_formatter.run.Errstream = errors;
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x2248), nullptr);
+    EXPECT_EQ(Lookglyph(the_formatter, "~~"), nullptr);
 }
 
 // Everything here renders as the library file says; the ASCII strings are those of the peer
@@ -262,7 +262,7 @@ TEST_F(Glyphstest, LibraryFileDefinesTheGlyphs) {
     for (std::string line; std::getline(file, line);) {
         if (line.rfind(".^g ", 0) != 0) continue;
         const std::string name = line.substr(4, line.find(' ', 4) - 4);
-        EXPECT_NE(Lookglyph(name), nullptr) << name;
+        EXPECT_NE(Lookglyph(the_formatter, name), nullptr) << name;
         ++defined;
     }
     EXPECT_GT(defined, 600);
@@ -275,15 +275,15 @@ TEST_F(Glyphstest, LibraryFileDefinesTheGlyphs) {
         {"u4E00", "<?>"}, {"u0416", "<?>"},
     };
     for (const auto& [name, expected] : ascii) {
-        const Glyph* glyph = Resolveglyph(name);
+        const Glyph* glyph = Resolveglyph(the_formatter, name);
         ASSERT_NE(glyph, nullptr) << name;
         EXPECT_EQ(glyph->ascii, expected) << name;
     }
-    EXPECT_EQ(Resolveglyph("em")->utf8, "\u2014");
-    EXPECT_EQ(Resolveglyph("rq")->utf8, "\u201d");
-    EXPECT_EQ(Glyphforcode(0x2248)->ascii, "~~"); // not that of \[~=]
-    EXPECT_EQ(Glyphforcode(0xE9), Lookglyph("'e"));
-    EXPECT_EQ(Glyphforcode(0x3B1), Lookglyph("*a"));
+    EXPECT_EQ(Resolveglyph(the_formatter, "em")->utf8, "\u2014");
+    EXPECT_EQ(Resolveglyph(the_formatter, "rq")->utf8, "\u201d");
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x2248)->ascii, "~~"); // not that of \[~=]
+    EXPECT_EQ(Glyphforcode(the_formatter, 0xE9), Lookglyph(the_formatter, "'e"));
+    EXPECT_EQ(Glyphforcode(the_formatter, 0x3B1), Lookglyph(the_formatter, "*a"));
 }
 
 // The table file is read at once: definitions, comments and empty lines; anything else is
@@ -296,9 +296,9 @@ TEST_F(Glyphstest, TableFileOfTheLibrary) {
                                  << ".^g xx 0041_0301 A";
     the_formatter.run.Libdir = dir.string();
     Doglyphtable(the_formatter, ".^G small", Break::yes);
-    Expectrendering(Lookglyph("zz"), {"+\bo", "\u2022", 1, 1});
-    Expectrendering(Lookglyph("xx"), {"A", "A\u0301", 1, 1});
-    EXPECT_EQ(Lookglyph("yy"), nullptr);
+    Expectrendering(Lookglyph(the_formatter, "zz"), {"+\bo", "\u2022", 1, 1});
+    Expectrendering(Lookglyph(the_formatter, "xx"), {"A", "A\u0301", 1, 1});
+    EXPECT_EQ(Lookglyph(the_formatter, "yy"), nullptr);
     const std::string messages = Messages();
     EXPECT_NE(messages.find("bad character definition"), std::string::npos) << messages;
     EXPECT_NE(messages.find("not a glyph definition in " + the_formatter.run.Libdir + "/small"),

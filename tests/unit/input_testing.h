@@ -28,7 +28,7 @@ class Inputtest : public ::testing::Test {
     void SetUp() override {
         Resetstate(the_formatter);
         the_formatter.run.Errstream = open_memstream(&errtext_, &errsize_);
-        if (!Patterns[0].prog) Compilepatterns(the_formatter);
+        if (!the_formatter.patterns.prog[0]) Compilepatterns(the_formatter);
         Seen.clear();
         Onpass2 = nullptr;
         the_formatter.text.pass2_tap = [](const char* line) {

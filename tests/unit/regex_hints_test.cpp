@@ -84,7 +84,7 @@ std::vector<std::string> Subjects() {
 
 std::vector<std::string> Patterntexts() {
     std::vector<std::string> texts;
-    for (const auto& row : norva::Patterns) texts.emplace_back(row.text);
+    for (const char* text : norva::Patterntexts) texts.emplace_back(text);
     for (const char* extra :
          {"a|b|cd", "^(ab|a)c",   "(x|y)+z",  "a*b",       "a?bc",    "[ab]*c",  ".x",
           "^.f",    "a+$",        "^$",       "(a)(b)(c)", "c(a|b)*", "^(.)\\$", "x|^y",

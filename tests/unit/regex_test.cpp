@@ -536,7 +536,7 @@ TEST(RegexTable, PatternsCompileAndMatchTheirLineForms) {
 
 TEST(RegexTable, FormatterUsesTheseTexts) {
     for (std::size_t row = 0; row < kTable.size(); ++row)
-        EXPECT_STREQ(norva::Patterns[row].text, kTable[row]) << "row " << row;
+        EXPECT_STREQ(norva::Patterntexts[row], kTable[row]) << "row " << row;
 }
 
 TEST(RegexTable, HintsOfTheTable) {
