@@ -335,8 +335,8 @@ struct TextState {
     // one another, since they may name each other.
     NameMap<std::string> user_chars;
     int user_char_depth = 0;
-    bool bad_operand = false;                     // an operand could not be read
-    std::string register_name;                    // the room of a register name being read
+    bool bad_operand = false;                      // an operand could not be read
+    std::string register_name;                     // the room of a register name being read
     bool (*pass2_tap)(const char* line) = nullptr; // a test's look at the lines of the text pass
 };
 

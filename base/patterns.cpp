@@ -32,7 +32,8 @@ namespace {
 void Compile(Formatter& f, int pattern) {
     f.patterns.compiled[pattern] = true;
     f.patterns.prog[pattern] = regcomp(Patterntexts[pattern]);
-    if (!f.patterns.prog[pattern]) Report(f, Warning, Plain, Patterntexts[pattern], " regcomp failure");
+    if (!f.patterns.prog[pattern])
+        Report(f, Warning, Plain, Patterntexts[pattern], " regcomp failure");
 }
 
 } // namespace

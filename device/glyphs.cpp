@@ -33,7 +33,6 @@ constexpr std::size_t Expectedglyphs = 1024;  // room for the library file's gly
 constexpr std::size_t Compactfloor = 1 << 16; // a text this small is never compacted
 constexpr std::size_t Maxtext = std::numeric_limits<uint32_t>::max() / 2; // entries' offsets
 
-
 // A defined name. Its definition (the name, blanks, the code points and, after one blank, the
 // ASCII rendering) lies in the store's text, where a NUL ends it; the glyph itself is made when
 // it is first asked for. Most runs ask for a handful of the hundreds of glyphs of the library's

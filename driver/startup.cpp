@@ -86,18 +86,6 @@ namespace {
 constexpr const char* Version = "4.04";
 constexpr const char* Defaultlib = NORVA_LIBDIR;
 
-// The files read in order: library files first, then the sources (a null name is stdin).
-struct Filelist {
-    std::array<std::string, Maxfiles> names;
-    std::array<bool, Maxfiles> isnull{};
-    int count = 0;
-    int libcount = 0; // entries from this index on are source files
-    // The request lines of -r, read after the common file (the second entry).
-    std::vector<std::string> settings;
-
-    void Add(const std::string& name) { names[count++] = name; }
-    void Addstdin() { isnull[count++] = true; }
-};
 constexpr int Commonentry = 1;
 
 bool Exists(const std::string& path) {
@@ -238,22 +226,23 @@ bool Readline(Formatter& f, std::FILE* stream) {
     return true;
 }
 
-// Reads every line of the current input, returning to including files at their ends.
-void Readlines(Formatter& f, bool source) {
-    for (;;) {
-        while (!f.input.Skiprest && Readline(f, f.input.Ifile.get())) {
-            Countline(f);
-            Pass1(f, f.input.Inbuf.data());
-        }
-        f.input.Skiprest = false;
-        if (source) Pass1(f, ".^e");
-        f.input.Ifile.reset();
-        if (f.input.Sodepth == 0) return;
-        --f.input.Sodepth;
-        f.input.Curfile = std::move(f.input.Soname[f.input.Sodepth]);
-        f.input.Lineno = f.input.Soline[f.input.Sodepth];
-        f.input.Ifile = std::move(f.input.Sofile[f.input.Sodepth]);
+// One step of reading the current input: its next line formatted, or the return to the file
+// that included it at its end. False at the end of the file that was opened first.
+bool Readstep(Formatter& f, bool source) {
+    if (!f.input.Skiprest && Readline(f, f.input.Ifile.get())) {
+        Countline(f);
+        Pass1(f, f.input.Inbuf.data());
+        return true;
     }
+    f.input.Skiprest = false;
+    if (source) Pass1(f, ".^e");
+    f.input.Ifile.reset();
+    if (f.input.Sodepth == 0) return false;
+    --f.input.Sodepth;
+    f.input.Curfile = std::move(f.input.Soname[f.input.Sodepth]);
+    f.input.Lineno = f.input.Soline[f.input.Sodepth];
+    f.input.Ifile = std::move(f.input.Sofile[f.input.Sodepth]);
+    return true;
 }
 
 // Feeds the register settings of -r; messages about them name the option and count them.
@@ -272,26 +261,36 @@ void Readsettings(Formatter& f, const std::vector<std::string>& settings) {
     f.input.Lineno = line;
 }
 
-void Readfiles(Formatter& f, const Filelist& files) {
-    for (int i = 0; i < files.count; ++i) {
-        bool source = i >= files.libcount;
-        const char* name = files.isnull[i] ? "stdin" : files.names[i].c_str();
-        Fileptr stream(files.isnull[i] ? stdin : std::fopen(name, "r"));
-        if (!stream) Report(f, Fatal, Plain, " can't open ", name);
-        if (source) {
-            std::snprintf(f.input.Inbuf.data(), Linesize, ".^# 1 %s", name);
-            Pass1(f, f.input.Inbuf.data());
-            f.input.Lineno = 0;
+// Opens the file of the list at index i as the current input.
+void Openfile(Formatter& f, const Filelist& files, int i) {
+    const char* name = files.isnull[i] ? "stdin" : files.names[i].c_str();
+    Fileptr stream(files.isnull[i] ? stdin : std::fopen(name, "r"));
+    if (!stream) Report(f, Fatal, Plain, " can't open ", name);
+    if (i >= files.libcount) {
+        std::snprintf(f.input.Inbuf.data(), Linesize, ".^# 1 %s", name);
+        Pass1(f, f.input.Inbuf.data());
+        f.input.Lineno = 0;
+    }
+    f.input.Sodepth = 0;
+    f.input.Ifile = std::move(stream);
+}
+
+// Reads the library files of the list, the settings of -r after the common file.
+void Readlibraries(Formatter& f, const Filelist& files) {
+    for (int i = 0; i < files.libcount; ++i) {
+        Openfile(f, files, i);
+        while (Readstep(f, false)) {
         }
-        f.input.Sodepth = 0;
-        f.input.Ifile = std::move(stream);
-        Readlines(f, source);
         if (i == Commonentry) Readsettings(f, files.settings);
     }
 }
 
-// The whole run of one document; a fatal error leaves it by RunAborted.
-int runFormatter(Formatter& f, int argc, char** argv) {
+} // namespace
+
+// The command line, the checks, the start-up tables and the library files; false when the run
+// ends there, with its status in status_.
+bool DocumentSteps::start(int argc, char** argv) {
+    Formatter& f = f_;
     Resetstate(f);
     // The output is gathered into large blocks already (Putstr): a second buffer would copy
     // every byte once more and cost its own pages.
@@ -304,11 +303,11 @@ int runFormatter(Formatter& f, int argc, char** argv) {
     f.run.Libdir = libdir;
     f.language.Utf8locale = Utf8environment();
 
-    Filelist files;
+    Filelist& files = files_;
     files.Add(Devicefile(f, libdir));
     files.Add(libdir + "/common");
 
-    bool eject = false, help = false;
+    bool help = false;
     int macfiles = 0;
     OptionScanner options(argc, argv, kOptions);
     for (int c; (c = options.next()) != -1;) {
@@ -317,7 +316,7 @@ int runFormatter(Formatter& f, int argc, char** argv) {
         case 'D': break; // the mode of many documents (driver/documents.cpp) has taken it
         case 'c': f.run.Devconf = optarg; break;
         case 'd': f.run.Device = optarg; break;
-        case 'e': eject = true; break;
+        case 'e': eject_ = true; break;
         case 'f': f.run.Devfont = optarg; break;
         case 'h': help = true; break;
         case 'n': f.page.Pageno = Atoi16(optarg); break;
@@ -347,7 +346,8 @@ int runFormatter(Formatter& f, int argc, char** argv) {
     if (Readdev(f) != 0) ++f.run.Status;
     if (help || f.run.Status != 0) {
         Usage(f);
-        return f.run.Status;
+        status_ = f.run.Status;
+        return false;
     }
     if (macfiles == 0) {
         for (auto& row : f.device.Fontab)
@@ -366,10 +366,12 @@ int runFormatter(Formatter& f, int argc, char** argv) {
     for (int i = 0; i < files.count; ++i) {
         if (!files.isnull[i]) Checkreadable(f, files.names[i]);
     }
-    if (f.run.Status != 0) return 1;
+    status_ = 1;
+    if (f.run.Status != 0) return false;
 
     Maketables(f);
-    if (f.run.Status != 0) return 1;
+    if (f.run.Status != 0) return false;
+    status_ = 0;
 
     if (f.device.Fontstr) Putstr(f, f.device.Fontstr.get(), f.device.Fontlen);
     Pass1(f, ".^x");
@@ -378,16 +380,10 @@ int runFormatter(Formatter& f, int argc, char** argv) {
     if (f.run.Macpkg == 2 || f.run.Macpkg == 3)
         Lookstr(f, f.run.Macpkg == 2 ? "td" : "DY", Datestring().c_str(), 1);
 
-    Readfiles(f, files);
-    Pass1(f, nullptr);
-    Finishpages(f);
-    if (eject && f.page.Suppress == 0 && f.page.Prtpage != 0) Putchr(f, '\f');
-    Flushoutput(f);
-    std::fflush(stdout);
-    return f.run.Status;
+    Readlibraries(f, files_);
+    next_file_ = files_.libcount;
+    return true;
 }
-
-} // namespace
 
 const char* baseName(const char* path) {
     if (const char* p = std::strrchr(path, '\\')) return p + 1;
@@ -395,14 +391,57 @@ const char* baseName(const char* path) {
     return path;
 }
 
-int formatDocument(Formatter& f, int argc, char** argv) {
+DocumentSteps::DocumentSteps(Formatter& f, int argc, char** argv) : f_(f) {
     try {
-        return runFormatter(f, argc, argv);
+        if (!start(argc, argv)) done_ = true;
     } catch (const RunAborted& aborted) {
-        // The output set before the error follows its message, which is already printed.
-        Flushoutput(f);
-        return aborted.status;
+        stop(aborted.status);
     }
 }
 
+bool DocumentSteps::step() {
+    if (done_) return false;
+    try {
+        if (!reading_) {
+            if (next_file_ >= files_.count) return false;
+            Openfile(f_, files_, next_file_++);
+            reading_ = true;
+        }
+        reading_ = Readstep(f_, true);
+        return true;
+    } catch (const RunAborted& aborted) {
+        stop(aborted.status);
+        return false;
+    }
+}
+
+int DocumentSteps::finish() {
+    if (done_) return status_;
+    done_ = true;
+    try {
+        Pass1(f_, nullptr);
+        Finishpages(f_);
+        if (eject_ && f_.page.Suppress == 0 && f_.page.Prtpage != 0) Putchr(f_, '\f');
+        Flushoutput(f_);
+        std::fflush(stdout);
+        return f_.run.Status;
+    } catch (const RunAborted& aborted) {
+        stop(aborted.status);
+        return status_;
+    }
+}
+
+void DocumentSteps::stop(int status) {
+    // The output set before the error follows its message, which is already printed.
+    Flushoutput(f_);
+    status_ = status;
+    done_ = true;
+}
+
+int formatDocument(Formatter& f, int argc, char** argv) {
+    DocumentSteps document(f, argc, argv);
+    while (document.step()) {
+    }
+    return document.finish();
+}
 } // namespace norva

@@ -18,7 +18,6 @@ namespace {
 // Iterations of one loop; beyond them the loop is taken to run away.
 constexpr int Maxiterations = 100000;
 
-
 struct Loop {
     std::string condition;
     std::vector<std::string> body;
@@ -108,7 +107,8 @@ void Collectline(Formatter& f, const char* line) {
     f.input.blocks.loop_depth += Net(line);
     if (f.input.blocks.loop_depth > 0) return;
     f.input.blocks.loop_depth = 0;
-    Loop loop{std::move(f.input.blocks.loop_condition), std::move(f.input.blocks.loop_body), f.input.blocks.loop_first};
+    Loop loop{std::move(f.input.blocks.loop_condition), std::move(f.input.blocks.loop_body),
+              f.input.blocks.loop_first};
     f.input.blocks.loop_body.clear();
     Runloop(f, loop);
 }

@@ -114,7 +114,6 @@ class Pooledexpansion {
     std::unique_ptr<Expansion> held_;
 };
 
-
 // Sends ".^= line file" or ".^# line file" (kind '=' or '#') with the current input position.
 // Built by hand, once per macro call on both sides, and cut to the buffer like a formatted text.
 void Sendposition(Formatter& f, char kind) {
@@ -513,6 +512,5 @@ bool Spendline(Formatter& f) {
     f.input.overspent = true;
     return false;
 }
-
 
 } // namespace norva

@@ -40,5 +40,4 @@ class CallsRunAtOnce {
 void Newinputline(Formatter& f);
 bool Spendline(Formatter& f);
 
-
 } // namespace norva

@@ -23,7 +23,6 @@ namespace norva {
 
 namespace {
 
-
 // A request line whose two characters after the control character are first and second.
 bool Isrequest(const char* line, char first, char second) {
     return isControl(line[0]) && line[1] == first && line[2] == second;
@@ -91,8 +90,8 @@ void Define(Formatter& f, const char* line) {
 
 // Sends ".^# line file" so that pass 2 knows where the input continues.
 void Sendposition(Formatter& f) {
-    std::snprintf(f.input.work_buffer.data(), f.input.work_buffer.size(), ".^# %d %s", f.input.Lineno,
-                  f.input.Curfile ? f.input.Curfile.get() : "");
+    std::snprintf(f.input.work_buffer.data(), f.input.work_buffer.size(), ".^# %d %s",
+                  f.input.Lineno, f.input.Curfile ? f.input.Curfile.get() : "");
     Pass2(f, f.input.work_buffer.data());
 }
 
@@ -125,7 +124,6 @@ bool Callsmacro(Formatter& f, const char* line) {
 // Definitions in the extended language: .de, .am, .ig and their forms, any name, any end.
 
 namespace {
-
 
 // Starts collecting the body of the macro named name (appending to it with append) up to the
 // line whose request name is end.
@@ -234,7 +232,6 @@ void Nextfile(Formatter& f, const std::string& name) {
     f.input.Lineno = 0;
     f.input.Skiprest = false;
 }
-
 
 // ---------------------------------------------------------------------------------------------
 

@@ -25,5 +25,4 @@ bool Inputrequest(Formatter& f, std::string_view request, const char* rest);
 // .nx: the rest of the current file is skipped and the named file (none: nothing) read instead.
 void Nextfile(Formatter& f, const std::string& name);
 
-
 } // namespace norva

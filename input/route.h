@@ -9,5 +9,4 @@ struct Formatter;
 
 void Route(Formatter& f, const char* line);
 
-
 } // namespace norva

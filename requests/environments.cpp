@@ -37,7 +37,6 @@ Environment Fresh(Formatter& f, const Environment& in_force) {
     return env;
 }
 
-
 // Puts the named environment in force and keeps the one in force under its name.
 void Switch(Formatter& f, const std::string& name) {
     if (name == f.environments.current) return;
@@ -76,6 +75,5 @@ void Doev(Formatter& f, const char* line, Break) {
     else
         Pushenvironment(f, name);
 }
-
 
 } // namespace norva

@@ -17,7 +17,6 @@ namespace {
 
 constexpr char32_t Nobreakspace = 0xA0;
 
-
 // Bytes that may follow at p, up to the longest sequence, without reading past the end.
 std::string_view Sequence(const char* p) {
     std::size_t n = 0;
@@ -46,7 +45,6 @@ Step Append(Formatter& f, Scan& s, const std::string& bytes, int width) {
     return Step::Go;
 }
 
-
 } // namespace
 
 const std::string* Userchar(Formatter& f, std::string_view name) {
@@ -64,7 +62,6 @@ void Removeuserchar(Formatter& f, std::string_view name) {
     const auto found = f.text.user_chars.find(name);
     if (found != f.text.user_chars.end()) f.text.user_chars.erase(found);
 }
-
 
 bool Namedtext(Formatter& f, std::string_view name, std::string& bytes, int& width) {
     if (const std::string* text = Userchar(f, name)) {

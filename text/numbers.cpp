@@ -141,7 +141,6 @@ double Readescape(Formatter& f, const char*& p) {
     return 0;
 }
 
-
 double Readoperand(Formatter& f, const char*& p) {
     if (f.language.Extended) {
         // A sign in front of an operand, and | before an absolute position.

@@ -7,5 +7,4 @@ struct Formatter;
 
 void Pass2(Formatter& f, const char* line); // null at the end of all input
 
-
 } // namespace norva

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -270,6 +271,63 @@ TEST_F(Documents, AnEarlierDocumentLeavesNothingBehind) {
         EXPECT_EQ(runHere(Library::repository, extended), extended_alone);
         EXPECT_EQ(runHere(c.library, path), earlier);
         EXPECT_EQ(runHere(Library::empty, specified), specified_alone);
+    }
+}
+
+// What a memory stream gathers.
+class Gathered {
+  public:
+    Gathered() : stream_(open_memstream(&text_, &size_)) {}
+    ~Gathered() {
+        if (stream_ != nullptr) std::fclose(stream_);
+        std::free(text_);
+    }
+    Gathered(const Gathered&) = delete;
+    Gathered& operator=(const Gathered&) = delete;
+    std::FILE* stream() const { return stream_; }
+    std::string take() {
+        std::fclose(stream_);
+        stream_ = nullptr;
+        return {text_, size_};
+    }
+
+  private:
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* stream_;
+};
+
+// Two formatters in one process, each with a document of its own (one in each language), stepped
+// in turn line by line: each document comes out exactly as from a process of its own.
+TEST_F(Documents, TwoFormattersSteppedInTurnGiveWhatEachGivesAlone) {
+    document("utf8.tr", "caf\xc3\xa9\n");
+    const std::string paths[2] = {document("extended.tr", kExtendedDocument),
+                                  document("specified.tr", kSpecifiedDocument)};
+    const Library libraries[2] = {Library::repository, Library::empty};
+    std::unique_ptr<Formatter> formatters[2];
+    std::unique_ptr<DocumentSteps> documents[2];
+    Gathered out[2], err[2];
+    for (int i = 0; i < 2; ++i) {
+        formatters[i] = std::make_unique<Formatter>();
+        formatters[i]->output.Outstream = out[i].stream();
+        useLibrary(libraries[i]);
+        std::string program = "norva", file = paths[i];
+        char* argv[] = {program.data(), file.data(), nullptr};
+        documents[i] = std::make_unique<DocumentSteps>(*formatters[i], 2, argv);
+        formatters[i]->run.Errstream = err[i].stream();
+    }
+    int steps = 0;
+    for (bool more = true; more; ++steps) {
+        more = false;
+        for (auto& document : documents) more = document->step() || more;
+    }
+    EXPECT_GT(steps, 20);
+    for (int i = 0; i < 2; ++i) {
+        Outcome stepped;
+        stepped.status = documents[i]->finish();
+        stepped.out = out[i].take();
+        stepped.err = err[i].take();
+        EXPECT_EQ(stepped, runAlone(libraries[i], paths[i])) << paths[i];
     }
 }
 
