@@ -9,7 +9,7 @@ the sorted list. Each is decompressed once into a temporary tree of the same lay
 programs run; stubs, whose non-empty lines are all .so lines, are skipped. Then:
 
   (a) norva -man -D OUT over all pages: xargs -P2 with as few processes as ARG_MAX allows, but at
-      least two, so that both cores work (norva formats one document at a time);
+      least two, as for mandoc (each norva process also formats on a thread for each core);
   (b) mandoc -Tascii over all pages the same way, its output to /dev/null;
   (c) mandoc -Tascii once per page (xargs -P2 -n1) on a sample of --sample pages, the time
       extrapolated to all pages.

@@ -1,14 +1,19 @@
 #include "driver/documents.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -65,8 +70,8 @@ std::vector<char*> documentArguments(ManyDocuments& many) {
 }
 
 // A message in the program's own form, "norva: can't ...": text starts with a blank.
-void reportLine(const char* program, const std::string& text) {
-    std::fprintf(stderr, "%s:%s\n", baseName(program), text.c_str());
+void reportLine(const char* program, const std::string& text, std::FILE* errors = stderr) {
+    std::fprintf(errors, "%s:%s\n", baseName(program), text.c_str());
 }
 
 // The components of the operand's name under the directory: the empty ones (of a leading or a
@@ -188,48 +193,120 @@ bool closeOutput(Fileptr file, std::string& error) {
     return written && closed;
 }
 
-// Formats the operand into its file under root, with argv the command line of a document;
-// whether the document went well and its output is whole, each failure reported.
+// Formats the operand into its file under root, with argv the command line of a document and
+// its messages to errors; whether the document went well and its output is whole, each failure
+// reported.
 bool formatOne(Formatter& f, const ManyDocuments& many, const Directory& root,
-               std::vector<char*>& argv, char* operand) {
+               std::vector<char*>& argv, char* operand, std::FILE* errors) {
     const std::vector<std::string_view> parts = nameParts(operand);
     if (const char* reason = refusal(operand, parts)) {
-        reportLine(many.program, std::string(" can't write ") + operand + " under " +
-                                     many.directory + ": " + reason);
+        reportLine(many.program,
+                   std::string(" can't write ") + operand + " under " + many.directory + ": " +
+                       reason,
+                   errors);
         return false;
     }
     std::string path = many.directory;
     for (std::string_view part : parts) path.append("/").append(part);
     Output output = createOutput(root, parts, operand);
     if (!output.file) {
-        reportLine(many.program, " can't create " + path + ": " + output.error);
+        reportLine(many.program, " can't create " + path + ": " + output.error, errors);
         return false;
     }
     argv[argv.size() - 2] = operand;
     int status = 0;
     {
         OutputTo redirect(f, output.file.get());
-        status = formatDocument(f, static_cast<int>(argv.size() - 1), argv.data());
+        status = formatDocument(f, static_cast<int>(argv.size() - 1), argv.data(), errors);
     }
     std::string error;
     if (!closeOutput(std::move(output.file), error)) {
-        reportLine(many.program, " can't write " + path + ": " + error);
+        reportLine(many.program, " can't write " + path + ": " + error, errors);
         return false;
     }
     return status == 0;
 }
 
-// Formats every operand into its own file under the directory; 1 when any failed.
+// The messages of the documents, written to standard error in the order of the operands: those
+// of a document as soon as it and every document before it have ended.
+class OrderedMessages {
+  public:
+    explicit OrderedMessages(std::size_t count) : texts_(count), ended_(count, false) {}
+
+    void ended(std::size_t document, std::string text) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        texts_[document] = std::move(text);
+        ended_[document] = true;
+        for (; next_ < ended_.size() && ended_[next_]; ++next_) {
+            std::fwrite(texts_[next_].data(), 1, texts_[next_].size(), stderr);
+            std::string().swap(texts_[next_]);
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
+    std::vector<bool> ended_;
+    std::size_t next_ = 0; // the first document whose messages are not written yet
+};
+
+// A stream in memory that gathers one document's messages.
+class MessageStream {
+  public:
+    MessageStream() : stream_(open_memstream(&text_, &size_)) {}
+    ~MessageStream() {
+        if (stream_ != nullptr) std::fclose(stream_);
+        std::free(text_);
+    }
+    MessageStream(const MessageStream&) = delete;
+    MessageStream& operator=(const MessageStream&) = delete;
+    // Standard error when no stream in memory could be made.
+    std::FILE* stream() const { return stream_ != nullptr ? stream_ : stderr; }
+    std::string take() {
+        if (stream_ == nullptr) return {};
+        std::fclose(stream_);
+        stream_ = nullptr;
+        return {text_, size_};
+    }
+
+  private:
+    char* text_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* stream_;
+};
+
+// Formats every operand into its own file under the directory, on a thread for each core (at
+// most one for each operand), each thread with a formatter of its own; the messages come in the
+// order of the operands, as one thread would give them. 1 when any document failed.
 int formatDocuments(Formatter& f, ManyDocuments& many) {
     const Directory root = openDirectory(AT_FDCWD, many.directory.c_str(), 0);
     if (!root.isOpen()) {
         reportLine(many.program, " can't create " + many.directory + ": " + std::strerror(errno));
         return 1;
     }
-    std::vector<char*> argv = documentArguments(many);
-    bool failed = false;
-    for (char* operand : many.files)
-        if (!formatOne(f, many, root, argv, operand)) failed = true;
+    const std::size_t count = many.files.size();
+    OrderedMessages messages(count);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&](Formatter& formatter) {
+        std::vector<char*> argv = documentArguments(many);
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            MessageStream errors;
+            if (!formatOne(formatter, many, root, argv, many.files[i], errors.stream()))
+                failed = true;
+            messages.ended(i, errors.take());
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(count, std::max(1U, std::thread::hardware_concurrency()));
+    std::vector<std::unique_ptr<Formatter>> formatters;
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        formatters.push_back(std::make_unique<Formatter>());
+        workers.emplace_back(work, std::ref(*formatters.back()));
+    }
+    work(f);
+    workers.clear(); // joins them
     return failed ? 1 : 0;
 }
 

@@ -293,11 +293,12 @@ bool DocumentSteps::start(int argc, char** argv) {
     Formatter& f = f_;
     Resetstate(f);
     // The output is gathered into large blocks already (Putstr): a second buffer would copy
-    // every byte once more and cost its own pages.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // every byte once more and cost its own pages. Only standard output is set so: documents
+    // written elsewhere, on several threads at once, leave it alone.
+    if (f.output.Outstream == stdout) std::setvbuf(stdout, nullptr, _IONBF, 0);
 
     f.run.Progname = baseName(argv[0]);
-    f.run.Errstream = stderr;
+    f.run.Errstream = errors_;
     const char* envlib = std::getenv("NORVALIB");
     std::string libdir = envlib ? envlib : Defaultlib;
     f.run.Libdir = libdir;
@@ -391,7 +392,8 @@ const char* baseName(const char* path) {
     return path;
 }
 
-DocumentSteps::DocumentSteps(Formatter& f, int argc, char** argv) : f_(f) {
+DocumentSteps::DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors)
+    : f_(f), errors_(errors) {
     try {
         if (!start(argc, argv)) done_ = true;
     } catch (const RunAborted& aborted) {
@@ -438,8 +440,8 @@ void DocumentSteps::stop(int status) {
     done_ = true;
 }
 
-int formatDocument(Formatter& f, int argc, char** argv) {
-    DocumentSteps document(f, argc, argv);
+int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors) {
+    DocumentSteps document(f, argc, argv, errors);
     while (document.step()) {
     }
     return document.finish();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace norva {
 // output/pass3.h) and the messages to standard error. Returns the exit status; a
 // fatal error ends the run there, after the output set so far has been written. Each run starts
 // from the state of a fresh process, so that one process may format document after document.
-int formatDocument(Formatter& f, int argc, char** argv);
+int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors = stderr);
 
 // The files of one run: the device file, the common file and the macro package (the library
 // files), then the documents (the source files, or standard input).
@@ -37,7 +38,8 @@ struct Filelist {
 // false and finish gives its status.
 class DocumentSteps {
   public:
-    DocumentSteps(Formatter& f, int argc, char** argv);
+    // The messages go to errors.
+    DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors = stderr);
     // False when the document has ended.
     bool step();
     int finish();
@@ -47,6 +49,7 @@ class DocumentSteps {
     void stop(int status);
 
     Formatter& f_;
+    std::FILE* errors_;
     Filelist files_;
     int next_file_ = 0;    // the next source file to open
     bool reading_ = false; // a source file is open

@@ -21,28 +21,32 @@ constexpr int16_t Nonempty = 1; // can't match the empty string
 constexpr int16_t Unit = 2;     // one node matching exactly one character
 constexpr int16_t Varstart = 4; // begins with a piece quantified by "*" or "?"
 
-const char* Lasterror = "";
 
-// Compiler state, reset by each regcomp.
-const char* Rparse = nullptr;
-int16_t Rgroups = 1;
-int32_t Rsize = 0;
-unsigned char* Remit = nullptr;
-unsigned char Rmarker = 0; // Remit points here during the counting run
+// The state of one compilation.
+struct Compiler {
+    const char* parse = nullptr; // the rest of the pattern
+    int16_t groups = 1;          // groups opened so far, the whole match counted
+    int32_t size = 0;            // the program's bytes, counted in the first run
+    unsigned char* emit = nullptr;
+    unsigned char marker = 0; // emit points here during the counting run, which writes nothing
+    const char* error = ""; // why the compilation failed
+};
 
-// Matcher state, valid during one regexec.
-const char* Rinput = nullptr;
-const char* Rbol = nullptr;
-Cprog* Rprog = nullptr;
-int Rdepth = 0;
-bool Rabort = false; // an error or the depth limit ends the whole match
+// The state of one match.
+struct Matcher {
+    const char* input = nullptr; // where the nodes match
+    const char* bol = nullptr;   // the subject's start
+    Cprog* prog = nullptr;
+    int depth = 0;
+    bool abort = false; // an error or the depth limit ends the whole match
+    const char* error = "";
+};
 
 bool Isquant(char c) {
     return c == '*' || c == '+' || c == '?';
 }
 
 template <typename Node> Node* Nextnode(Node* node) {
-    if (node == &Rmarker) return nullptr;
     const int offset = Linkof(node);
     if (offset == 0) return nullptr;
     return node[0] == Loopback ? node - offset : node + offset;
@@ -50,48 +54,48 @@ template <typename Node> Node* Nextnode(Node* node) {
 
 // ---- Compiler ----
 
-bool Counting() {
-    return Remit == &Rmarker;
+bool Counting(Compiler& c) {
+    return c.emit == &c.marker;
 }
 
-std::nullptr_t Fail(const char* message) {
-    Regfail(message);
+std::nullptr_t Fail(Compiler& c, const char* message) {
+    c.error = message;
     return nullptr;
 }
 
 // The count saturates so that no pattern length can overflow it.
-void Grow(int32_t bytes) {
-    Rsize = Rsize + bytes < Codelimit ? Rsize + bytes : Codelimit;
+void Grow(Compiler& c, int32_t bytes) {
+    c.size = c.size + bytes < Codelimit ? c.size + bytes : Codelimit;
 }
 
-void Emitbyte(unsigned char byte) {
-    if (Counting()) return Grow(1);
-    *Remit++ = byte;
+void Emitbyte(Compiler& c, unsigned char byte) {
+    if (Counting(c)) return Grow(c, 1);
+    *c.emit++ = byte;
 }
 
-unsigned char* Emitnode(unsigned char kind) {
-    unsigned char* node = Remit;
-    if (Counting()) {
-        Grow(Headersize);
+unsigned char* Emitnode(Compiler& c, unsigned char kind) {
+    unsigned char* node = c.emit;
+    if (Counting(c)) {
+        Grow(c, Headersize);
         return node;
     }
-    *Remit++ = kind;
-    *Remit++ = 0;
-    *Remit++ = 0;
+    *c.emit++ = kind;
+    *c.emit++ = 0;
+    *c.emit++ = 0;
     return node;
 }
 
-void Insertnode(unsigned char kind, unsigned char* at) {
-    if (Counting()) return Grow(Headersize);
-    std::memmove(at + Headersize, at, static_cast<std::size_t>(Remit - at));
-    Remit += Headersize;
+void Insertnode(Compiler& c, unsigned char kind, unsigned char* at) {
+    if (Counting(c)) return Grow(c, Headersize);
+    std::memmove(at + Headersize, at, static_cast<std::size_t>(c.emit - at));
+    c.emit += Headersize;
     at[0] = kind;
     at[1] = 0;
     at[2] = 0;
 }
 
-void Linktail(unsigned char* node, unsigned char* target) {
-    if (Counting()) return;
+void Linktail(Compiler& c, unsigned char* node, unsigned char* target) {
+    if (Counting(c)) return;
     unsigned char* last = node;
     while (unsigned char* next = Nextnode(last)) last = next;
     const auto offset = last[0] == Loopback ? last - target : target - last;
@@ -99,163 +103,163 @@ void Linktail(unsigned char* node, unsigned char* target) {
     last[2] = static_cast<unsigned char>(offset & 0xFF);
 }
 
-void Linkoptail(unsigned char* node, unsigned char* target) {
-    if (Counting() || node[0] != Choice) return;
-    Linktail(node + Headersize, target);
+void Linkoptail(Compiler& c, unsigned char* node, unsigned char* target) {
+    if (Counting(c) || node[0] != Choice) return;
+    Linktail(c, node + Headersize, target);
 }
 
-unsigned char* Parsealt(bool group, int16_t& flags);
+unsigned char* Parsealt(Compiler& c, bool group, int16_t& flags);
 
-unsigned char* Parseset(int16_t& flags) {
+unsigned char* Parseset(Compiler& c, int16_t& flags) {
     unsigned char* node;
-    if (*Rparse == '^') {
-        node = Emitnode(Outset);
-        ++Rparse;
+    if (*c.parse == '^') {
+        node = Emitnode(c, Outset);
+        ++c.parse;
     } else {
-        node = Emitnode(Inset);
+        node = Emitnode(c, Inset);
     }
-    if (*Rparse == ']' || *Rparse == '-') Emitbyte(Byte(*Rparse++));
-    while (*Rparse != '\0' && *Rparse != ']') {
-        if (*Rparse != '-') {
-            Emitbyte(Byte(*Rparse++));
+    if (*c.parse == ']' || *c.parse == '-') Emitbyte(c, Byte(*c.parse++));
+    while (*c.parse != '\0' && *c.parse != ']') {
+        if (*c.parse != '-') {
+            Emitbyte(c, Byte(*c.parse++));
             continue;
         }
-        ++Rparse;
-        if (*Rparse == ']' || *Rparse == '\0') {
-            Emitbyte('-');
+        ++c.parse;
+        if (*c.parse == ']' || *c.parse == '\0') {
+            Emitbyte(c, '-');
             continue;
         }
         // The first end stands before the "-" and is already a member.
-        const int first = Byte(Rparse[-2]);
-        const int last = Byte(*Rparse++);
-        if (first > last) return Fail("invalid [] range");
-        for (int byte = first + 1; byte <= last; ++byte) Emitbyte(static_cast<unsigned char>(byte));
+        const int first = Byte(c.parse[-2]);
+        const int last = Byte(*c.parse++);
+        if (first > last) return Fail(c, "invalid [] range");
+        for (int byte = first + 1; byte <= last; ++byte) Emitbyte(c, static_cast<unsigned char>(byte));
     }
-    Emitbyte(0);
-    if (*Rparse != ']') return Fail("unmatched []");
-    ++Rparse;
+    Emitbyte(c, 0);
+    if (*c.parse != ']') return Fail(c, "unmatched []");
+    ++c.parse;
     flags = Nonempty | Unit;
     return node;
 }
 
 // A run of ordinary characters; a quantifier after it takes only its last character.
-unsigned char* Parserun(int16_t& flags) {
-    std::size_t len = std::strcspn(Rparse, Metachars);
-    if (len == 0) return Fail("internal disaster");
-    if (len > 1 && Isquant(Rparse[len])) --len;
+unsigned char* Parserun(Compiler& c, int16_t& flags) {
+    std::size_t len = std::strcspn(c.parse, Metachars);
+    if (len == 0) return Fail(c, "internal disaster");
+    if (len > 1 && Isquant(c.parse[len])) --len;
     flags = len == 1 ? Nonempty | Unit : Nonempty;
-    unsigned char* node = Emitnode(Literal);
-    for (; len > 0; --len) Emitbyte(Byte(*Rparse++));
-    Emitbyte(0);
+    unsigned char* node = Emitnode(c, Literal);
+    for (; len > 0; --len) Emitbyte(c, Byte(*c.parse++));
+    Emitbyte(c, 0);
     return node;
 }
 
-unsigned char* Parseatom(int16_t& flags) {
+unsigned char* Parseatom(Compiler& c, int16_t& flags) {
     flags = 0;
-    switch (*Rparse) {
-    case '^': ++Rparse; return Emitnode(Atstart);
-    case '$': ++Rparse; return Emitnode(Atend);
+    switch (*c.parse) {
+    case '^': ++c.parse; return Emitnode(c, Atstart);
+    case '$': ++c.parse; return Emitnode(c, Atend);
     case '.':
-        ++Rparse;
+        ++c.parse;
         flags = Nonempty | Unit;
-        return Emitnode(Anychar);
-    case '[': ++Rparse; return Parseset(flags);
+        return Emitnode(c, Anychar);
+    case '[': ++c.parse; return Parseset(c, flags);
     case '(': {
-        ++Rparse;
+        ++c.parse;
         int16_t groupflags = 0;
-        unsigned char* node = Parsealt(true, groupflags);
+        unsigned char* node = Parsealt(c, true, groupflags);
         flags = groupflags & (Nonempty | Varstart);
         return node;
     }
     case '\0':
     case '|':
-    case ')': return Fail("internal urp");
+    case ')': return Fail(c, "internal urp");
     case '?':
     case '+':
-    case '*': return Fail("?+* follows nothing");
+    case '*': return Fail(c, "?+* follows nothing");
     case '\\': {
-        ++Rparse;
-        if (*Rparse == '\0') return Fail("trailing \\");
-        unsigned char* node = Emitnode(Literal);
-        Emitbyte(Byte(*Rparse++));
-        Emitbyte(0);
+        ++c.parse;
+        if (*c.parse == '\0') return Fail(c, "trailing \\");
+        unsigned char* node = Emitnode(c, Literal);
+        Emitbyte(c, Byte(*c.parse++));
+        Emitbyte(c, 0);
         flags = Nonempty | Unit;
         return node;
     }
-    default: return Parserun(flags);
+    default: return Parserun(c, flags);
     }
 }
 
 // x* for a group x: Choice C1 (x, Loopback to C1), Choice C2 (Empty).
-void Emitstarloop(unsigned char* atom) {
-    Insertnode(Choice, atom);
-    Linkoptail(atom, Emitnode(Loopback));
-    Linkoptail(atom, atom);
-    Linktail(atom, Emitnode(Choice));
-    Linktail(atom, Emitnode(Empty));
+void Emitstarloop(Compiler& c, unsigned char* atom) {
+    Insertnode(c, Choice, atom);
+    Linkoptail(c, atom, Emitnode(c, Loopback));
+    Linkoptail(c, atom, atom);
+    Linktail(c, atom, Emitnode(c, Choice));
+    Linktail(c, atom, Emitnode(c, Empty));
 }
 
 // x+ for a group x: x, then Choice C1 (Loopback to x), Choice C2 (Empty).
-void Emitplusloop(unsigned char* atom) {
-    unsigned char* again = Emitnode(Choice);
-    Linktail(atom, again);
-    Linktail(Emitnode(Loopback), atom);
-    Linktail(again, Emitnode(Choice));
-    Linktail(atom, Emitnode(Empty));
+void Emitplusloop(Compiler& c, unsigned char* atom) {
+    unsigned char* again = Emitnode(c, Choice);
+    Linktail(c, atom, again);
+    Linktail(c, Emitnode(c, Loopback), atom);
+    Linktail(c, again, Emitnode(c, Choice));
+    Linktail(c, atom, Emitnode(c, Empty));
 }
 
 // x?: Choice C1 (x), Choice C2 (Empty); both continue at the Empty.
-void Emitoptional(unsigned char* atom) {
-    Insertnode(Choice, atom);
-    Linktail(atom, Emitnode(Choice));
-    unsigned char* empty = Emitnode(Empty);
-    Linktail(atom, empty);
-    Linkoptail(atom, empty);
+void Emitoptional(Compiler& c, unsigned char* atom) {
+    Insertnode(c, Choice, atom);
+    Linktail(c, atom, Emitnode(c, Choice));
+    unsigned char* empty = Emitnode(c, Empty);
+    Linktail(c, atom, empty);
+    Linkoptail(c, atom, empty);
 }
 
-unsigned char* Parsepiece(int16_t& flags) {
+unsigned char* Parsepiece(Compiler& c, int16_t& flags) {
     int16_t atomflags = 0;
-    unsigned char* atom = Parseatom(atomflags);
+    unsigned char* atom = Parseatom(c, atomflags);
     if (atom == nullptr) return nullptr;
-    const char quantifier = *Rparse;
+    const char quantifier = *c.parse;
     if (!Isquant(quantifier)) {
         flags = atomflags;
         return atom;
     }
-    if (!(atomflags & Nonempty) && quantifier != '?') return Fail("*+ operand could be empty");
+    if (!(atomflags & Nonempty) && quantifier != '?') return Fail(c, "*+ operand could be empty");
     flags = quantifier == '+' ? Nonempty : Varstart;
     const bool unit = atomflags & Unit;
     if (quantifier == '*' && unit)
-        Insertnode(Rep0, atom);
+        Insertnode(c, Rep0, atom);
     else if (quantifier == '+' && unit)
-        Insertnode(Rep1, atom);
+        Insertnode(c, Rep1, atom);
     else if (quantifier == '*')
-        Emitstarloop(atom);
+        Emitstarloop(c, atom);
     else if (quantifier == '+')
-        Emitplusloop(atom);
+        Emitplusloop(c, atom);
     else
-        Emitoptional(atom);
-    ++Rparse;
-    if (Isquant(*Rparse)) return Fail("nested *?+");
+        Emitoptional(c, atom);
+    ++c.parse;
+    if (Isquant(*c.parse)) return Fail(c, "nested *?+");
     return atom;
 }
 
-unsigned char* Parseseq(int16_t& flags) {
+unsigned char* Parseseq(Compiler& c, int16_t& flags) {
     flags = 0;
-    unsigned char* node = Emitnode(Choice);
+    unsigned char* node = Emitnode(c, Choice);
     unsigned char* previous = nullptr;
-    while (*Rparse != '\0' && *Rparse != '|' && *Rparse != ')') {
+    while (*c.parse != '\0' && *c.parse != '|' && *c.parse != ')') {
         int16_t pieceflags = 0;
-        unsigned char* piece = Parsepiece(pieceflags);
+        unsigned char* piece = Parsepiece(c, pieceflags);
         if (piece == nullptr) return nullptr;
         flags |= pieceflags & Nonempty;
         if (previous == nullptr)
             flags |= pieceflags & Varstart;
         else
-            Linktail(previous, piece);
+            Linktail(c, previous, piece);
         previous = piece;
     }
-    if (previous == nullptr) Emitnode(Empty);
+    if (previous == nullptr) Emitnode(c, Empty);
     return node;
 }
 
@@ -264,49 +268,53 @@ void Addalternative(int16_t& flags, int16_t altflags) {
     flags |= altflags & Varstart;
 }
 
-unsigned char* Parsealt(bool group, int16_t& flags) {
+unsigned char* Parsealt(Compiler& c, bool group, int16_t& flags) {
     flags = Nonempty;
     unsigned char* start = nullptr;
     int16_t number = 0;
     if (group) {
-        if (Rgroups >= Spancount) return Fail("too many ()");
-        number = Rgroups++;
-        start = Emitnode(static_cast<unsigned char>(Open + number));
+        if (c.groups >= Spancount) return Fail(c, "too many ()");
+        number = c.groups++;
+        start = Emitnode(c, static_cast<unsigned char>(Open + number));
     }
     int16_t altflags = 0;
-    unsigned char* alternative = Parseseq(altflags);
+    unsigned char* alternative = Parseseq(c, altflags);
     if (alternative == nullptr) return nullptr;
     if (start != nullptr)
-        Linktail(start, alternative);
+        Linktail(c, start, alternative);
     else
         start = alternative;
     Addalternative(flags, altflags);
-    while (*Rparse == '|') {
-        ++Rparse;
-        alternative = Parseseq(altflags);
+    while (*c.parse == '|') {
+        ++c.parse;
+        alternative = Parseseq(c, altflags);
         if (alternative == nullptr) return nullptr;
-        Linktail(start, alternative);
+        Linktail(c, start, alternative);
         Addalternative(flags, altflags);
     }
-    unsigned char* end = Emitnode(group ? static_cast<unsigned char>(Close + number) : Done);
-    Linktail(start, end);
-    for (unsigned char* node = start; node != nullptr; node = Nextnode(node)) Linkoptail(node, end);
+    unsigned char* end = Emitnode(c, group ? static_cast<unsigned char>(Close + number) : Done);
+    Linktail(c, start, end);
+    // While counting, the nodes are only the marker: there is nothing to link.
+    if (!Counting(c)) {
+        for (unsigned char* node = start; node != nullptr; node = Nextnode(node))
+            Linkoptail(c, node, end);
+    }
     if (group) {
-        if (*Rparse != ')') return Fail("unmatched ()");
-        ++Rparse;
-    } else if (*Rparse != '\0') {
-        return Fail(*Rparse == ')' ? "unmatched ()" : "junk on end");
+        if (*c.parse != ')') return Fail(c, "unmatched ()");
+        ++c.parse;
+    } else if (*c.parse != '\0') {
+        return Fail(c, *c.parse == ')' ? "unmatched ()" : "junk on end");
     }
     return start;
 }
 
 // One parse of the whole pattern: counting when Remit is the marker, else emitting.
-bool Compilerun(const char* pattern, unsigned char* code, int16_t& flags) {
-    Rparse = pattern;
-    Rgroups = 1;
-    Remit = code;
-    Emitbyte(Checkbyte);
-    return Parsealt(false, flags) != nullptr;
+bool Compilerun(Compiler& c, const char* pattern, unsigned char* code, int16_t& flags) {
+    c.parse = pattern;
+    c.groups = 1;
+    c.emit = code;
+    Emitbyte(c, Checkbyte);
+    return Parsealt(c, false, flags) != nullptr;
 }
 
 // nothrow, so that a failing allocation is reported instead of thrown.
@@ -427,30 +435,33 @@ void Findhints(Cprog& prog, int16_t flags) {
 
 // ---- Matcher ----
 
-void Matchfail(const char* message) {
-    Regfail(message);
-    Rabort = true;
+void Matchfail(Matcher& m, const char* message) {
+    m.error = message;
+    m.abort = true;
 }
 
 // Counts the levels of Matchnodes under way.
 struct Depthlevel {
-    Depthlevel() { ++Rdepth; }
-    ~Depthlevel() { --Rdepth; }
+    explicit Depthlevel(Matcher& m) : m_(m) { ++m_.depth; }
+    ~Depthlevel() { --m_.depth; }
     Depthlevel(const Depthlevel&) = delete;
     Depthlevel& operator=(const Depthlevel&) = delete;
+
+  private:
+    Matcher& m_;
 };
 
-bool Matchliteral(const unsigned char* text) {
-    if (*Rinput == '\0' || text[0] != Byte(*Rinput)) return false;
+bool Matchliteral(Matcher& m, const unsigned char* text) {
+    if (*m.input == '\0' || text[0] != Byte(*m.input)) return false;
     std::size_t i = 1;
-    while (text[i] != 0 && text[i] == Byte(Rinput[i])) ++i;
+    while (text[i] != 0 && text[i] == Byte(m.input[i])) ++i;
     if (text[i] != 0) return false;
-    Rinput += i;
+    m.input += i;
     return true;
 }
 
-bool Matchone(const unsigned char* node) {
-    const unsigned char c = Byte(*Rinput);
+bool Matchone(Matcher& m, const unsigned char* node) {
+    const unsigned char c = Byte(*m.input);
     if (c == 0) return false;
     switch (node[0]) {
     case Anychar: break;
@@ -461,13 +472,13 @@ bool Matchone(const unsigned char* node) {
         if (Member(node + Headersize, c)) return false;
         break;
     }
-    ++Rinput;
+    ++m.input;
     return true;
 }
 
-std::ptrdiff_t Countrep(const unsigned char* node) {
+std::ptrdiff_t Countrep(Matcher& m, const unsigned char* node) {
     const unsigned char* operand = node + Headersize;
-    const char* scan = Rinput;
+    const char* scan = m.input;
     switch (node[0]) {
     case Anychar: scan += std::strlen(scan); break;
     case Literal:
@@ -479,124 +490,124 @@ std::ptrdiff_t Countrep(const unsigned char* node) {
     case Outset:
         while (*scan != '\0' && !Member(operand, Byte(*scan))) ++scan;
         break;
-    default: Matchfail("internal foulup"); return 0;
+    default: Matchfail(m, "internal foulup"); return 0;
     }
-    const std::ptrdiff_t count = scan - Rinput;
-    Rinput = scan;
+    const std::ptrdiff_t count = scan - m.input;
+    m.input = scan;
     return count;
 }
 
-int16_t Matchnodes(const unsigned char* node);
+int16_t Matchnodes(Matcher& m, const unsigned char* node);
 
-// Whether the literal text stands at Rinput (nothing is consumed).
-bool Literalhere(const unsigned char* text) {
+// Whether the literal text stands at the matcher's input (nothing is consumed).
+bool Literalhere(Matcher& m, const unsigned char* text) {
     std::size_t i = 0;
-    while (text[i] != 0 && text[i] == Byte(Rinput[i])) ++i;
+    while (text[i] != 0 && text[i] == Byte(m.input[i])) ++i;
     return text[i] == 0;
 }
 
-int16_t Matchchoice(const unsigned char* node) {
+int16_t Matchchoice(Matcher& m, const unsigned char* node) {
     do {
-        const char* save = Rinput;
+        const char* save = m.input;
         const unsigned char* alternative = node + Headersize;
         // An alternative that begins with a literal not found here would fail at once; below the
         // depth limit it need not be entered.
-        if (alternative[0] == Literal && !Literalhere(alternative + Headersize) &&
-            Rdepth < Maxdepth) {
+        if (alternative[0] == Literal && !Literalhere(m, alternative + Headersize) &&
+            m.depth < Maxdepth) {
             node = Follow(node);
             continue;
         }
-        if (Matchnodes(alternative)) return 1;
-        Rinput = save;
+        if (Matchnodes(m, alternative)) return 1;
+        m.input = save;
         node = Follow(node);
     } while (node != nullptr && node[0] == Choice);
     return 0;
 }
 
 // Greedy: the longest count first, then one character less at a time.
-int16_t Matchrep(const unsigned char* node, const unsigned char* next) {
+int16_t Matchrep(Matcher& m, const unsigned char* node, const unsigned char* next) {
     const unsigned char lookahead = next != nullptr && next[0] == Literal ? next[Headersize] : 0;
     // Before an end anchor only the longest count can match: a shorter one stops at a repeated
     // byte. (At the depth limit the call is made, for its report.)
     const bool atend = next != nullptr && next[0] == Atend;
     const std::ptrdiff_t minimum = node[0] == Rep0 ? 0 : 1;
-    const char* start = Rinput;
-    std::ptrdiff_t count = Countrep(node + Headersize);
-    while (count >= minimum && !Rabort) {
-        if ((lookahead == 0 || Byte(*Rinput) == lookahead) &&
-            (!atend || *Rinput == '\0' || Rdepth >= Maxdepth)) {
-            if (Matchnodes(next)) return 1;
+    const char* start = m.input;
+    std::ptrdiff_t count = Countrep(m, node + Headersize);
+    while (count >= minimum && !m.abort) {
+        if ((lookahead == 0 || Byte(*m.input) == lookahead) &&
+            (!atend || *m.input == '\0' || m.depth >= Maxdepth)) {
+            if (Matchnodes(m, next)) return 1;
         }
         --count;
-        Rinput = start + count;
+        m.input = start + count;
     }
     return 0;
 }
 
 // A group boundary is recorded once the rest has matched, unless a later repetition set it.
-int16_t Matchmark(std::array<const char*, Spancount>& marks, int number,
+int16_t Matchmark(Matcher& m, std::array<const char*, Spancount>& marks, int number,
                   const unsigned char* next) {
-    const char* save = Rinput;
-    if (!Matchnodes(next)) return 0;
+    const char* save = m.input;
+    if (!Matchnodes(m, next)) return 0;
     if (marks[number] == nullptr) marks[number] = save;
     return 1;
 }
 
-int16_t Matchnodes(const unsigned char* node) {
-    if (Rabort) return 0;
-    if (Rdepth >= Maxdepth) {
-        Matchfail("recursion too deep");
+int16_t Matchnodes(Matcher& m, const unsigned char* node) {
+    if (m.abort) return 0;
+    if (m.depth >= Maxdepth) {
+        Matchfail(m, "recursion too deep");
         return 0;
     }
-    Depthlevel level;
+    const Depthlevel level(m);
     while (node != nullptr) {
         const unsigned char* next = Follow(node);
         const unsigned char kind = node[0];
         switch (kind) {
         case Done: return 1;
         case Atstart:
-            if (Rinput != Rbol) return 0;
+            if (m.input != m.bol) return 0;
             break;
         case Atend:
-            if (*Rinput != '\0') return 0;
+            if (*m.input != '\0') return 0;
             break;
         case Anychar:
         case Inset:
         case Outset:
-            if (!Matchone(node)) return 0;
+            if (!Matchone(m, node)) return 0;
             break;
         case Literal:
-            if (!Matchliteral(node + Headersize)) return 0;
+            if (!Matchliteral(m, node + Headersize)) return 0;
             break;
         case Empty:
         case Loopback: break;
         case Choice:
-            if (next != nullptr && next[0] == Choice) return Matchchoice(node);
+            if (next != nullptr && next[0] == Choice) return Matchchoice(m, node);
             next = node + Headersize; // a single alternative needs no way back
             break;
         case Rep0:
-        case Rep1: return Matchrep(node, next);
+        case Rep1: return Matchrep(m, node, next);
         default:
             if (kind > Open && kind < Open + Spancount)
-                return Matchmark(Rprog->Mstart, kind - Open, next);
+                return Matchmark(m, m.prog->Mstart, kind - Open, next);
             if (kind > Close && kind < Close + Spancount)
-                return Matchmark(Rprog->Mend, kind - Close, next);
-            Matchfail("memory corruption");
+                return Matchmark(m, m.prog->Mend, kind - Close, next);
+            Matchfail(m, "memory corruption");
             return 0;
         }
         node = next;
     }
-    Matchfail("corrupted pointers");
+    Matchfail(m, "corrupted pointers");
     return 0;
 }
 
-int16_t Tryat(Cprog* prog, const char* start) {
-    Rinput = start;
+int16_t Tryat(Matcher& m, Cprog* prog, const char* start) {
+    m.input = start;
     prog->Mstart.fill(nullptr);
     prog->Mend.fill(nullptr);
-    if (!Matchnodes(prog->Code.get() + 1)) return 0;
+    if (!Matchnodes(m, prog->Code.get() + 1)) return 0;
     prog->Mstart[0] = start;
-    prog->Mend[0] = Rinput;
+    prog->Mend[0] = m.input;
     return 1;
 }
 
@@ -611,11 +622,11 @@ bool Contains(const char* subject, const unsigned char* text, unsigned char len)
     return false;
 }
 
-int16_t Tryfirstch(Cprog* prog, const char* subject) {
+int16_t Tryfirstch(Matcher& m, Cprog* prog, const char* subject) {
     const char first = static_cast<char>(prog->Firstch);
-    for (const char* at = std::strchr(subject, first); at != nullptr && !Rabort;
+    for (const char* at = std::strchr(subject, first); at != nullptr && !m.abort;
          at = std::strchr(at + 1, first)) {
-        if (Tryat(prog, at)) return 1;
+        if (Tryat(m, prog, at)) return 1;
     }
     return 0;
 }
@@ -638,67 +649,73 @@ int16_t Nomatch(Cprog* prog) {
 }
 
 // Tries only the positions whose bytes fit the prefix; the end of the subject never does.
-int16_t Tryprefix(Cprog* prog, const char* subject) {
+int16_t Tryprefix(Matcher& m, Cprog* prog, const char* subject) {
     const char* first = prog->Firstbytes[0] != '\0' ? prog->Firstbytes.data() : nullptr;
-    for (const char* at = subject; !Rabort; ++at) {
+    for (const char* at = subject; !m.abort; ++at) {
         if (first != nullptr) at += std::strcspn(at, first);
         if (*at == '\0') break;
-        if (Prefixfits(prog, at) && Tryat(prog, at)) return 1;
+        if (Prefixfits(prog, at) && Tryat(m, prog, at)) return 1;
     }
     return Nomatch(prog);
 }
 
 // Every position, the terminating NUL included, so that an empty match at the end is found.
-int16_t Tryall(Cprog* prog, const char* subject) {
-    for (const char* at = subject; !Rabort; ++at) {
-        if (Tryat(prog, at)) return 1;
+int16_t Tryall(Matcher& m, Cprog* prog, const char* subject) {
+    for (const char* at = subject; !m.abort; ++at) {
+        if (Tryat(m, prog, at)) return 1;
         if (*at == '\0') break;
     }
     return 0;
 }
 
-} // namespace
-
-void Regfail(const char* message) {
-    Lasterror = message;
-}
-
-const char* Reglasterror() {
-    return Lasterror;
-}
-
-std::unique_ptr<Cprog> regcomp(const char* pattern) {
-    if (pattern == nullptr) return Fail("NULL argument");
-    Rsize = 0;
+std::unique_ptr<Cprog> Compile(Compiler& c, const char* pattern) {
+    if (pattern == nullptr) return Fail(c, "NULL argument");
+    c.size = 0;
     int16_t flags = 0;
-    if (!Compilerun(pattern, &Rmarker, flags)) return nullptr;
-    if (Rsize >= Codelimit) return Fail("regexp too big");
-    std::unique_ptr<Cprog> prog = Newprog(Rsize);
-    if (prog == nullptr) return Fail("out of space");
-    if (!Compilerun(pattern, prog->Code.get(), flags)) return nullptr;
+    if (!Compilerun(c, pattern, &c.marker, flags)) return nullptr;
+    if (c.size >= Codelimit) return Fail(c, "regexp too big");
+    std::unique_ptr<Cprog> prog = Newprog(c.size);
+    if (prog == nullptr) return Fail(c, "out of space");
+    if (!Compilerun(c, pattern, prog->Code.get(), flags)) return nullptr;
     Findhints(*prog, flags);
     prog->Table = Buildautomaton(*prog);
     return prog;
 }
 
-int16_t regexec(Cprog* prog, const char* subject) {
+int16_t Execute(Matcher& m, Cprog* prog, const char* subject) {
     if (prog == nullptr || subject == nullptr) {
-        Regfail("NULL parameter");
+        m.error = "NULL parameter";
         return 0;
     }
     if (prog->Code == nullptr || prog->Code[0] != Checkbyte) {
-        Regfail("corrupted program");
+        m.error = "corrupted program";
         return 0;
     }
     if (prog->Must != nullptr && !Contains(subject, prog->Must, prog->Mustlen)) return 0;
-    Rbol = subject;
-    Rprog = prog;
-    Rdepth = 0;
-    Rabort = false;
-    if (prog->Anchored) return Prefixfits(prog, subject) ? Tryat(prog, subject) : Nomatch(prog);
-    if (prog->Firstch != 0) return Tryfirstch(prog, subject);
-    if (prog->Prefixlen > 0) return Tryprefix(prog, subject);
-    return Tryall(prog, subject);
+    m.bol = subject;
+    m.prog = prog;
+    m.depth = 0;
+    m.abort = false;
+    if (prog->Anchored) return Prefixfits(prog, subject) ? Tryat(m, prog, subject) : Nomatch(prog);
+    if (prog->Firstch != 0) return Tryfirstch(m, prog, subject);
+    if (prog->Prefixlen > 0) return Tryprefix(m, prog, subject);
+    return Tryall(m, prog, subject);
+}
+
+} // namespace
+
+std::unique_ptr<Cprog> regcomp(const char* pattern, const char** error) {
+    Compiler c;
+    std::unique_ptr<Cprog> prog = Compile(c, pattern);
+    if (error != nullptr) *error = prog ? "" : c.error;
+    return prog;
+}
+
+int16_t regexec(Cprog* prog, const char* subject, const char** error) {
+    Matcher m;
+    const int16_t found = Execute(m, prog, subject);
+    if (error != nullptr) *error = m.error;
+    return found;
 }
 
 } // namespace norva

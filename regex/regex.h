@@ -48,11 +48,12 @@ struct Cprog {
     std::unique_ptr<Automaton> Table; // null when the program is too large for one
 };
 
-// Compiles a pattern; null on failure, after Regfail has been given the reason.
-std::unique_ptr<Cprog> regcomp(const char* pattern);
+// Compiles a pattern; null on failure, when *error (if asked for) says why.
+std::unique_ptr<Cprog> regcomp(const char* pattern, const char** error = nullptr);
 
-// 1 when the subject contains a match of the program (spans in Mstart/Mend), 0 for none or error.
-int16_t regexec(Cprog* prog, const char* subject);
+// 1 when the subject contains a match of the program (spans in Mstart/Mend), 0 for none or error;
+// *error (if asked for) says what went wrong, "" when nothing did.
+int16_t regexec(Cprog* prog, const char* subject, const char** error = nullptr);
 
 // regexec's result without the spans, from the automaton when the program has one. It answers
 // alike whenever regexec completes (regexec gives up past its recursion limit).
@@ -60,11 +61,5 @@ int16_t regmatch(Cprog* prog, const char* subject);
 
 // Builds the automaton of a compiled program; null when it would be too large.
 std::unique_ptr<Automaton> Buildautomaton(const Cprog& prog);
-
-// The error hook of compiler and matcher: remembers the message and prints nothing.
-void Regfail(const char* message);
-
-// The last message given to Regfail ("" before the first).
-const char* Reglasterror();
 
 } // namespace norva

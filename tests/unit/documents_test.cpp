@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/state.h"
@@ -328,6 +329,33 @@ TEST_F(Documents, TwoFormattersSteppedInTurnGiveWhatEachGivesAlone) {
         stepped.out = out[i].take();
         stepped.err = err[i].take();
         EXPECT_EQ(stepped, runAlone(libraries[i], paths[i])) << paths[i];
+    }
+}
+
+// Two formatters on two threads at once, each with a document of its own, as the mode of many
+// documents runs them: each document comes out exactly as from a process of its own.
+TEST_F(Documents, TwoFormattersOnTwoThreadsGiveWhatEachGivesAlone) {
+    document("utf8.tr", "caf\xc3\xa9\n");
+    const std::string paths[2] = {document("extended.tr", kExtendedDocument),
+                                  document("specified.tr", kSpecifiedDocument)};
+    useLibrary(Library::repository); // one library: the environment is the process's
+    Gathered out[2], err[2];
+    int status[2] = {-1, -1};
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < 2; ++i) {
+            threads.emplace_back([&, i] {
+                Formatter formatter;
+                formatter.output.Outstream = out[i].stream();
+                std::string program = "norva", file = paths[i];
+                char* argv[] = {program.data(), file.data(), nullptr};
+                status[i] = formatDocument(formatter, 2, argv, err[i].stream());
+            });
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        const Outcome together{status[i], out[i].take(), err[i].take()};
+        EXPECT_EQ(together, runAlone(Library::repository, paths[i])) << paths[i];
     }
 }
 

@@ -13,7 +13,6 @@ namespace {
 using norva::Cprog;
 using norva::regcomp;
 using norva::regexec;
-using norva::Reglasterror;
 
 // Node kinds and flags of the compiled program, as laid out in Cprog::Code.
 enum : unsigned char {
@@ -46,8 +45,9 @@ Span Spanof(const char* subject, const char* begin, const char* end) {
 }
 
 std::unique_ptr<Cprog> Compile(const char* pattern) {
-    auto prog = regcomp(pattern);
-    EXPECT_NE(prog, nullptr) << "pattern «" << pattern << "»: " << Reglasterror();
+    const char* error = "";
+    auto prog = regcomp(pattern, &error);
+    EXPECT_NE(prog, nullptr) << "pattern «" << pattern << "»: " << error;
     return prog;
 }
 
@@ -164,6 +164,7 @@ TEST(RegexMatch, ProgramIsReusable) {
 // ---- Compile errors ----
 
 TEST(RegexCompile, EveryErrorMessage) {
+    const char* error = "";
     struct Errorcase {
         const char* pattern;
         const char* message;
@@ -197,25 +198,25 @@ TEST(RegexCompile, EveryErrorMessage) {
     };
     for (const Errorcase& c : cases) {
         SCOPED_TRACE(c.pattern);
-        norva::Regfail("");
-        EXPECT_EQ(regcomp(c.pattern), nullptr);
-        EXPECT_STREQ(Reglasterror(), c.message);
+        EXPECT_EQ(regcomp(c.pattern, &error), nullptr);
+        EXPECT_STREQ(error, c.message);
     }
-    norva::Regfail("");
-    EXPECT_EQ(regcomp(nullptr), nullptr);
-    EXPECT_STREQ(Reglasterror(), "NULL argument");
+    EXPECT_EQ(regcomp(nullptr, &error), nullptr);
+    EXPECT_STREQ(error, "NULL argument");
 }
 
 TEST(RegexCompile, AcceptedEdgeForms) {
+    const char* error = "";
     for (const char* pattern :
          {"(a*)?", "^?", "(((((((((a)))))))))", "[a-a]", "[]-a]", "a|", "|", "()", "(|a)?b"}) {
         SCOPED_TRACE(pattern);
-        EXPECT_NE(regcomp(pattern), nullptr) << Reglasterror();
+        EXPECT_NE(regcomp(pattern, &error), nullptr) << error;
     }
 }
 
 // The code is limited to 32766 bytes: a literal run of n characters takes 11 + n.
 TEST(RegexCompile, SizeLimit) {
+    const char* error = "";
     const std::string fits(32755, 'a');
     auto prog = regcomp(fits.c_str());
     ASSERT_NE(prog, nullptr);
@@ -223,16 +224,14 @@ TEST(RegexCompile, SizeLimit) {
     EXPECT_EQ(regexec(prog.get(), (fits + "b").c_str()), 1);
     EXPECT_EQ(regexec(prog.get(), "aaa"), 0);
 
-    norva::Regfail("");
-    EXPECT_EQ(regcomp((fits + "a").c_str()), nullptr);
-    EXPECT_STREQ(Reglasterror(), "regexp too big");
+    EXPECT_EQ(regcomp((fits + "a").c_str(), &error), nullptr);
+    EXPECT_STREQ(error, "regexp too big");
 
     // Ranges expand to many bytes; a long pattern of them fails cleanly, whatever its length.
     std::string sets;
     for (int i = 0; i < 200000; ++i) sets += "[\x01-\xff]";
-    norva::Regfail("");
-    EXPECT_EQ(regcomp(sets.c_str()), nullptr);
-    EXPECT_STREQ(Reglasterror(), "regexp too big");
+    EXPECT_EQ(regcomp(sets.c_str(), &error), nullptr);
+    EXPECT_STREQ(error, "regexp too big");
 }
 
 // ---- Compiled code and hints ----
@@ -341,14 +340,13 @@ TEST(RegexMatch, MustAndFirstchRejectEarly) {
 // ---- Matcher errors ----
 
 TEST(RegexMatch, ErrorsFailTheMatch) {
-    norva::Regfail("");
-    EXPECT_EQ(regexec(nullptr, "x"), 0);
-    EXPECT_STREQ(Reglasterror(), "NULL parameter");
+    const char* error = "";
+    EXPECT_EQ(regexec(nullptr, "x", &error), 0);
+    EXPECT_STREQ(error, "NULL parameter");
     auto prog = Compile("ab");
     ASSERT_NE(prog, nullptr);
-    norva::Regfail("");
-    EXPECT_EQ(regexec(prog.get(), nullptr), 0);
-    EXPECT_STREQ(Reglasterror(), "NULL parameter");
+    EXPECT_EQ(regexec(prog.get(), nullptr, &error), 0);
+    EXPECT_STREQ(error, "NULL parameter");
 
     struct Damage {
         const char* pattern;
@@ -371,15 +369,15 @@ TEST(RegexMatch, ErrorsFailTheMatch) {
         ASSERT_NE(damaged, nullptr);
         ASSERT_EQ(regexec(damaged.get(), d.subject), 1);
         damaged->Code[d.offset] = d.byte;
-        norva::Regfail("");
-        EXPECT_EQ(regexec(damaged.get(), d.subject), 0);
-        EXPECT_STREQ(Reglasterror(), d.message);
+        EXPECT_EQ(regexec(damaged.get(), d.subject, &error), 0);
+        EXPECT_STREQ(error, d.message);
     }
 }
 
 // ---- Recursion depth ----
 
 TEST(RegexMatch, DeepGroupLoopFailsInsteadOfOverflowing) {
+    const char* error = "";
     std::string pairs;
     for (int i = 0; i < 400; ++i) pairs += "ab";
     auto loop = Compile("(ab)*$");
@@ -390,17 +388,15 @@ TEST(RegexMatch, DeepGroupLoopFailsInsteadOfOverflowing) {
 
     std::string huge;
     for (int i = 0; i < 500000; ++i) huge += "ab";
-    norva::Regfail("");
-    EXPECT_EQ(regexec(loop.get(), huge.c_str()), 0);
-    EXPECT_STREQ(Reglasterror(), "recursion too deep");
+    EXPECT_EQ(regexec(loop.get(), huge.c_str(), &error), 0);
+    EXPECT_STREQ(error, "recursion too deep");
     // The limit is per call: the next match starts afresh.
     EXPECT_EQ(regexec(loop.get(), pairs.c_str()), 1);
 
     auto alternatives = Compile("(a|b)+c");
     ASSERT_NE(alternatives, nullptr);
-    norva::Regfail("");
-    EXPECT_EQ(regexec(alternatives.get(), (huge + "c").c_str()), 0);
-    EXPECT_STREQ(Reglasterror(), "recursion too deep");
+    EXPECT_EQ(regexec(alternatives.get(), (huge + "c").c_str(), &error), 0);
+    EXPECT_STREQ(error, "recursion too deep");
 }
 
 TEST(RegexMatch, SingleCharacterRepetitionNeedsNoDepth) {
@@ -557,13 +553,15 @@ TEST(RegexTable, HintsOfTheTable) {
 
 // Subjects far longer than any line still match in bounded depth and linear time.
 TEST(RegexTable, LongSubjects) {
+    const char* error = "";
     std::array<std::unique_ptr<Cprog>, 16> progs;
     for (std::size_t row = 0; row < kTable.size(); ++row) progs[row] = Compile(kTable[row]);
     std::string text;
     for (int i = 0; i < 20000; ++i) text += ".if '\\$1' )).\"  \t-\\n(.$>= ,fP";
-    norva::Regfail("");
-    for (auto& prog : progs) regexec(prog.get(), text.c_str());
-    EXPECT_STREQ(Reglasterror(), "");
+    for (auto& prog : progs) {
+        regexec(prog.get(), text.c_str(), &error);
+        EXPECT_STREQ(error, "");
+    }
     EXPECT_EQ(regexec(progs[3].get(), text.c_str()), 0);
     EXPECT_EQ(regexec(progs[8].get(), text.c_str()), 0);
     EXPECT_EQ(regexec(progs[8].get(), (text + ".)").c_str()), 1);
