@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/formatter.h"
+#include "base/memory_stream.h"
 #include "base/state.h"
 #include "driver/startup.h"
 #include "output/pass3.h"
@@ -250,31 +251,6 @@ class OrderedMessages {
     std::size_t next_ = 0; // the first document whose messages are not written yet
 };
 
-// A stream in memory that gathers one document's messages.
-class MessageStream {
-  public:
-    MessageStream() : stream_(open_memstream(&text_, &size_)) {}
-    ~MessageStream() {
-        if (stream_ != nullptr) std::fclose(stream_);
-        std::free(text_);
-    }
-    MessageStream(const MessageStream&) = delete;
-    MessageStream& operator=(const MessageStream&) = delete;
-    // Standard error when no stream in memory could be made.
-    std::FILE* stream() const { return stream_ != nullptr ? stream_ : stderr; }
-    std::string take() {
-        if (stream_ == nullptr) return {};
-        std::fclose(stream_);
-        stream_ = nullptr;
-        return {text_, size_};
-    }
-
-  private:
-    char* text_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* stream_;
-};
-
 // Formats every operand into its own file under the directory, on a thread for each core (at
 // most one for each operand), each thread with a formatter of its own; the messages come in the
 // order of the operands, as one thread would give them. 1 when any document failed.
@@ -291,9 +267,9 @@ int formatDocuments(Formatter& f, ManyDocuments& many) {
     const auto work = [&](Formatter& formatter) {
         std::vector<char*> argv = documentArguments(many);
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-            MessageStream errors;
-            if (!formatOne(formatter, many, root, argv, many.files[i], errors.stream()))
-                failed = true;
+            MemoryStream errors; // standard error when none can be made
+            std::FILE* const stream = errors.stream() != nullptr ? errors.stream() : stderr;
+            if (!formatOne(formatter, many, root, argv, many.files[i], stream)) failed = true;
             messages.ended(i, errors.take());
         }
     };

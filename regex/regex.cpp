@@ -21,7 +21,6 @@ constexpr int16_t Nonempty = 1; // can't match the empty string
 constexpr int16_t Unit = 2;     // one node matching exactly one character
 constexpr int16_t Varstart = 4; // begins with a piece quantified by "*" or "?"
 
-
 // The state of one compilation.
 struct Compiler {
     const char* parse = nullptr; // the rest of the pattern
@@ -29,7 +28,7 @@ struct Compiler {
     int32_t size = 0;            // the program's bytes, counted in the first run
     unsigned char* emit = nullptr;
     unsigned char marker = 0; // emit points here during the counting run, which writes nothing
-    const char* error = ""; // why the compilation failed
+    const char* error = "";   // why the compilation failed
 };
 
 // The state of one match.
@@ -133,7 +132,8 @@ unsigned char* Parseset(Compiler& c, int16_t& flags) {
         const int first = Byte(c.parse[-2]);
         const int last = Byte(*c.parse++);
         if (first > last) return Fail(c, "invalid [] range");
-        for (int byte = first + 1; byte <= last; ++byte) Emitbyte(c, static_cast<unsigned char>(byte));
+        for (int byte = first + 1; byte <= last; ++byte)
+            Emitbyte(c, static_cast<unsigned char>(byte));
     }
     Emitbyte(c, 0);
     if (*c.parse != ']') return Fail(c, "unmatched []");

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/memory_stream.h"
 #include "base/state.h"
 #include "driver/reset.h"
 #include "tests/unit/formatter_testing.h"
@@ -275,29 +276,6 @@ TEST_F(Documents, AnEarlierDocumentLeavesNothingBehind) {
     }
 }
 
-// What a memory stream gathers.
-class Gathered {
-  public:
-    Gathered() : stream_(open_memstream(&text_, &size_)) {}
-    ~Gathered() {
-        if (stream_ != nullptr) std::fclose(stream_);
-        std::free(text_);
-    }
-    Gathered(const Gathered&) = delete;
-    Gathered& operator=(const Gathered&) = delete;
-    std::FILE* stream() const { return stream_; }
-    std::string take() {
-        std::fclose(stream_);
-        stream_ = nullptr;
-        return {text_, size_};
-    }
-
-  private:
-    char* text_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* stream_;
-};
-
 // Two formatters in one process, each with a document of its own (one in each language), stepped
 // in turn line by line: each document comes out exactly as from a process of its own.
 TEST_F(Documents, TwoFormattersSteppedInTurnGiveWhatEachGivesAlone) {
@@ -307,7 +285,7 @@ TEST_F(Documents, TwoFormattersSteppedInTurnGiveWhatEachGivesAlone) {
     const Library libraries[2] = {Library::repository, Library::empty};
     std::unique_ptr<Formatter> formatters[2];
     std::unique_ptr<DocumentSteps> documents[2];
-    Gathered out[2], err[2];
+    MemoryStream out[2], err[2];
     for (int i = 0; i < 2; ++i) {
         formatters[i] = std::make_unique<Formatter>();
         formatters[i]->output.Outstream = out[i].stream();
@@ -339,7 +317,7 @@ TEST_F(Documents, TwoFormattersOnTwoThreadsGiveWhatEachGivesAlone) {
     const std::string paths[2] = {document("extended.tr", kExtendedDocument),
                                   document("specified.tr", kSpecifiedDocument)};
     useLibrary(Library::repository); // one library: the environment is the process's
-    Gathered out[2], err[2];
+    MemoryStream out[2], err[2];
     int status[2] = {-1, -1};
     {
         std::vector<std::jthread> threads;
