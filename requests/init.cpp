@@ -1,13 +1,16 @@
 #include "requests/init.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
+#include <string>
 
 #include "base/report.h"
 #include "base/state.h"
 #include "device/chars.h"
 #include "mdoc/route.h"
 #include "output/pass3.h"
+#include "stores/interpolate.h"
 #include "stores/strings.h"
 #include "text/numbers.h"
 
@@ -21,7 +24,8 @@ constexpr double Unitsperinch = 240.0; // basic units per inch
 constexpr long Numlimit = 1000000000L; // decimal fields stop growing here
 constexpr int Fontpos = 4;             // ^f: the letter follows the name and one separator
 constexpr char Backspace = 8;
-constexpr int Msgsize = 256; // a message formatted with its number
+constexpr int Msgsize = 256;      // a message formatted with its number
+constexpr int16_t Maxmargin = 20; // the most lines of a header or footer area
 
 // A field of the line read as a decimal integer: blanks, an optional sign, digits; 0 when the
 // field is missing or has no digits. Very long digit strings stay at a large value.
@@ -74,6 +78,22 @@ void Checkunit(Formatter& f, double value, const char* format) {
     Report(f, Fatal, Positioned, msg.data(), nullptr);
 }
 
+// The lines of the header or footer area (.^b hm N, .^b fm N, where N may be a register such
+// as \n[HM]): a few, so that a page keeps room for its text.
+void setMargin(Formatter& f, int16_t& margin, const char* line) {
+    const char* field = Field(f, 3, line, 0);
+    const std::string value = Interpolate(f, field != nullptr ? field : "");
+    const char* end = value.data() + value.size();
+    int n = 0;
+    const auto [rest, error] = std::from_chars(value.data(), end, n);
+    if (error != std::errc{} || (rest != end && *rest != ' ' && *rest != '\t') || n < 1 ||
+        n > Maxmargin) {
+        Report(f, Warning, Positioned, " bad margin", nullptr);
+        return;
+    }
+    margin = static_cast<int16_t>(n);
+}
+
 } // namespace
 
 void Doinitb(Formatter& f, const char* line, Break) {
@@ -90,6 +110,8 @@ void Doinitb(Formatter& f, const char* line, Break) {
         f.text.Nhcnt.fill(0);
     } else if (word[0] == 'm' && word[1] == 'd' && f.language.Extended) {
         Mdocswitch(f, n);
+    } else if ((word[0] == 'h' || word[0] == 'f') && word[1] == 'm' && f.language.Extended) {
+        setMargin(f, word[0] == 'h' ? f.page.Headmarg : f.page.Footmarg, line);
     } else {
         Report(f, Warning, Positioned, " unknown initialization", nullptr);
     }

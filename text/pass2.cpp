@@ -278,7 +278,8 @@ void Sentencemark(Formatter& f, Scan& s, char c) {
 void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t width) {
     Endword(f);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid, width);
-    sendCommand(f, command, Break::no, hyphen, width);
+    HyphenForm form;
+    sendCommand(f, command, Break::no, italicHyphen(f, hyphen, form), width);
     f.env.Wlen = 0;
     f.env.Wwid = 0;
     f.env.Hyphsent = 1;

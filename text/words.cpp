@@ -43,6 +43,15 @@ bool Letterordigit(unsigned char b) {
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
 }
 
+// Whether input byte b, written as t, is in italic: a letter or digit, except on the overstrike
+// device in the extended language, where every printable character is underlined, so that a
+// word such as bind_address or x.y is underlined without a gap.
+bool underlined(const Formatter& f, unsigned char b, char t) {
+    if (!f.language.Extended || f.device.Devtype != 0) return Letterordigit(b);
+    const auto u = static_cast<unsigned char>(t);
+    return u > ' ' && u < 0x7f;
+}
+
 // On an escape-string device: opens font letter with its string unless it is open already.
 bool Openfont(Formatter& f, char letter, const Strptr& str, int16_t len) {
     if (f.env.Wfont == letter) return true;
@@ -65,7 +74,7 @@ int16_t Addbyte(Formatter& f, unsigned char b, char t) {
         Put(f, t);
         return 0;
     }
-    if (f.env.Font == 'I' && Letterordigit(b)) {
+    if (f.env.Font == 'I' && underlined(f, b, t)) {
         if (f.device.Devtype == 0) {
             if (!Room(f, 3)) return Toolong(f);
             for (char c : {'_', Backspace, t}) Put(f, c);
@@ -112,7 +121,7 @@ int16_t Addword(Formatter& f, const char* bytes, int n) {
             const char t = char(f.text.Xltab[b]);
             if (f.env.Font == 'B') {
                 for (char c : {t, Backspace, t, Backspace, t}) Put(f, c);
-            } else if (Letterordigit(b)) {
+            } else if (underlined(f, b, t)) {
                 for (char c : {'_', Backspace, t}) Put(f, c);
             } else {
                 Put(f, t);
@@ -182,6 +191,26 @@ int16_t Addblanks(Formatter& f, int n) {
 void Endword(Formatter& f) {
     if (f.env.Wfont != 'R') Endfont(f);
     f.env.Wbuf[f.env.Wlen] = '\0';
+}
+
+const char* italicHyphen(const Formatter& f, const char* hyphen, HyphenForm& form) {
+    if (!f.language.Extended || f.env.Font != 'I' || f.device.Devtype != 0 || hyphen == nullptr)
+        return hyphen;
+    std::size_t n = 0;
+    for (const char* p = hyphen; *p != '\0'; ++p) {
+        // A printable ASCII character, or the first byte of a UTF-8 sequence, which is one
+        // character however many bytes follow.
+        const auto b = static_cast<unsigned char>(*p);
+        const bool mark = (b > ' ' && b < 0x7f) || b >= 0xc0;
+        if (n + (mark ? 3 : 1) >= form.size()) return hyphen;
+        if (mark) {
+            form[n++] = '_';
+            form[n++] = Backspace;
+        }
+        form[n++] = *p;
+    }
+    form[n] = '\0';
+    return form.data();
 }
 
 } // namespace norva

@@ -1,6 +1,7 @@
 // The word buffer, font marking and the escape sequences of text lines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace norva {
@@ -17,5 +18,12 @@ int16_t Addchar(Formatter& f, const char* bytes, int n);
 // Appends n blanks that belong to the word (unbreakable, in no font); 1 after " word too long".
 int16_t Addblanks(Formatter& f, int n);
 void Endword(Formatter& f);
+
+// Room for the underlined form of a hyphen string: three bytes for each byte of a short one.
+using HyphenForm = std::array<char, 3 * 64 + 1>;
+// The hyphen that breaks a word, as the current font shows it: in the extended language an
+// italic hyphen on the overstrike device is underlined like the word's other characters (made
+// in form); else, or when it is too long for form, the hyphen itself.
+const char* italicHyphen(const Formatter& f, const char* hyphen, HyphenForm& form);
 
 } // namespace norva

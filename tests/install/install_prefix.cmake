@@ -67,8 +67,12 @@ check(statuses STREQUAL "0;0" MESSAGE "norva | unstrike: ${statuses}: ${err}")
 string(FIND "${plain}" "sample prints nothing at all." at)
 check(NOT at EQUAL -1 MESSAGE "unstrike did not give plain text:\n${plain}")
 
-# The installed viewer finds the installed pages (MANPATH unset) and the installed norva.
-run(want "${prefix}/bin/norva" -rcR=1 -rLL=78n -man "${prefix}/share/man/man1/unstrike.1")
+# The installed viewer finds the installed pages (MANPATH unset), the installed norva and, for
+# its plain text in a pipe, the installed unstrike.
+execute_process(COMMAND "${prefix}/bin/norva" -rcR=1 -rHM=2 -rFM=3 -rLL=78n -man
+                        "${prefix}/share/man/man1/unstrike.1"
+                COMMAND "${prefix}/bin/unstrike" -
+                OUTPUT_VARIABLE want_out)
 run(view sh "${prefix}/bin/norva-man" unstrike)
 check(view_status EQUAL 0 MESSAGE "installed norva-man: status ${view_status}: ${view_err}")
 check(view_out STREQUAL want_out MESSAGE "installed norva-man showed:\n${view_out}")

@@ -1,18 +1,20 @@
 # The page viewer against manual directories made here: plain, compressed and stub pages,
 # the order of sections and of directories, explicit sections, page files (-l), .so lines
 # whose files are compressed, messages and exit statuses, the pager, and what it gives norva
-# (continuous rendering, the width, the locale).
-# -DNORVA=... -DVIEWER=... -DLIBDIR=... -DWORK=...
+# (continuous rendering, the header and footer areas, the width, the locale), plain text when
+# the output is not a terminal.
+# -DNORVA=... -DUNSTRIKE=... -DVIEWER=... -DLIBDIR=... -DWORK=...
 include(${CMAKE_CURRENT_LIST_DIR}/common.cmake)
 fresh_dir("${WORK}")
 set(ENV{NORVALIB} "${LIBDIR}")
 set(ENV{TERM} dumb)
 unset(ENV{PAGER})
 
-# The viewer takes the norva next to it.
+# The viewer takes the norva and unstrike next to it.
 file(MAKE_DIRECTORY "${WORK}/bin" "${WORK}/src")
 file(COPY "${VIEWER}" DESTINATION "${WORK}/bin")
 file(CREATE_LINK "${NORVA}" "${WORK}/bin/norva" SYMBOLIC)
+file(CREATE_LINK "${UNSTRIKE}" "${WORK}/bin/unstrike" SYMBOLIC)
 set(view "${WORK}/bin/norva-man")
 
 # page(root relpath name text [gz]): a page whose NAME section reads "name - text"; its
@@ -54,7 +56,17 @@ file(WRITE "${WORK}/m1/man1/broken.1" ".so man7/missing.7\n")
 set(ENV{MANPATH} "${WORK}/m1:${WORK}/m2")
 
 # The options the viewer gives norva when its output is not a terminal and MANWIDTH is unset.
-set(viewing -rcR=1 -rLL=78n -man)
+set(viewing -rcR=1 -rHM=2 -rFM=3 -rLL=78n -man)
+
+# plain(NAME file): what norva makes of the page with those options, through unstrike -, as the
+# viewer writes it to a pipe; leaves NAME_status, NAME_out and NAME_err.
+function(plain name file)
+  execute_process(COMMAND "${NORVA}" ${viewing} "${file}" COMMAND "${UNSTRIKE}" -
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${name}_status "${status}" PARENT_SCOPE)
+  set(${name}_out "${out}" PARENT_SCOPE)
+  set(${name}_err "${err}" PARENT_SCOPE)
+endfunction()
 
 # expect(args -- source): the viewer's output equals norva's of the source, stderr empty.
 function(expect)
@@ -63,7 +75,7 @@ function(expect)
   math(EXPR after "${sep} + 1")
   list(GET ARGN ${after} key)
   string(REPLACE " " "_" key "${key}")
-  run(want "${NORVA}" ${viewing} "${WORK}/src/${key}")
+  plain(want "${WORK}/src/${key}")
   check(want_status EQUAL 0 AND want_err STREQUAL empty MESSAGE "norva -man ${key}: ${want_err}")
   run(got sh "${view}" ${args})
   check(got_status EQUAL 0 MESSAGE "norva-man ${args}: status ${got_status}: ${got_err}")
@@ -83,6 +95,27 @@ expect(stub -- "delta-the page of a stub")
 expect(stub2 -- "eps-a compressed page behind a compressed stub")
 expect(3 theta -- "theta-a section with a suffix")
 expect(${WORK}/m1/man1/stub.1 -- "delta-the page of a stub")
+
+# Written to a pipe the page is plain text laid out for a screen: the header on the first line
+# with one blank line below it, one blank line above the footer on the last, 80 columns less
+# two, or MANWIDTH less two; MAN_KEEP_FORMATTING keeps the bold and underlining.
+string(REPEAT " " 20 g1)
+string(REPEAT " " 19 g2)
+string(REPEAT " " 70 g3)
+set(screen "alpha(1)${g1}General Commands Manual${g2}alpha(1)\n\nNAME\n       alpha - section one\n\n"
+           "DESCRIPTION\n       The page of section one.\n\n${g3}alpha(1)\n")
+string(CONCAT screen ${screen})
+run(got env PAGER=cat sh "${view}" 1 alpha)
+check(got_status EQUAL 0 AND got_out STREQUAL screen MESSAGE "norva-man 1 alpha wrote:\n${got_out}")
+run(got env PAGER=cat MANWIDTH=100 sh "${view}" 1 alpha)
+string(REGEX MATCH "^[^\n]*" header "${got_out}")
+string(LENGTH "${header}" length)
+check(length EQUAL 98 AND header MATCHES "^alpha\\(1\\) +General Commands Manual +alpha\\(1\\)$"
+      MESSAGE "MANWIDTH=100: the header is ${length} wide:\n${got_out}")
+string(ASCII 8 bs)
+run(got env MAN_KEEP_FORMATTING=1 sh "${view}" 1 alpha)
+string(FIND "${got_out}" "\n\nN${bs}N${bs}NA${bs}A${bs}AM${bs}M${bs}ME${bs}E${bs}E\n" at)
+check(at GREATER 0 MESSAGE "MAN_KEEP_FORMATTING: no bold heading:\n${got_out}")
 
 # failure(status message args...): the viewer fails with the status and the message.
 function(failure status message)
@@ -106,7 +139,7 @@ failure(2 "${usage}" -l a b)
 expect(-l ${WORK}/m2/man1/gamma.1.gz -- "gamma-a compressed page")
 execute_process(COMMAND sh "${view}" -l alpha.1 WORKING_DIRECTORY "${WORK}/m1/man1"
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-run(want "${NORVA}" ${viewing} "${WORK}/src/alpha-section_one")
+plain(want "${WORK}/src/alpha-section_one")
 check(status EQUAL 0 AND err STREQUAL empty AND out STREQUAL want_out
       MESSAGE "norva-man -l alpha.1: status ${status}: ${err}\n${out}")
 
@@ -123,7 +156,7 @@ file(WRITE "${WORK}/m1/man7/inner.7" "${inner}")
 execute_process(COMMAND gzip -9 -n "${WORK}/m1/man1/big.1")
 execute_process(COMMAND xz "${WORK}/m1/man7/inner.7")
 file(WRITE "${WORK}/src/rb" "${rb_head}${big_head}${inner}${rb_tail}")
-run(want "${NORVA}" ${viewing} "${WORK}/src/rb")
+plain(want "${WORK}/src/rb")
 run(got sh "${view}" rb)
 check(got_status EQUAL 3 MESSAGE "norva-man rb: status ${got_status}: ${got_err}")
 check(got_out STREQUAL want_out MESSAGE "norva-man rb showed:\n${got_out}")
@@ -167,9 +200,21 @@ set(ENV{PATH} "${path}")
 check(got_status EQUAL 4 AND got_err STREQUAL "norva-man: cannot find norva\n"
       MESSAGE "norva-man without norva: status ${got_status}: ${got_err}")
 
+# Without an unstrike it writes to a pipe only with its formatting.
+file(CREATE_LINK "${NORVA}" "${WORK}/alone/norva" SYMBOLIC)
+set(ENV{PATH} "/usr/bin:/bin")
+run(got /bin/sh "${WORK}/alone/norva-man" alpha)
+run(kept env MAN_KEEP_FORMATTING=1 /bin/sh "${WORK}/alone/norva-man" alpha)
+set(ENV{PATH} "${path}")
+check(got_status EQUAL 4 AND got_err STREQUAL "norva-man: cannot find unstrike\n"
+      MESSAGE "norva-man without unstrike: status ${got_status}: ${got_err}")
+check(kept_status EQUAL 0 AND kept_out MATCHES "N${bs}N${bs}NA"
+      MESSAGE "norva-man without unstrike, keeping the formatting: ${kept_status}: ${kept_err}")
+
 # What the viewer gives norva, seen through a norva that shows its arguments and locale.
 file(MAKE_DIRECTORY "${WORK}/shown")
 file(COPY "${VIEWER}" DESTINATION "${WORK}/shown")
+file(CREATE_LINK "${UNSTRIKE}" "${WORK}/shown/unstrike" SYMBOLIC)
 file(WRITE "${WORK}/shown/norva" [=[#!/bin/sh
 for arg; do
     case $arg in
@@ -193,7 +238,7 @@ function(given)
   math(EXPR after "${sep} + 1")
   list(GET ARGN ${after} ll)
   run(got env ${settings} sh "${shown}" alpha)
-  set(want "-rcR=1 -rLL=${ll}n -man PAGE | LC_ALL=unset LC_CTYPE=unset LANG=C\n")
+  set(want "-rcR=1 -rHM=2 -rFM=3 -rLL=${ll}n -man PAGE | LC_ALL=unset LC_CTYPE=unset LANG=C\n")
   check(got_status EQUAL 0 AND got_out STREQUAL want MESSAGE "${settings}: ${got_out}${got_err}")
 endfunction()
 given(MANWIDTH=60 -- 58)
@@ -206,11 +251,12 @@ given(COLUMNS=50 -- 78)
 
 # The reader's locale reaches norva unchanged.
 run(got env LC_ALL=C.UTF-8 LC_CTYPE=de_DE.UTF-8 LANG=fr_FR.UTF-8 sh "${shown}" alpha)
-set(want "-rcR=1 -rLL=78n -man PAGE | LC_ALL=C.UTF-8 LC_CTYPE=de_DE.UTF-8 LANG=fr_FR.UTF-8\n")
+set(want "-rcR=1 -rHM=2 -rFM=3 -rLL=78n -man PAGE | LC_ALL=C.UTF-8 LC_CTYPE=de_DE.UTF-8 LANG=fr_FR.UTF-8\n")
 check(got_out STREQUAL want MESSAGE "the locale given: ${got_out}${got_err}")
 
 # On a terminal the page goes through $PAGER, and norva's messages come after it on the
-# terminal, not in the pager; the width is the terminal's, at most 80 columns.
+# terminal, not in the pager, and the page keeps its bold and underlining; the width is the
+# terminal's.
 find_program(SCRIPT script)
 if(SCRIPT)
   set(ENV{PAGER} "cat > '${WORK}/paged'")
@@ -233,12 +279,18 @@ if(SCRIPT)
   function(terminal setup sep ll)
     run(tty "${SCRIPT}" -q -e -c "${setup} sh '${shown}' alpha" /dev/null)
     file(READ "${WORK}/paged" paged)
-    set(want "-rcR=1 -rLL=${ll}n -man PAGE | LC_ALL=unset LC_CTYPE=unset LANG=C\n")
+    set(want "-rcR=1 -rHM=2 -rFM=3 -rLL=${ll}n -man PAGE | LC_ALL=unset LC_CTYPE=unset LANG=C\n")
     check(paged STREQUAL want MESSAGE "${setup}: the pager got: ${paged}${tty_out}${tty_err}")
   endfunction()
   terminal("stty cols 60 &&" -- 58)
-  terminal("stty cols 132 &&" -- 78)
+  terminal("stty cols 132 &&" -- 130)
   terminal("stty cols 100 && COLUMNS=70" -- 68)
   terminal("stty cols 60 && MANWIDTH=90" -- 88)
+
+  # The real page on a terminal of 120 columns is 118 wide.
+  run(tty "${SCRIPT}" -q -e -c "stty cols 120 && sh '${view}' 1 alpha" /dev/null)
+  file(STRINGS "${WORK}/paged" header LIMIT_COUNT 1)
+  string(LENGTH "${header}" length)
+  check(length EQUAL 118 MESSAGE "on 120 columns the header is ${length} wide: ${header}")
 endif()
 file(REMOVE_RECURSE "${WORK}")
