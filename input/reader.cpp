@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 #include "base/state.h"
 #include "base/utf8.h"
@@ -19,51 +20,101 @@ enum class Encoding { Guess, Latin1, Utf8 };
 class Reader final : public StageState {
   public:
     Reader() = default;
-    ~Reader() override { std::free(chunk_); }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
+    // The next line, or null at the end. A line longer than Maxlinebytes is cut there and the
+    // rest of its file is not read (f.input.line_cut): an endless line (a device, a binary file)
+    // would otherwise take all memory. NUL bytes are dropped (f.input.nul_bytes).
     const std::string* Read(Formatter& f, std::FILE* stream) {
         if (stream != stream_) {
             stream_ = stream;
             lines_ = 0;
             encoding_ = Encoding::Guess;
+            ended_ = false;
         }
+        if (ended_) return nullptr;
         line_.clear();
         bool begun = false;
+        long bytes = 0;
         for (;;) {
-            const ssize_t n = ::getline(&chunk_, &capacity_, stream);
-            if (n < 0) break;
+            const std::size_t start = line_.size();
+            const Piece piece = Readpiece(stream, bytes);
+            if (piece == Piece::none) break;
             begun = true;
-            std::size_t len = static_cast<std::size_t>(n);
-            if (len > 0 && chunk_[len - 1] == '\n') --len;
-            if (len > 0 && chunk_[len - 1] == '\r') --len;
-            Append(len);
-            if (!Continues()) break;
+            if (piece == Piece::cut) {
+                f.input.line_cut = true;
+                ended_ = true;
+                nuls_ = false;                     // the cut is the message
+                if (line_.empty()) return nullptr; // nothing but NUL bytes: no line at all
+                break;
+            }
+            if (line_.size() > start && line_.back() == '\r') line_.pop_back();
+            if (!Continues(start)) break;
             line_.pop_back(); // the backslash: the next line goes on here
             Countline(f);
         }
         if (!begun) return nullptr;
+        if (nuls_) f.input.nul_bytes = true;
+        nuls_ = false;
         if (++lines_ <= 2) Declaration();
         Recode();
         return &line_;
     }
 
   private:
-    void Append(std::size_t len) {
-        if (std::memchr(chunk_, '\0', len) == nullptr) {
-            line_.append(chunk_, len);
-            return;
+    enum class Piece { none, line, cut };
+
+    // Appends one physical line to line_ without its newline and its NUL bytes; bytes counts
+    // what the line has taken so far. none: the stream is at its end; cut: the line reached
+    // Maxlinebytes. The line comes in chunks read by fgets, which cannot say how much it read:
+    // the newline that ends a chunk is found with memchr, so no newline and no NUL byte is ever
+    // left in the chunk from an earlier read (Clean).
+    Piece Readpiece(std::FILE* stream, long& bytes) {
+        char* chunk = chunk_.data();
+        for (bool any = false;; any = true) {
+            if (std::fgets(chunk, static_cast<int>(Chunksize), stream) == nullptr)
+                return any ? Piece::line : Piece::none;
+            const void* newline = std::memchr(chunk, '\n', Chunksize - 1);
+            std::size_t length = Chunksize - 1; // a full chunk, and more to come
+            bool ended = newline != nullptr;
+            if (ended) {
+                length = static_cast<std::size_t>(static_cast<const char*>(newline) - chunk);
+            } else if (std::feof(stream)) {
+                ended = true; // the last NUL is the one fgets wrote
+                length = Chunksize - 1;
+                while (chunk[length] != '\0') --length;
+            }
+            bytes += static_cast<long>(length);
+            Take(length);
+            if (bytes > Maxlinebytes) return Piece::cut;
+            if (ended) return Piece::line;
         }
-        for (std::size_t i = 0; i < len; ++i)
-            if (chunk_[i] != '\0') line_ += chunk_[i];
     }
 
-    // An odd number of backslashes at the end, and no comment escape before them.
-    bool Continues() const {
+    // Appends the length bytes of the chunk to line_, its NUL bytes dropped, and cleans what
+    // the read left: the newline or the NUL after the bytes, and the NUL bytes among them.
+    void Take(std::size_t length) {
+        char* chunk = chunk_.data();
+        if (std::memchr(chunk, '\0', length) == nullptr) {
+            line_.append(chunk, length);
+        } else {
+            nuls_ = true;
+            for (std::size_t i = 0; i < length; ++i)
+                if (chunk[i] != '\0') line_ += chunk[i];
+            std::memset(chunk, Clean, length);
+        }
+        chunk[length] = Clean;
+        if (length + 1 < Chunksize) chunk[length + 1] = Clean;
+    }
+
+    // An odd number of backslashes at the end, and no comment escape before them. The scan
+    // starts at from, the start of the last physical line: what comes before it was scanned when
+    // it was continued, and a line of many continued lines takes linear time.
+    bool Continues(std::size_t from) const {
         const std::size_t n = line_.size();
         if (n == 0 || line_[n - 1] != '\\') return false;
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = from; i < n; ++i) {
             if (line_[i] != '\\') continue;
             if (i + 1 == n) return true;
             if (line_[i + 1] == '"' || line_[i + 1] == '#') return false;
@@ -124,12 +175,15 @@ class Reader final : public StageState {
         line_.swap(utf8);
     }
 
-    char* chunk_ = nullptr;
-    std::size_t capacity_ = 0;
     std::string line_;
     std::FILE* stream_ = nullptr;
     int lines_ = 0;
     Encoding encoding_ = Encoding::Guess;
+    static constexpr std::size_t Chunksize = 1 << 16;
+    static constexpr char Clean = 'x'; // neither a newline nor a NUL
+    std::vector<char> chunk_ = std::vector<char>(Chunksize, Clean);
+    bool ended_ = false; // a line was cut: the stream is taken as ended
+    bool nuls_ = false;  // NUL bytes were dropped from the line
 };
 
 } // namespace

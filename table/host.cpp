@@ -1,5 +1,6 @@
 #include "table/host.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ class Formatterhost : public Tablehost {
     }
 
     std::vector<Tablepiece> Block(std::string_view text, int width, char font) override {
+        // A block holds the lines of the tables inside it, which each level gathers again.
+        const Nestinglevel level(f_.text.block_nesting);
+        if (level.beyond(Maxblocknesting)) {
+            char message[64];
+            std::snprintf(message, sizeof message, " text blocks nested > %d", Maxblocknesting);
+            Report(f_, Warning, Positioned, message, nullptr);
+            return {};
+        }
         sendCommand(f_, Command::flush, Break::yes);
         Pushenvironment(f_, Blockenvironment);
         const int16_t pageoff = f_.page.Pageoff, linelen = f_.env.Linelen, indent = f_.env.Indent,
