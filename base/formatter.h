@@ -77,6 +77,7 @@ constexpr std::size_t Maxuserchars = 100000; // characters defined with .char
 constexpr long Maxstoredbytes = 32L << 20;   // bytes of string values and macro bodies
 constexpr long Maxdivertedbytes = 32L << 20; // bytes written into diversions in a run
 constexpr long Maxloopbytes = 8L << 20;      // bytes of the bodies of the loops running
+constexpr int Maxnextfiles = 1000;           // files that .nx goes on to in a run
 
 // ---------------------------------------------------------------------------------------------
 // The language: the specified one, or the extended one that lib/common switches on with ^l.
@@ -168,6 +169,7 @@ struct InputState {
     long spent = 0;
     bool overspent = false;
     int nesting = 0;        // how deep the router runs inside itself (Maxnesting)
+    int next_files = 0;     // files .nx went on to (Maxnextfiles)
     bool line_cut = false;  // the reader stopped a line at Maxlinebytes
     bool nul_bytes = false; // the reader dropped NUL bytes from the line
     // Rooms reused from one line to the next.
