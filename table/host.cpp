@@ -62,6 +62,9 @@ class Formatterhost : public Tablehost {
             Route(f_, line.c_str());
             start = end + 1;
         }
+        // A table begun in the block ends with it: else the lines after the block would be
+        // gathered again by each table nested so, in time that grows with their square.
+        Endtables(f_);
         sendCommand(f_, Command::flush, Break::yes);
         Diversion lines = Takediversion(f_);
         f_.page.Pageoff = pageoff;
