@@ -2,12 +2,14 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
 
+#include "base/report.h"
 #include "base/state.h"
 #include "base/utf8.h"
 
@@ -16,6 +18,9 @@ namespace norva {
 namespace {
 
 enum class Encoding { Guess, Latin1, Utf8 };
+
+// The bytes read from one file: an endless source (a device) ends there (see norva(7)).
+constexpr long Maxfilebytes = 16L << 20;
 
 class Reader final : public StageState {
   public:
@@ -32,8 +37,17 @@ class Reader final : public StageState {
             lines_ = 0;
             encoding_ = Encoding::Guess;
             ended_ = false;
+            file_bytes_ = 0;
         }
         if (ended_) return nullptr;
+        if (file_bytes_ > Maxfilebytes) {
+            char text[80];
+            std::snprintf(text, sizeof text,
+                          " input file longer than %ld bytes: the rest is not read", Maxfilebytes);
+            Report(f, Warning, Positioned, text, nullptr); // names the last line read
+            ended_ = true;
+            return nullptr;
+        }
         line_.clear();
         bool begun = false;
         long bytes = 0;
@@ -86,6 +100,7 @@ class Reader final : public StageState {
                 while (chunk[length] != '\0') --length;
             }
             bytes += static_cast<long>(length);
+            file_bytes_ += static_cast<long>(length) + 1;
             Take(length);
             if (bytes > Maxlinebytes) return Piece::cut;
             if (ended) return Piece::line;
@@ -182,8 +197,9 @@ class Reader final : public StageState {
     static constexpr std::size_t Chunksize = 1 << 16;
     static constexpr char Clean = 'x'; // neither a newline nor a NUL
     std::vector<char> chunk_ = std::vector<char>(Chunksize, Clean);
-    bool ended_ = false; // a line was cut: the stream is taken as ended
-    bool nuls_ = false;  // NUL bytes were dropped from the line
+    bool ended_ = false;  // a line was cut: the stream is taken as ended
+    long file_bytes_ = 0; // read from the stream (Maxfilebytes)
+    bool nuls_ = false;   // NUL bytes were dropped from the line
 };
 
 } // namespace
