@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -25,6 +26,7 @@ constexpr long Maxfilebytes = 16L << 20;
 class Reader final : public StageState {
   public:
     Reader() = default;
+    ~Reader() override { std::free(whole_); }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
@@ -38,6 +40,7 @@ class Reader final : public StageState {
             encoding_ = Encoding::Guess;
             ended_ = false;
             file_bytes_ = 0;
+            small_ = Smallfile(stream);
         }
         if (ended_) return nullptr;
         if (file_bytes_ > Maxfilebytes) {
@@ -85,6 +88,7 @@ class Reader final : public StageState {
     // the newline that ends a chunk is found with memchr, so no newline and no NUL byte is ever
     // left in the chunk from an earlier read (Clean).
     Piece Readpiece(std::FILE* stream, long& bytes) {
+        if (small_) return Readwhole(stream);
         char* chunk = chunk_.data();
         for (bool any = false;; any = true) {
             if (std::fgets(chunk, static_cast<int>(Chunksize), stream) == nullptr)
@@ -105,6 +109,31 @@ class Reader final : public StageState {
             if (bytes > Maxlinebytes) return Piece::cut;
             if (ended) return Piece::line;
         }
+    }
+
+    // A regular file no longer than Maxlinebytes: no line of it can be longer, and getline,
+    // which reads a line at once, is the faster.
+    static bool Smallfile(std::FILE* stream) {
+        struct stat status;
+        return ::fstat(::fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
+               status.st_size <= Maxlinebytes;
+    }
+
+    // Readpiece for a small file.
+    Piece Readwhole(std::FILE* stream) {
+        const ssize_t n = ::getline(&whole_, &whole_capacity_, stream);
+        if (n < 0) return Piece::none;
+        std::size_t length = static_cast<std::size_t>(n);
+        file_bytes_ += static_cast<long>(length);
+        if (length > 0 && whole_[length - 1] == '\n') --length;
+        if (std::memchr(whole_, '\0', length) == nullptr) {
+            line_.append(whole_, length);
+            return Piece::line;
+        }
+        nuls_ = true;
+        for (std::size_t i = 0; i < length; ++i)
+            if (whole_[i] != '\0') line_ += whole_[i];
+        return Piece::line;
     }
 
     // Appends the length bytes of the chunk to line_, its NUL bytes dropped, and cleans what
@@ -197,9 +226,12 @@ class Reader final : public StageState {
     static constexpr std::size_t Chunksize = 1 << 16;
     static constexpr char Clean = 'x'; // neither a newline nor a NUL
     std::vector<char> chunk_ = std::vector<char>(Chunksize, Clean);
-    bool ended_ = false;  // a line was cut: the stream is taken as ended
-    long file_bytes_ = 0; // read from the stream (Maxfilebytes)
-    bool nuls_ = false;   // NUL bytes were dropped from the line
+    bool ended_ = false; // a line was cut: the stream is taken as ended
+    long file_bytes_ = 0;
+    bool small_ = false;             // the stream is a small regular file (Smallfile)
+    char* whole_ = nullptr;          // the line getline reads from a small file
+    std::size_t whole_capacity_ = 0; // read from the stream (Maxfilebytes)
+    bool nuls_ = false;              // NUL bytes were dropped from the line
 };
 
 } // namespace
