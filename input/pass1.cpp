@@ -11,6 +11,7 @@
 #include "base/state.h"
 #include "input/blocks.h"
 #include "input/expand.h"
+#include "input/reader.h"
 #include "input/route.h"
 #include "mdoc/route.h"
 #include "stores/macros.h"
@@ -235,6 +236,7 @@ void Nextfile(Formatter& f, const std::string& name) {
         return;
     }
     f.input.Ifile = std::move(file);
+    Forgetstream(f);
     f.input.Curfile = Newstr(f, name.c_str());
     f.input.Lineno = 0;
     f.input.Skiprest = false;

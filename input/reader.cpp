@@ -42,13 +42,17 @@ class Reader final : public StageState {
             file_bytes_ = 0;
             small_ = Smallfile(stream);
         }
-        if (ended_) return nullptr;
+        if (ended_) {
+            stream_ = nullptr;
+            return nullptr;
+        }
         if (file_bytes_ > Maxfilebytes) {
             char text[80];
             std::snprintf(text, sizeof text,
                           " input file longer than %ld bytes: the rest is not read", Maxfilebytes);
             Report(f, Warning, Positioned, text, nullptr); // names the last line read
             ended_ = true;
+            stream_ = nullptr;
             return nullptr;
         }
         line_.clear();
@@ -62,8 +66,11 @@ class Reader final : public StageState {
             if (piece == Piece::cut) {
                 f.input.line_cut = true;
                 ended_ = true;
-                nuls_ = false;                     // the cut is the message
-                if (line_.empty()) return nullptr; // nothing but NUL bytes: no line at all
+                nuls_ = false;       // the cut is the message
+                if (line_.empty()) { // nothing but NUL bytes: no line at all
+                    stream_ = nullptr;
+                    return nullptr;
+                }
                 break;
             }
             if (line_.size() > start && line_.back() == '\r') line_.pop_back();
@@ -71,13 +78,19 @@ class Reader final : public StageState {
             line_.pop_back(); // the backslash: the next line goes on here
             Countline(f);
         }
-        if (!begun) return nullptr;
+        if (!begun) {
+            stream_ = nullptr; // a stream opened next may have the same address
+            return nullptr;
+        }
         if (nuls_) f.input.nul_bytes = true;
         nuls_ = false;
         if (++lines_ <= 2) Declaration();
         Recode();
         return &line_;
     }
+
+    // The stream read so far is closed: the next one starts afresh even at the same address.
+    void Forget() { stream_ = nullptr; }
 
   private:
     enum class Piece { none, line, cut };
@@ -235,6 +248,10 @@ class Reader final : public StageState {
 };
 
 } // namespace
+
+void Forgetstream(Formatter& f) {
+    stagePart<Reader>(f.stages.reader).Forget();
+}
 
 const std::string* Readlongline(Formatter& f, std::FILE* stream) {
     return stagePart<Reader>(f.stages.reader).Read(f, stream);
