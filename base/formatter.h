@@ -66,7 +66,7 @@ constexpr int Npatterns = 16;        // the pattern table
 // with a message where it is met (see norva(7)).
 constexpr int Maxnesting = 1000;             // lines routed inside lines: conditions, blocks, ...
 constexpr int Maxpiecenesting = 50;          // text set alone inside such text (\w, \o, \b, \Z)
-constexpr int Maxblocknesting = 10;          // text blocks of tables inside text blocks
+constexpr int Maxblocknesting = 4;           // text blocks of tables inside text blocks
 constexpr int Maxnamenesting = 10;           // names made of escapes inside names
 constexpr long Maxlinebytes = 1L << 20;      // bytes of one input line
 constexpr int Maxextstrings = 100000;        // named strings

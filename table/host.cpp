@@ -118,6 +118,9 @@ class Formatterhost : public Tablehost {
     Formatter& f_;
 };
 
+// The lines of one table, a bound no page reaches (see norva(7)).
+constexpr std::size_t Maxtablelines = 100000;
+
 // The table being gathered, the stage's part of the formatter.
 struct TableRun final : StageState {
     std::vector<Tableline> lines;
@@ -161,7 +164,18 @@ void Gathertableline(Formatter& f, const char* line) {
         Layout(f, false);
         return;
     }
-    tableRun(f).lines.push_back({line, f.input.Lineno});
+    TableRun& run = tableRun(f);
+    if (run.lines.size() >= Maxtablelines) {
+        // Each table nested in a text block holds its lines: a table ends at the bound, and the
+        // line goes on as the lines after a table do.
+        char text[64];
+        std::snprintf(text, sizeof text, " table longer than %zu lines", Maxtablelines);
+        Report(f, Warning, Positioned, text, nullptr);
+        Layout(f, true);
+        Route(f, line);
+        return;
+    }
+    run.lines.push_back({line, f.input.Lineno});
 }
 
 void Endtables(Formatter& f) {
