@@ -62,6 +62,22 @@ constexpr int Extwbufsize = 32000;   // the word buffer of the extended language
 constexpr int Outbufsize = 512;      // collected output line: 511 bytes used
 constexpr int Extoutbufsize = 32000; // the collected output line of the extended language
 constexpr int Npatterns = 16;        // the pattern table
+// Runaway guards of the extended language: bounds no real document reaches, each reported
+// with a message where it is met (see norva(7)).
+constexpr int Maxnesting = 1000;             // lines routed inside lines: conditions, blocks, ...
+constexpr int Maxpiecenesting = 50;          // text set alone inside such text (\w, \o, \b, \Z)
+constexpr int Maxblocknesting = 4;           // text blocks of tables inside text blocks
+constexpr int Maxnamenesting = 10;           // names made of escapes inside names
+constexpr long Maxlinebytes = 1L << 20;      // bytes of one input line
+constexpr int Maxextstrings = 100000;        // named strings
+constexpr int Maxextmacros = 100000;         // macros
+constexpr int Maxextmlines = 1000000;        // body lines of all macros in a run
+constexpr int Maxextregs = 100000;           // number registers
+constexpr std::size_t Maxuserchars = 100000; // characters defined with .char
+constexpr long Maxstoredbytes = 32L << 20;   // bytes of string values and macro bodies
+constexpr long Maxdivertedbytes = 32L << 20; // bytes written into diversions in a run
+constexpr long Maxloopbytes = 8L << 20;      // bytes of the bodies of the loops running
+constexpr int Maxnextfiles = 1000;           // files that .nx goes on to in a run
 
 // ---------------------------------------------------------------------------------------------
 // The language: the specified one, or the extended one that lib/common switches on with ^l.
@@ -124,6 +140,7 @@ struct BlockState {
     int loop_depth = 0;     // open blocks of the loop being collected; 0 when none
     bool loop_first = true; // the first round's answer of the loop being collected
     int running = 0;        // loops running
+    long running_bytes = 0; // the bytes of their bodies (Maxloopbytes)
     bool stop_body = false; // .break or .continue: the body stops
     bool breaking = false;  // .break: the loop stops too
 };
@@ -151,6 +168,10 @@ struct InputState {
     // Body lines that one input line may take in the extended language, loops included.
     long spent = 0;
     bool overspent = false;
+    int nesting = 0;        // how deep the router runs inside itself (Maxnesting)
+    int next_files = 0;     // files .nx went on to (Maxnextfiles)
+    bool line_cut = false;  // the reader stopped a line at Maxlinebytes
+    bool nul_bytes = false; // the reader dropped NUL bytes from the line
     // Rooms reused from one line to the next.
     std::string reduced_line;   // a request line with its backslash pairs reduced
     std::string condition_name; // the name a condition asks about
@@ -236,6 +257,9 @@ struct Stores {
     std::array<int, 64> recent_macros{};
     std::array<int, 64> recent_registers{};
     std::array<int, 64> recent_chars{};
+
+    long stored_bytes = 0; // string values and macro body lines held (Maxstoredbytes)
+    int name_nesting = 0;  // names being interpolated inside names (Maxnamenesting)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -335,8 +359,10 @@ struct TextState {
     // one another, since they may name each other.
     NameMap<std::string> user_chars;
     int user_char_depth = 0;
-    bool bad_operand = false;                      // an operand could not be read
-    std::string register_name;                     // the room of a register name being read
+    int piece_nesting = 0;     // pieces of text being set inside one another (Maxpiecenesting)
+    int block_nesting = 0;     // text blocks of tables being set inside one another
+    bool bad_operand = false;  // an operand could not be read
+    std::string register_name; // the room of a register name being read
     bool (*pass2_tap)(const char* line) = nullptr; // a test's look at the lines of the text pass
 };
 
@@ -447,6 +473,7 @@ struct OutputState {
     std::vector<OpenDiversion> open_diversions;
     std::vector<Diversion> private_diversions; // the formatter's own diversions, innermost last
     Footnotes footnotes;
+    long diverted_bytes = 0; // written into diversions in this run (Maxdivertedbytes)
 };
 
 // ---------------------------------------------------------------------------------------------

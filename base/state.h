@@ -35,6 +35,19 @@ inline int Guard(Formatter& f, int capacity, int extended) {
     return f.language.Extended ? extended : capacity;
 }
 
+// One more level of a recursion whose depth is counted in depth, for as long as it lives.
+class Nestinglevel {
+  public:
+    explicit Nestinglevel(int& depth) : depth_(depth) { ++depth_; }
+    ~Nestinglevel() { --depth_; }
+    Nestinglevel(const Nestinglevel&) = delete;
+    Nestinglevel& operator=(const Nestinglevel&) = delete;
+    bool beyond(int limit) const { return depth_ > limit; }
+
+  private:
+    int& depth_;
+};
+
 // The path of the file name in the library directory; empty for a name with a slash, which
 // would reach outside it.
 inline std::string Libraryfile(Formatter& f, std::string_view name) {

@@ -228,11 +228,31 @@ bool Readline(Formatter& f, std::FILE* stream) {
 
 // One step of reading the current input: its next line formatted, or the return to the file
 // that included it at its end. False at the end of the file that was opened first.
+// What the reader met in the line just read: a line cut at its bound, NUL bytes dropped.
+void Reportread(Formatter& f) {
+    if (f.input.nul_bytes) Report(f, Warning, Positioned, " NUL bytes dropped", nullptr);
+    if (f.input.line_cut) {
+        char text[80];
+        std::snprintf(text, sizeof text,
+                      " input line longer than %ld bytes: the rest of the file is not read",
+                      Maxlinebytes);
+        Report(f, Warning, Positioned, text, nullptr);
+    }
+    f.input.nul_bytes = false;
+    f.input.line_cut = false;
+}
+
 bool Readstep(Formatter& f, bool source) {
     if (!f.input.Skiprest && Readline(f, f.input.Ifile.get())) {
         Countline(f);
+        Reportread(f);
         Pass1(f, f.input.Inbuf.data());
         return true;
+    }
+    if (f.input.line_cut) { // a line of nothing but NUL bytes, cut
+        Countline(f);
+        f.input.Inbuf.data()[0] = '\0';
+        Reportread(f);
     }
     f.input.Skiprest = false;
     if (source) Pass1(f, ".^e");

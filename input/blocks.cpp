@@ -29,7 +29,24 @@ int Net(const char* text) {
     return braces.open - braces.close;
 }
 
+// The bytes of a loop's body.
+long Bodybytes(const Loop& loop) {
+    long bytes = 0;
+    for (const std::string& line : loop.body) bytes += static_cast<long>(line.size());
+    return bytes;
+}
+
 void Runloop(Formatter& f, const Loop& loop) {
+    // Loops nested on one long line each hold the rest of the line: their bodies are bounded.
+    const long bytes = Bodybytes(loop);
+    if (f.input.blocks.running_bytes + bytes > Maxloopbytes) {
+        char text[64];
+        std::snprintf(text, sizeof text, " running loops hold more than %ld bytes", Maxloopbytes);
+        Report(f, Warning, Positioned, text, nullptr);
+        Spendall(f);
+        return;
+    }
+    f.input.blocks.running_bytes += bytes;
     const CallsRunAtOnce calls(f);
     ++f.input.blocks.running;
     for (int n = 0; !f.input.returning; ++n) {
@@ -53,6 +70,7 @@ void Runloop(Formatter& f, const Loop& loop) {
     }
     f.input.blocks.breaking = false;
     --f.input.blocks.running;
+    f.input.blocks.running_bytes -= bytes;
 }
 
 } // namespace
@@ -136,6 +154,7 @@ void Resetblocks(Formatter& f) {
     f.input.blocks.loop_depth = 0;
     f.input.blocks.loop_first = true;
     f.input.blocks.running = 0;
+    f.input.blocks.running_bytes = 0;
     f.input.blocks.stop_body = false;
     f.input.blocks.breaking = false;
 }

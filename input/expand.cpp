@@ -506,6 +506,11 @@ void Newinputline(Formatter& f) {
     f.input.returning = false;
 }
 
+void Spendall(Formatter& f) {
+    f.input.spent = Maxextexpansion;
+    f.input.overspent = true;
+}
+
 bool Spendline(Formatter& f) {
     if (++f.input.spent <= Maxextexpansion) return true;
     if (!f.input.overspent) Report(f, Warning, Positioned, " macro expansion too long", nullptr);

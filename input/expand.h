@@ -39,5 +39,8 @@ class CallsRunAtOnce {
 // warning, once) when the bound is passed.
 void Newinputline(Formatter& f);
 bool Spendline(Formatter& f);
+// Spends what the input line has left, silently: its loops and macros stop after the line they
+// run (a message has said why).
+void Spendall(Formatter& f);
 
 } // namespace norva

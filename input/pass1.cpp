@@ -11,6 +11,7 @@
 #include "base/state.h"
 #include "input/blocks.h"
 #include "input/expand.h"
+#include "input/reader.h"
 #include "input/route.h"
 #include "mdoc/route.h"
 #include "stores/macros.h"
@@ -222,12 +223,20 @@ bool Inputrequest(Formatter& f, std::string_view request, const char* rest) {
 void Nextfile(Formatter& f, const std::string& name) {
     f.input.Skiprest = true;
     if (name.empty()) return;
+    // A file that goes on to itself would never end.
+    if (++f.input.next_files > Maxnextfiles) {
+        char text[64];
+        std::snprintf(text, sizeof text, " more than %d files with .nx", Maxnextfiles);
+        Report(f, Warning, Positioned, text, nullptr);
+        return;
+    }
     Fileptr file(std::fopen(name.c_str(), "r"));
     if (!file) {
         Report(f, Warning, Positioned, " can't open", nullptr);
         return;
     }
     f.input.Ifile = std::move(file);
+    Forgetstream(f);
     f.input.Curfile = Newstr(f, name.c_str());
     f.input.Lineno = 0;
     f.input.Skiprest = false;

@@ -14,6 +14,9 @@ struct Formatter;
 // (Lineno counts the lines joined). A file that declares a Latin charset on one of its first two
 // lines ("-*- coding: latin-1 -*-", ".\" coding: iso-8859-1"), and any line that is not valid
 // UTF-8, is read as ISO 8859-1 and given on as UTF-8. The line stays valid until the next call.
+// The stream the reader was reading is closed before its end (.nx): the next starts afresh.
+void Forgetstream(Formatter& f);
+
 const std::string* Readlongline(Formatter& f, std::FILE* stream);
 
 // Forgets the stream read last, its line count and its encoding (a new run).

@@ -1,11 +1,13 @@
 #include "input/route.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/chars.h"
+#include "base/report.h"
 #include "base/state.h"
 #include "input/blocks.h"
 #include "input/condition.h"
@@ -160,6 +162,14 @@ const char* Withcontrols(Formatter& f, const char* line, std::string& buffer) {
 } // namespace
 
 void Route(Formatter& f, const char* line) {
+    const Nestinglevel level(f.input.nesting);
+    if (level.beyond(Maxnesting)) {
+        char text[64];
+        std::snprintf(text, sizeof text, " nesting > %d", Maxnesting);
+        Report(f, Warning, Positioned, text, nullptr);
+        Spendall(f); // a loop that runs the line would meet the bound at every round
+        return;
+    }
     std::string uncommented;
     if (const char* text = Uncommented(line, uncommented)) {
         // A line that was only a comment is no line at all.

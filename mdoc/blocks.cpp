@@ -128,6 +128,7 @@ void Sections(Context& c, Mac mac) {
 }
 
 void Displays(Context& c, Mac mac) {
+    if ((mac == Mac::Bd || mac == Mac::Bk || mac == Mac::Bf) && !c.Roomforblock()) return;
     switch (mac) {
     case Mac::Bd: Display(c); break;
     case Mac::Ed: Endblock(c, Mac::Bd, "Ed"); break;

@@ -214,6 +214,13 @@ void Context::Warn(std::string_view message) {
     out.Host().Warn(message);
 }
 
+bool Context::Roomforblock() {
+    if (blocks.size() < Maxblocks) return true;
+    Warn("blocks nested more than 100 deep: the macro is dropped");
+    pos = end;
+    return false;
+}
+
 Block Context::Newblock(Mac mac) {
     Block block;
     block.macro = mac;

@@ -150,6 +150,10 @@ struct Context {
     void Warn(std::string_view message);
     // A block of the macro that saves what it changes of the layout.
     Block Newblock(Mac mac);
+    // Whether one more block may open: blocks nest at most Maxblocks deep, a bound no page
+    // reaches; the macro that would open one more is dropped with a warning.
+    bool Roomforblock();
+    static constexpr std::size_t Maxblocks = 100;
     Block* Innermost(Mac macro);
     // Closes the blocks down to and including index; the ones above it, and with warnlast
     // also the one at index, with a warning: "... is not closed <closer>".

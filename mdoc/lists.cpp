@@ -262,7 +262,9 @@ void Endhead(Context& c) {
 
 void Lists(Context& c, Mac mac) {
     switch (mac) {
-    case Mac::Bl: Begin(c); break;
+    case Mac::Bl:
+        if (c.Roomforblock()) Begin(c);
+        break;
     case Mac::It: Item(c); break;
     case Mac::Ta: Nextcell(c); break;
     default: {

@@ -1,8 +1,10 @@
 #include "output/divert.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
+#include "base/report.h"
 #include "output/page.h"
 #include "stores/macros.h"
 #include "stores/registers.h"
@@ -78,6 +80,14 @@ void Divertbyte(Formatter& f, char c) {
     }
     Diversion& to =
         open.diversion != nullptr ? *open.diversion : f.output.private_diversions.back();
+    // A diversion that never ends (text diverted in a loop) would take all memory: a run ends
+    // at Maxdivertedbytes. A line is counted with the room it takes besides its bytes.
+    f.output.diverted_bytes += static_cast<long>(open.line.size() + sizeof(DivertedLine));
+    if (f.output.diverted_bytes > Maxdivertedbytes) {
+        char text[64];
+        std::snprintf(text, sizeof text, " diversions hold more than %ld bytes", Maxdivertedbytes);
+        Report(f, Fatal, Positioned, text, nullptr);
+    }
     const int width = Devicewidth(f.device, open.line.data(), open.line.size());
     to.lines.push_back({std::move(open.line), width});
     to.widest = std::max(to.widest, width);

@@ -1,8 +1,10 @@
 #include "stores/interpolate.h"
 
+#include <cstdio>
 #include <string>
 
 #include "base/report.h"
+#include "base/state.h"
 #include "stores/builtin.h"
 #include "stores/lex.h"
 #include "stores/read.h"
@@ -71,7 +73,16 @@ std::string Argumentname(Formatter& f, std::string_view word) {
 
 const char* Readname(Formatter& f, const char* p, std::string& name) {
     const char* after = Readescname(f, p, name);
-    if (name.find('\\') != std::string::npos) name = Interpolate(f, name);
+    if (name.find('\\') == std::string::npos) return after;
+    const Nestinglevel level(f.stores.name_nesting);
+    if (level.beyond(Maxnamenesting)) {
+        char message[64];
+        std::snprintf(message, sizeof message, " names within names nested > %d", Maxnamenesting);
+        Report(f, Warning, Positioned, message, nullptr);
+        name.clear();
+        return after;
+    }
+    name = Interpolate(f, name);
     return after;
 }
 

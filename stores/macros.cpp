@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "base/report.h"
 #include "stores/strings.h"
@@ -16,8 +17,16 @@ std::size_t Knownbit(std::string_view key) {
     return static_cast<std::size_t>(Keyorder(two));
 }
 
+// The bytes a body line is counted for among those held.
+long Linebytes(const Strptr& line) {
+    return line ? static_cast<long>(std::strlen(line.get())) + 1 : 0;
+}
+
 void Releasebody(Formatter& f, Macrow& row) {
-    for (int i = 0; i < row.count; ++i) f.stores.Mlines[row.first + i].reset();
+    for (int i = 0; i < row.count; ++i) {
+        if (f.language.Extended) Accountstored(f, -Linebytes(f.stores.Mlines[row.first + i]));
+        f.stores.Mlines[row.first + i].reset();
+    }
     row.first = -1;
     row.count = 0;
 }
@@ -44,7 +53,7 @@ int Lookmacro(Formatter& f, const char* name, int16_t create) {
         return at;
     }
     if (create == 0) return -1;
-    if (f.stores.Macount == Limit(f, Maxmacros))
+    if (f.stores.Macount == Guard(f, Maxmacros, Maxextmacros))
         Report(f, Fatal, Positioned, " macro table full at ", Key(key).Text());
     f.stores.Macknown.set(Knownbit(key));
     Openrow(f.stores.Mactab, f.stores.Macount, at);
@@ -74,19 +83,23 @@ void Reopenmacro(Formatter& f, int index) {
     Macrow& row = f.stores.Mactab[index];
     if (row.count == 0 || row.first + row.count == f.stores.Nmlines) return;
     std::vector<Strptr> lines;
-    for (int i = 0; i < row.count; ++i) lines.push_back(std::move(f.stores.Mlines[row.first + i]));
+    for (int i = 0; i < row.count; ++i) {
+        Accountstored(f, -Linebytes(f.stores.Mlines[row.first + i]));
+        lines.push_back(std::move(f.stores.Mlines[row.first + i]));
+    }
     row.first = -1;
     row.count = 0;
     for (const Strptr& line : lines) Addmline(f, index, line ? line.get() : "");
 }
 
 void Addmline(Formatter& f, int index, const char* line) {
-    if (f.stores.Nmlines == Limit(f, Maxmlines))
+    if (f.stores.Nmlines == Guard(f, Maxmlines, Maxextmlines))
         Report(f, Fatal, Positioned, " out of macro text space", nullptr);
     if (static_cast<std::size_t>(f.stores.Nmlines) == f.stores.Mlines.size())
         f.stores.Mlines.resize(f.stores.Mlines.size() * 2);
     Macrow& row = f.stores.Mactab[index];
     f.stores.Mlines[f.stores.Nmlines] = Newstr(f, line);
+    Accountstored(f, Linebytes(f.stores.Mlines[f.stores.Nmlines]));
     if (row.first == -1) row.first = f.stores.Nmlines;
     ++f.stores.Nmlines;
     ++row.count;

@@ -15,7 +15,7 @@ int Looknum(Formatter& f, const char* name, int value, int16_t set) {
         return at;
     }
     if (set == 0) return -1;
-    if (f.stores.Regcount == Limit(f, Maxregs))
+    if (f.stores.Regcount == Guard(f, Maxregs, Maxextregs))
         Report(f, Fatal, Positioned, " out of number registers at ", Key(key).Text());
     Openrow(f.stores.Regtab, f.stores.Regcount, at);
     ++f.stores.Regcount;

@@ -1,5 +1,6 @@
 #include "stores/strings.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/chars.h"
@@ -17,6 +18,16 @@ Strptr Newstr(Formatter& f, const char* s, std::size_t n) {
     std::memcpy(copy.get(), s, n);
     copy[n] = '\0';
     return copy;
+}
+
+void Accountstored(Formatter& f, long change) {
+    if (!f.language.Extended) return;
+    f.stores.stored_bytes += change;
+    if (f.stores.stored_bytes <= Maxstoredbytes) return;
+    char text[80];
+    std::snprintf(text, sizeof text, " strings and macros hold more than %ld bytes",
+                  Maxstoredbytes);
+    Report(f, Fatal, Positioned, text, nullptr);
 }
 
 int16_t Freestr(Strptr& s) {
@@ -90,8 +101,29 @@ std::array<char, 2> Namekey(const char* name) {
 
 namespace {
 
+// A string of the extended language holds at most this many bytes: one grown in a loop is
+// copied whole at each step, and would take quadratic time long before the bound on all strings.
+constexpr long Maxstringbytes = 1L << 20;
+
+// Ends the run when a string of the extended language would be longer than Maxstringbytes.
+void Checklength(Formatter& f, long length) {
+    if (!f.language.Extended || length <= Maxstringbytes) return;
+    char text[64];
+    std::snprintf(text, sizeof text, " string longer than %ld bytes", Maxstringbytes);
+    Report(f, Fatal, Positioned, text, nullptr);
+}
+
+long Heldlength(const Strptr& slot) {
+    return slot ? static_cast<long>(std::strlen(slot.get())) : 0;
+}
+
 // Stores a value into a row, dropping an enclosing pair of double quotes.
 const char* Storevalue(Formatter& f, Strptr& slot, const char* value) {
+    if (f.language.Extended) {
+        const long length = value != nullptr ? static_cast<long>(std::strlen(value)) : 0;
+        Checklength(f, length);
+        Accountstored(f, length - Heldlength(slot));
+    }
     if (value == nullptr) {
         slot = Newstr(f, "");
         return slot.get();
@@ -118,7 +150,7 @@ const char* Lookstr(Formatter& f, const char* name, const char* value, int16_t s
         return Storevalue(f, f.stores.Strtab[at].value, value);
     }
     if (set == 0) return empty;
-    if (f.stores.Strcount == Limit(f, Maxstrings))
+    if (f.stores.Strcount == Guard(f, Maxstrings, Maxextstrings))
         Report(f, Fatal, Positioned, " out of space for string ", Key(key).Text());
     Openrow(f.stores.Strtab, f.stores.Strcount, at);
     ++f.stores.Strcount;
@@ -128,7 +160,9 @@ const char* Lookstr(Formatter& f, const char* name, const char* value, int16_t s
 }
 
 void Setstr(Formatter& f, const char* name, std::string_view value) {
+    Checklength(f, static_cast<long>(value.size()));
     Lookstr(f, name, "", 1);
+    Accountstored(f, static_cast<long>(value.size()));
     f.stores.Strtab[f.stores.Strix].value = Newstr(f, value.data(), value.size());
 }
 

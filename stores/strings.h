@@ -12,6 +12,11 @@ Strptr Newstr(Formatter& f, const char* s,
               std::size_t n); // a copy of n bytes (NULs included) and a NUL
 int16_t Freestr(Strptr& s);
 
+// Counts change more bytes of string values and macro bodies held (fewer when negative). In the
+// extended language a run that would hold more than Maxstoredbytes ends there: a string or a
+// macro grown in a loop.
+void Accountstored(Formatter& f, long change);
+
 // The n-th blank- or tab-separated field of line (n from 1), or null. With copy non-zero the
 // result is a new string kept in Fieldstr until the next copying call or until a caller takes
 // it over with std::move(Fieldstr).

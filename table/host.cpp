@@ -1,5 +1,6 @@
 #include "table/host.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ class Formatterhost : public Tablehost {
     }
 
     std::vector<Tablepiece> Block(std::string_view text, int width, char font) override {
+        // A block holds the lines of the tables inside it, which each level gathers again.
+        const Nestinglevel level(f_.text.block_nesting);
+        if (level.beyond(Maxblocknesting)) {
+            char message[64];
+            std::snprintf(message, sizeof message, " text blocks nested > %d", Maxblocknesting);
+            Report(f_, Warning, Positioned, message, nullptr);
+            return {};
+        }
         sendCommand(f_, Command::flush, Break::yes);
         Pushenvironment(f_, Blockenvironment);
         const int16_t pageoff = f_.page.Pageoff, linelen = f_.env.Linelen, indent = f_.env.Indent,
@@ -53,6 +62,9 @@ class Formatterhost : public Tablehost {
             Route(f_, line.c_str());
             start = end + 1;
         }
+        // A table begun in the block ends with it: else the lines after the block would be
+        // gathered again by each table nested so, in time that grows with their square.
+        Endtables(f_);
         sendCommand(f_, Command::flush, Break::yes);
         Diversion lines = Takediversion(f_);
         f_.page.Pageoff = pageoff;
@@ -106,6 +118,9 @@ class Formatterhost : public Tablehost {
     Formatter& f_;
 };
 
+// The lines of one table, a bound no page reaches (see norva(7)).
+constexpr std::size_t Maxtablelines = 100000;
+
 // The table being gathered, the stage's part of the formatter.
 struct TableRun final : StageState {
     std::vector<Tableline> lines;
@@ -149,7 +164,18 @@ void Gathertableline(Formatter& f, const char* line) {
         Layout(f, false);
         return;
     }
-    tableRun(f).lines.push_back({line, f.input.Lineno});
+    TableRun& run = tableRun(f);
+    if (run.lines.size() >= Maxtablelines) {
+        // Each table nested in a text block holds its lines: a table ends at the bound, and the
+        // line goes on as the lines after a table do.
+        char text[64];
+        std::snprintf(text, sizeof text, " table longer than %zu lines", Maxtablelines);
+        Report(f, Warning, Positioned, text, nullptr);
+        Layout(f, true);
+        Route(f, line);
+        return;
+    }
+    run.lines.push_back({line, f.input.Lineno});
 }
 
 void Endtables(Formatter& f) {

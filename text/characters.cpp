@@ -4,6 +4,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "base/report.h"
 #include "base/state.h"
 #include "base/utf8.h"
 #include "device/chars.h"
@@ -55,6 +56,8 @@ const std::string* Userchar(Formatter& f, std::string_view name) {
 
 void Defineuserchar(Formatter& f, std::string_view name, std::string_view text) {
     if (text.empty() && name.empty()) return;
+    if (f.text.user_chars.size() >= Maxuserchars && Userchar(f, name) == nullptr)
+        Report(f, Fatal, Positioned, " out of space for character ", std::string(name).c_str());
     f.text.user_chars[std::string(name)] = text;
 }
 

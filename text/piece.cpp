@@ -1,8 +1,10 @@
 #include "text/piece.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/report.h"
 #include "base/state.h"
 #include "output/pass3.h"
 #include "text/scan.h"
@@ -112,6 +114,15 @@ class TextStateAside {
 } // namespace
 
 Piece Formatpiece(Formatter& f, std::string_view text, char font) {
+    // Each level sets its text aside with a copy of the word buffer: the depth is kept small.
+    const Nestinglevel level(f.text.piece_nesting);
+    if (level.beyond(Maxpiecenesting)) {
+        char message[64];
+        std::snprintf(message, sizeof message, " text set inside text nested > %d",
+                      Maxpiecenesting);
+        Report(f, Warning, Positioned, message, nullptr);
+        return {};
+    }
     const TextStateAside aside(f, font);
     Collector collector;
     const SinkScope scope(f, collector);

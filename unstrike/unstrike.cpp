@@ -31,6 +31,9 @@ std::vector<char> Ulbuf(4096);
 std::size_t Ulcount = 0; // marks of the current output line
 std::size_t Ullast = 0;  // marks up to the last "-"
 int pending = kNoPending;
+// The character the last backspace dropped while nothing has come after it: at the end of the
+// input nothing overstrikes it, so it is still written.
+int dropped = kNoPending;
 
 std::array<unsigned char, kIoSize> Inbuf;
 
@@ -154,8 +157,8 @@ struct Writer {
     }
 
     // The character before a backspace is dropped; an underscore there underlines what follows.
-    void Backspace(int dropped) {
-        if (dropped != '_') return;
+    void Backspace(int before) {
+        if (before != '_') return;
         if (keep) {
             *out++ = '_';
             *out++ = '\b';
@@ -191,6 +194,7 @@ template <bool stophigh> int Ordinarybytes(const unsigned char* p) {
 void Filterbytes(const unsigned char* p, const unsigned char* end) {
     Writer w;
     int held = pending; // a local copy, for the same reason as Writer
+    int back = dropped;
     while (p != end) {
         w.Flushfull();
         if (end - p >= 8) {
@@ -198,6 +202,7 @@ void Filterbytes(const unsigned char* p, const unsigned char* end) {
             if (n != 0) {
                 w.Putrun(held, p, n);
                 held = p[n - 1];
+                back = kNoPending;
                 p += n;
                 continue;
             }
@@ -205,9 +210,11 @@ void Filterbytes(const unsigned char* p, const unsigned char* end) {
         const unsigned char c = *p++;
         if (c == '\b') {
             w.Backspace(held);
+            if (held != kNoPending) back = held; // a second backspace keeps what the first dropped
             held = kNoPending;
             continue;
         }
+        back = kNoPending;
         if (held != kNoPending) w.Putch(held);
         if (c == '\n') {
             w.Putnewline();
@@ -217,6 +224,7 @@ void Filterbytes(const unsigned char* p, const unsigned char* end) {
         }
     }
     pending = held;
+    dropped = back;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -235,6 +243,7 @@ struct Utf8state {
     Character held;
     Character part;
     int want = 0;
+    Character dropped; // as dropped is for bytes
 };
 Utf8state Ustate;
 
@@ -290,6 +299,7 @@ struct Utf8filter {
 
     // The pending character is written and the n bytes at p become pending.
     void Take(const unsigned char* p, int n) {
+        s.dropped.len = 0;
         if (s.held.len != 0) Put(s.held);
         std::memcpy(s.held.bytes.data(), p, n);
         s.held.len = n;
@@ -314,8 +324,12 @@ struct Utf8filter {
         }
         if (c == '\b') {
             w.Backspace(s.held.len == 1 ? s.held.bytes[0] : kNoPending);
+            if (s.held.len != 0) s.dropped = s.held;
             s.held.len = 0;
-        } else if (c == '\n') {
+            return;
+        }
+        s.dropped.len = 0;
+        if (c == '\n') {
             if (s.held.len != 0) Put(s.held);
             w.Putnewline();
             s.held.len = 0;
@@ -341,6 +355,7 @@ struct Utf8filter {
                     else if (s.held.len != 0)
                         Put(s.held);
                     w.Putrun(held, p, n);
+                    s.dropped.len = 0;
                     s.held.bytes[0] = p[n - 1];
                     s.held.len = 1;
                     p += n;
@@ -363,6 +378,10 @@ struct Utf8filter {
     void Finish() {
         w.Flushfull();
         Breakpart();
+        if (s.held.len == 0 && s.dropped.len != 0) {
+            w.next = false; // nothing follows an underscore-backspace to underline
+            s.held = s.dropped;
+        }
         if (s.held.len != 0) {
             Put(s.held);
             w.Putnewline();
@@ -380,10 +399,12 @@ struct Utf8filter {
     std::exit(1);
 }
 
-// A last line without a newline gets one. A file that can't be read (a directory, say) ends
+// A last line without a newline gets one, and a character that a backspace at the end backs
+// over is still written: nothing overstrikes it. A file that can't be read (a directory, say) ends
 // the run after the output of what was read.
 void Filter(std::FILE* in, const char* name) {
     pending = kNoPending;
+    dropped = kNoPending;
     Ustate = {};
     std::size_t n;
     while ((n = std::fread(Inbuf.data(), 1, Inbuf.size(), in)) > 0) {
@@ -397,6 +418,10 @@ void Filter(std::FILE* in, const char* name) {
         Utf8filter{}.Finish();
         return;
     }
+    if (pending == kNoPending && dropped != kNoPending) {
+        Ulnext = false; // nothing follows an underscore-backspace to underline
+        pending = dropped;
+    }
     if (pending != kNoPending) {
         Writer w;
         w.Flushfull();
@@ -404,6 +429,7 @@ void Filter(std::FILE* in, const char* name) {
         w.Putnewline();
         pending = kNoPending;
     }
+    dropped = kNoPending;
 }
 
 // The character set of the locale is UTF-8: LC_ALL, else LC_CTYPE, else LANG names it.
