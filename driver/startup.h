@@ -35,7 +35,8 @@ struct Filelist {
 // documents, each with a formatter of its own. Making it reads the command line and the library
 // files; each step formats one input line (or returns from an included file); finish ends the
 // document and gives the exit status. A fatal error ends the document at once: step returns
-// false and finish gives its status.
+// false and finish gives its status. The run keeps pointers into argv (the program's name, the
+// option arguments), which must live as long as it.
 class DocumentSteps {
   public:
     // The messages go to errors.

@@ -286,12 +286,13 @@ TEST_F(Documents, TwoFormattersSteppedInTurnGiveWhatEachGivesAlone) {
     std::unique_ptr<Formatter> formatters[2];
     std::unique_ptr<DocumentSteps> documents[2];
     MemoryStream out[2], err[2];
+    // A run keeps pointers into its command line, which lives as long as the run.
+    std::string programs[2] = {"norva", "norva"}, files[2] = {paths[0], paths[1]};
     for (int i = 0; i < 2; ++i) {
         formatters[i] = std::make_unique<Formatter>();
         formatters[i]->output.Outstream = out[i].stream();
         useLibrary(libraries[i]);
-        std::string program = "norva", file = paths[i];
-        char* argv[] = {program.data(), file.data(), nullptr};
+        char* argv[] = {programs[i].data(), files[i].data(), nullptr};
         documents[i] = std::make_unique<DocumentSteps>(*formatters[i], 2, argv);
         formatters[i]->run.Errstream = err[i].stream();
     }
