@@ -98,6 +98,22 @@ struct Pagerange {
     int16_t last;
 };
 
+// A file that the library files read (or looked for and did not find), as it was when it was
+// opened: what a snapshot of the state after them depends on (snapshot/).
+struct LibraryInput {
+    std::string path;
+    bool exists = false;
+    int64_t size = 0;
+    int64_t modified = 0; // the modification time, in nanoseconds
+};
+
+// What the library files read from outside, recorded while they are read for a snapshot.
+struct InputRecord {
+    bool on = false;
+    std::vector<LibraryInput> files;
+    bool clock = false; // today's date was read
+};
+
 struct RunState {
     const char* Progname = "norva";
     std::FILE* Errstream = nullptr;
@@ -109,6 +125,10 @@ struct RunState {
     std::string Libdir;   // the library directory
     std::string Endmacro; // .em: the macro run at the end of the input
     std::vector<Pagerange> Pglist;
+    InputRecord library_inputs;
+    // A run has begun with this formatter, or it may have been used otherwise: the next run resets
+    // it first. A formatter as made is in its starting state already.
+    bool used = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -220,19 +240,21 @@ struct Hyrow {
     Strptr str;
 };
 
+// The tables start with a few rows and grow as they fill (Openrow, Addmline, macro calls): a
+// run's start touches little memory. Their capacities are counts (Limit, Guard), not sizes.
 struct Stores {
-    std::vector<Strrow> Strtab = std::vector<Strrow>(Maxstrings);
+    std::vector<Strrow> Strtab = std::vector<Strrow>(8);
     int Strcount = 0;
     int Strix = -1;
     Strptr Fieldstr;
 
-    std::vector<Macrow> Mactab = std::vector<Macrow>(Maxmacros);
+    std::vector<Macrow> Mactab = std::vector<Macrow>(8);
     int Macount = 0;
     // The keys that may belong to a macro, by the 16-bit order value of their first two
     // characters: a clear bit means that no macro name starts so, so that most request lines
     // need no search.
     std::bitset<1 << 16> Macknown;
-    std::vector<Strptr> Mlines = std::vector<Strptr>(Maxmlines);
+    std::vector<Strptr> Mlines = std::vector<Strptr>(16);
     int Nmlines = 0;
     int Defmac = -1;
 
@@ -241,12 +263,12 @@ struct Stores {
     std::vector<std::string> Macargs = std::vector<std::string>(Maxmacargs);
     int Macargcount = 0; // arguments of the innermost active macro, its name not counted
     int Macdepth = -1;
-    std::vector<Macframe> Macstack = std::vector<Macframe>(Maxmacdepth);
+    std::vector<Macframe> Macstack = std::vector<Macframe>(4);
 
-    std::vector<Regrow> Regtab = std::vector<Regrow>(Maxregs);
+    std::vector<Regrow> Regtab = std::vector<Regrow>(8);
     int Regcount = 0;
 
-    std::vector<Charrow> Chartab = std::vector<Charrow>(Maxchars);
+    std::vector<Charrow> Chartab = std::vector<Charrow>(8);
     int Nchar = 0;
 
     std::array<Hyrow, Maxhyph> Hytab{};

@@ -58,6 +58,14 @@ inline std::string Libraryfile(Formatter& f, std::string_view name) {
     return path;
 }
 
+// Records the file at path as read by the library files, when they are being recorded (see
+// InputRecord); file is the stream opened on it, or null when it could not be opened.
+void Noteinput(Formatter& f, const char* path, std::FILE* file);
+// Records that today's date was read.
+inline void Noteclock(Formatter& f) {
+    f.run.library_inputs.clock = true;
+}
+
 // Counts one more input line.
 inline void Countline(Formatter& f) {
     ++f.input.Lineno;

@@ -197,6 +197,7 @@ int16_t Readconfig(Formatter& f) {
     Strptr path = Confpath(f);
     if (!path) return 1;
     Fileptr file(std::fopen(path.get(), "r"));
+    Noteinput(f, path.get(), file.get());
     if (!file) {
         std::fprintf(Msgstream(f), "%s: can't open config file: %s\n", f.run.Progname, path.get());
         return 1;

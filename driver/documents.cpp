@@ -23,6 +23,7 @@
 #include "base/state.h"
 #include "driver/startup.h"
 #include "output/pass3.h"
+#include "snapshot/snapshot.h"
 
 namespace norva {
 
@@ -198,7 +199,7 @@ bool closeOutput(Fileptr file, std::string& error) {
 // its messages to errors; whether the document went well and its output is whole, each failure
 // reported.
 bool formatOne(Formatter& f, const ManyDocuments& many, const Directory& root,
-               std::vector<char*>& argv, char* operand, std::FILE* errors) {
+               std::vector<char*>& argv, char* operand, std::FILE* errors, SharedImages& shared) {
     const std::vector<std::string_view> parts = nameParts(operand);
     if (const char* reason = refusal(operand, parts)) {
         reportLine(many.program,
@@ -218,7 +219,7 @@ bool formatOne(Formatter& f, const ManyDocuments& many, const Directory& root,
     int status = 0;
     {
         OutputTo redirect(f, output.file.get());
-        status = formatDocument(f, static_cast<int>(argv.size() - 1), argv.data(), errors);
+        status = formatDocument(f, static_cast<int>(argv.size() - 1), argv.data(), errors, &shared);
     }
     std::string error;
     if (!closeOutput(std::move(output.file), error)) {
@@ -264,12 +265,14 @@ int formatDocuments(Formatter& f, ManyDocuments& many) {
     OrderedMessages messages(count);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    SharedImages shared; // the library state, read once for all the documents
     const auto work = [&](Formatter& formatter) {
         std::vector<char*> argv = documentArguments(many);
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
             MemoryStream errors; // standard error when none can be made
             std::FILE* const stream = errors.stream() != nullptr ? errors.stream() : stderr;
-            if (!formatOne(formatter, many, root, argv, many.files[i], stream)) failed = true;
+            if (!formatOne(formatter, many, root, argv, many.files[i], stream, shared))
+                failed = true;
             messages.ended(i, errors.take());
         }
     };
@@ -278,7 +281,7 @@ int formatDocuments(Formatter& f, ManyDocuments& many) {
     std::vector<std::unique_ptr<Formatter>> formatters;
     std::vector<std::jthread> workers;
     for (std::size_t t = 1; t < threads; ++t) {
-        formatters.push_back(std::make_unique<Formatter>());
+        formatters.push_back(std::make_unique_for_overwrite<Formatter>()); // as in main
         workers.emplace_back(work, std::ref(*formatters.back()));
     }
     work(f);

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "base/date.h"
@@ -22,6 +25,8 @@
 #include "input/reader.h"
 #include "output/pages.h"
 #include "output/pass3.h"
+#include "snapshot/snapshot.h"
+#include "snapshot/state_image.h"
 #include "stores/strings.h"
 #include "text/numbers.h"
 
@@ -285,6 +290,7 @@ void Readsettings(Formatter& f, const std::vector<std::string>& settings) {
 void Openfile(Formatter& f, const Filelist& files, int i) {
     const char* name = files.isnull[i] ? "stdin" : files.names[i].c_str();
     Fileptr stream(files.isnull[i] ? stdin : std::fopen(name, "r"));
+    if (!files.isnull[i]) Noteinput(f, name, stream.get());
     if (!stream) Report(f, Fatal, Plain, " can't open ", name);
     if (i >= files.libcount) {
         std::snprintf(f.input.Inbuf.data(), Linesize, ".^# 1 %s", name);
@@ -305,13 +311,136 @@ void Readlibraries(Formatter& f, const Filelist& files) {
     }
 }
 
+// A stream that passes what is written to it on to another at once, counting the bytes: what the
+// library files write shows whether their state may be kept.
+class CountingStream {
+  public:
+    explicit CountingStream(std::FILE* target) : target_(target) {
+        const cookie_io_functions_t functions{nullptr, &CountingStream::Write, nullptr, nullptr};
+        stream_ = fopencookie(this, "w", functions);
+        if (stream_ != nullptr) std::setvbuf(stream_, nullptr, _IONBF, 0);
+    }
+    ~CountingStream() {
+        if (stream_ != nullptr) std::fclose(stream_);
+    }
+    CountingStream(const CountingStream&) = delete;
+    CountingStream& operator=(const CountingStream&) = delete;
+
+    // The stream to write to: this one, or the target itself when none could be made.
+    std::FILE* stream() const { return stream_ != nullptr ? stream_ : target_; }
+    bool written() const { return stream_ == nullptr || count_ > 0; }
+
+  private:
+    static ssize_t Write(void* cookie, const char* bytes, std::size_t n) {
+        auto& self = *static_cast<CountingStream*>(cookie);
+        self.count_ += n;
+        return static_cast<ssize_t>(std::fwrite(bytes, 1, n, self.target_));
+    }
+
+    std::FILE* target_;
+    std::FILE* stream_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// Sends the messages and the output of the formatter through counting streams for its lifetime.
+class CountingOutput {
+  public:
+    explicit CountingOutput(Formatter& f)
+        : f_(f), errors_(f.run.Errstream), output_(f.output.Outstream),
+          saved_errors_(std::exchange(f.run.Errstream, errors_.stream())),
+          saved_output_(std::exchange(f.output.Outstream, output_.stream())) {}
+    ~CountingOutput() {
+        f_.run.Errstream = saved_errors_;
+        f_.output.Outstream = saved_output_;
+    }
+    CountingOutput(const CountingOutput&) = delete;
+    CountingOutput& operator=(const CountingOutput&) = delete;
+    bool written() const { return errors_.written() || output_.written(); }
+
+  private:
+    Formatter& f_;
+    CountingStream errors_;
+    CountingStream output_;
+    std::FILE* saved_errors_;
+    std::FILE* saved_output_;
+};
+
+// The start-up tables, the prologue and the library files of the list; false when the tables
+// could not be made.
+bool Readprologue(Formatter& f, const Filelist& files, const std::string& day) {
+    Maketables(f);
+    if (f.run.Status != 0) return false;
+    if (f.device.Fontstr) Putstr(f, f.device.Fontstr.get(), f.device.Fontlen);
+    Pass1(f, ".^x");
+    Pass1(f, ".^b");
+    Pass1(f, ".^# 1 <prolog>");
+    if (f.run.Macpkg == 2 || f.run.Macpkg == 3)
+        Lookstr(f, f.run.Macpkg == 2 ? "td" : "DY", day.c_str(), 1);
+    Readlibraries(f, files);
+    return true;
+}
+
+// A word of the settings of a snapshot: words are separated by NUL bytes, which no argument holds.
+void Addword(std::string& settings, std::string_view word) {
+    settings.append(word);
+    settings += '\0';
+}
+
 } // namespace
 
-// The command line, the checks, the start-up tables and the library files; false when the run
-// ends there, with its status in status_.
-bool DocumentSteps::start(int argc, char** argv) {
+DocumentSteps::Start DocumentSteps::libraries(const std::string& settings,
+                                              const std::string& device, const std::string& day) {
     Formatter& f = f_;
-    Resetstate(f);
+    const bool snapshots = snapshots_ && Snapshotson();
+    SnapshotSettings snapshot{f.run.Libdir, settings, day};
+    if (snapshots) {
+        snapshot.lines += "device ";
+        snapshot.lines += device.compare(0, f.run.Libdir.size() + 1, f.run.Libdir + "/") == 0
+                              ? device.substr(f.run.Libdir.size() + 1)
+                              : device;
+        snapshot.lines += f.language.Utf8locale ? "\nlocale utf-8\n" : "\nlocale c\n";
+        const std::string key = shared_ ? Sharedkey(snapshot) : std::string();
+        HeldImage image = shared_ ? shared_->find(key) : HeldImage{};
+        if (image.empty()) {
+            image = Findsnapshot(snapshot);
+            if (!image.empty() && shared_) shared_->add(key, image);
+        }
+        if (!image.empty()) {
+            f.run.library_inputs = InputRecord{};
+            if (!Loadimage(f, image)) {
+                snapshots_ = false; // start again, reading the library files
+                return Start::again;
+            }
+            status_ = 0;
+            next_file_ = files_.libcount;
+            return Start::reading;
+        }
+    }
+
+    bool written = false;
+    {
+        std::optional<CountingOutput> counting;
+        if (snapshots) counting.emplace(f);
+        if (!Readprologue(f, files_, day)) return Start::ended;
+        written = counting && counting->written();
+    }
+    InputRecord record = std::exchange(f.run.library_inputs, InputRecord{});
+    status_ = 0;
+    next_file_ = files_.libcount;
+    if (snapshots && !written && !record.clock && f.run.Status == 0 && Unimageable(f) == nullptr) {
+        std::string image = Saveimage(f);
+        if (Inputsallow(snapshot, record.files)) Savesnapshot(snapshot, record.files, image);
+        if (shared_) shared_->add(Sharedkey(snapshot), Holdimage(std::move(image)));
+    }
+    return Start::reading;
+}
+
+// The command line, the checks, the start-up tables and the library files; ended when the run
+// ends there, with its status in status_.
+DocumentSteps::Start DocumentSteps::start(int argc, char** argv) {
+    Formatter& f = f_;
+    if (f.run.used) Resetstate(f);
+    f.run.used = true;
     // The output is gathered into large blocks already (Putstr): a second buffer would copy
     // every byte once more and cost its own pages. Only standard output is set so: documents
     // written elsewhere, on several threads at once, leave it alone.
@@ -327,12 +456,17 @@ bool DocumentSteps::start(int argc, char** argv) {
     Filelist& files = files_;
     files.Add(Devicefile(f, libdir));
     files.Add(libdir + "/common");
+    std::string settings; // the options, for a snapshot
 
     bool help = false;
     int macfiles = 0;
     OptionScanner options(argc, argv, kOptions);
     for (int c; (c = options.next()) != -1;) {
         const char* const optarg = options.argument();
+        if (c != 'D') {
+            Addword(settings, std::string{'-', static_cast<char>(c)});
+            if (optarg != nullptr) Addword(settings, optarg);
+        }
         switch (c) {
         case 'D': break; // the mode of many documents (driver/documents.cpp) has taken it
         case 'c': f.run.Devconf = optarg; break;
@@ -364,11 +498,13 @@ bool DocumentSteps::start(int argc, char** argv) {
     }
     files.libcount = files.count;
 
+    // What the device and library files read is recorded for a snapshot of their state.
+    f.run.library_inputs.on = snapshots_;
     if (Readdev(f) != 0) ++f.run.Status;
     if (help || f.run.Status != 0) {
         Usage(f);
         status_ = f.run.Status;
-        return false;
+        return Start::ended;
     }
     if (macfiles == 0) {
         for (auto& row : f.device.Fontab)
@@ -388,22 +524,9 @@ bool DocumentSteps::start(int argc, char** argv) {
         if (!files.isnull[i]) Checkreadable(f, files.names[i]);
     }
     status_ = 1;
-    if (f.run.Status != 0) return false;
-
-    Maketables(f);
-    if (f.run.Status != 0) return false;
-    status_ = 0;
-
-    if (f.device.Fontstr) Putstr(f, f.device.Fontstr.get(), f.device.Fontlen);
-    Pass1(f, ".^x");
-    Pass1(f, ".^b");
-    Pass1(f, ".^# 1 <prolog>");
-    if (f.run.Macpkg == 2 || f.run.Macpkg == 3)
-        Lookstr(f, f.run.Macpkg == 2 ? "td" : "DY", Datestring().c_str(), 1);
-
-    Readlibraries(f, files_);
-    next_file_ = files_.libcount;
-    return true;
+    if (f.run.Status != 0) return Start::ended;
+    const std::string day = f.run.Macpkg == 2 || f.run.Macpkg == 3 ? Datestring() : "";
+    return libraries(settings, files.names[0], day);
 }
 
 const char* baseName(const char* path) {
@@ -412,10 +535,16 @@ const char* baseName(const char* path) {
     return path;
 }
 
-DocumentSteps::DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors)
-    : f_(f), errors_(errors) {
+DocumentSteps::DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors,
+                             SharedImages* shared)
+    : f_(f), errors_(errors), shared_(shared) {
     try {
-        if (!start(argc, argv)) done_ = true;
+        Start started = start(argc, argv);
+        if (started == Start::again) {
+            files_ = Filelist{};
+            started = start(argc, argv);
+        }
+        if (started != Start::reading) done_ = true;
     } catch (const RunAborted& aborted) {
         stop(aborted.status);
     }
@@ -460,8 +589,8 @@ void DocumentSteps::stop(int status) {
     done_ = true;
 }
 
-int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors) {
-    DocumentSteps document(f, argc, argv, errors);
+int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors, SharedImages* shared) {
+    DocumentSteps document(f, argc, argv, errors, shared);
     while (document.step()) {
     }
     return document.finish();

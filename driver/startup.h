@@ -10,12 +10,18 @@
 
 namespace norva {
 
+class SharedImages;
+
 // Formats one document: argv is the command line of one run (argv[0] names the program), the
 // output goes to Outstream (standard output unless the caller sets another stream, see
-// output/pass3.h) and the messages to standard error. Returns the exit status; a
+// output/pass3.h) and the messages to standard error. The state after the library files comes
+// from a snapshot when a good one is found (snapshot/snapshot.h), else they are read and a
+// snapshot saved; shared, when given, keeps that state for the other documents of the same
+// process. Returns the exit status; a
 // fatal error ends the run there, after the output set so far has been written. Each run starts
 // from the state of a fresh process, so that one process may format document after document.
-int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors = stderr);
+int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors = stderr,
+                   SharedImages* shared = nullptr);
 
 // The files of one run: the device file, the common file and the macro package (the library
 // files), then the documents (the source files, or standard input).
@@ -39,18 +45,24 @@ struct Filelist {
 // option arguments), which must live as long as it.
 class DocumentSteps {
   public:
-    // The messages go to errors.
-    DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors = stderr);
+    // The messages go to errors; shared holds the library state of other documents (or null).
+    DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors = stderr,
+                  SharedImages* shared = nullptr);
     // False when the document has ended.
     bool step();
     int finish();
 
   private:
-    bool start(int argc, char** argv);
+    enum class Start { ended, reading, again };
+    Start start(int argc, char** argv);
+    // The library files, or the state they leave from a snapshot.
+    Start libraries(const std::string& settings, const std::string& device, const std::string& day);
     void stop(int status);
 
     Formatter& f_;
     std::FILE* errors_;
+    SharedImages* shared_;
+    bool snapshots_ = true; // off again after a snapshot that could not be read back
     Filelist files_;
     int next_file_ = 0;    // the next source file to open
     bool reading_ = false; // a source file is open

@@ -47,6 +47,7 @@ void Setposition(Formatter& f, const char* line) {
 // it. False when it can't be opened.
 bool Includefile(Formatter& f, const char* path, Strptr name) {
     Fileptr file(std::fopen(path, "r"));
+    Noteinput(f, path, file.get());
     if (!file) {
         Report(f, Warning, Positioned, " can't open", nullptr);
         return false;
@@ -142,8 +143,9 @@ void Begindefinition(Formatter& f, const std::string& name, std::string_view end
     f.input.end_marker = end.empty() ? "." : std::string(end);
 }
 
-bool Readable(const std::string& path) {
+bool Readable(Formatter& f, const std::string& path) {
     Fileptr file(std::fopen(path.c_str(), "r"));
+    Noteinput(f, path.c_str(), file.get());
     return file != nullptr;
 }
 
@@ -213,7 +215,8 @@ bool Inputrequest(Formatter& f, std::string_view request, const char* rest) {
         // A macro file of the library; the files of other formatters are not there, and a page
         // that asks for one is read without it, silently.
         const std::string path = Libraryfile(f, name);
-        if (!path.empty() && Readable(path)) Includefile(f, path.c_str(), Newstr(f, name.c_str()));
+        if (!path.empty() && Readable(f, path))
+            Includefile(f, path.c_str(), Newstr(f, name.c_str()));
         return true;
     }
     Includefile(f, name.c_str(), Newstr(f, name.c_str()));
@@ -231,6 +234,7 @@ void Nextfile(Formatter& f, const std::string& name) {
         return;
     }
     Fileptr file(std::fopen(name.c_str(), "r"));
+    Noteinput(f, name.c_str(), file.get());
     if (!file) {
         Report(f, Warning, Positioned, " can't open", nullptr);
         return;

@@ -102,6 +102,7 @@ class Reader final : public StageState {
     // left in the chunk from an earlier read (Clean).
     Piece Readpiece(std::FILE* stream, long& bytes) {
         if (small_) return Readwhole(stream);
+        if (chunk_.empty()) chunk_.assign(Chunksize, Clean); // made when first needed
         char* chunk = chunk_.data();
         for (bool any = false;; any = true) {
             if (std::fgets(chunk, static_cast<int>(Chunksize), stream) == nullptr)
@@ -238,7 +239,7 @@ class Reader final : public StageState {
     Encoding encoding_ = Encoding::Guess;
     static constexpr std::size_t Chunksize = 1 << 16;
     static constexpr char Clean = 'x'; // neither a newline nor a NUL
-    std::vector<char> chunk_ = std::vector<char>(Chunksize, Clean);
+    std::vector<char> chunk_; // Chunksize bytes once a stream needs it: a small file does not
     bool ended_ = false; // a line was cut: the stream is taken as ended
     long file_bytes_ = 0;
     bool small_ = false;             // the stream is a small regular file (Smallfile)

@@ -112,6 +112,11 @@ bool Mdocon(Formatter& f) {
     return mdocRun(f).on;
 }
 
+bool Mdocatrest(Formatter& f) {
+    const MdocRun& run = mdocRun(f);
+    return !run.document && !run.ended && !run.from_call && run.joined.empty() && run.held.empty();
+}
+
 void Mdocend(Formatter& f) {
     MdocRun& run = mdocRun(f);
     if (!run.document) return;

@@ -15,7 +15,8 @@ namespace norva {
 namespace {
 
 // The date of the run: SOURCE_DATE_EPOCH when it is set, so that output can be reproduced.
-std::tm Today() {
+std::tm Today(Formatter& f) {
+    Noteclock(f);
     std::time_t now = std::time(nullptr);
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch)
         now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
@@ -116,12 +117,12 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed(".x"): value = 1; break;
     case Packed(".y"): value = 23; break;
     case Packed(".z"): value = 0; break;
-    case Packed("dw"): value = Today().tm_wday + 1; break;
-    case Packed("dy"): value = Today().tm_mday; break;
-    case Packed("mo"): value = Today().tm_mon + 1; break;
+    case Packed("dw"): value = Today(f).tm_wday + 1; break;
+    case Packed("dy"): value = Today(f).tm_mday; break;
+    case Packed("mo"): value = Today(f).tm_mon + 1; break;
     case Packed("nl"): value = Units(f.page.Pline - 1, f.text.Scalev); break;
-    case Packed("year"): value = Today().tm_year + 1900; break;
-    case Packed("yr"): value = Today().tm_year; break;
+    case Packed("year"): value = Today(f).tm_year + 1900; break;
+    case Packed("yr"): value = Today(f).tm_year; break;
     default: return false;
     }
     return true;
