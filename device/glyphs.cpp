@@ -236,9 +236,11 @@ Glyph Makeglyph(const Definition& definition) {
     return glyph;
 }
 
+// Every entry's definition was split when it was defined; one from a damaged image that does not
+// split gives an empty glyph.
 Glyph Makeglyph(const Store& store, const Entry& entry) {
     Definition definition{};
-    Split(store.text.data() + entry.at, definition);
+    if (!Split(store.text.data() + entry.at, definition)) return Glyph{};
     return Makeglyph(definition);
 }
 
@@ -498,8 +500,8 @@ Glyph Loadglyph(ImageReader& in) {
     return glyph;
 }
 
-// Whether the parts of a loaded table hold together: every definition within the text and
-// ended there, every slot and claim naming an entry, a free slot left for every search.
+// Whether the parts of a loaded table hold together: every definition within the text and ended
+// there, every slot and claim naming an entry, a free slot left for every search.
 bool Consistent(const Store& store) {
     const std::size_t size = store.text.size();
     if (size > 0 && store.text.back() != '\0') return false;

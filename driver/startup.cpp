@@ -99,15 +99,15 @@ bool Exists(const std::string& path) {
 }
 
 // Reports a file that does not exist (" can't find "), or that exists but can't be read, with
-// the reason: a directory would otherwise read as an empty file. Only the permission is asked
-// for, without opening, so that a pipe is left to the reader.
-void Checkreadable(Formatter& f, const std::string& path) {
+// the reason, and is false then: a directory would otherwise read as an empty file. Only the
+// permission is asked for, without opening, so that a pipe is left to the reader.
+bool Checkreadable(Formatter& f, const std::string& path) {
     struct stat info;
     int error = 0;
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             Report(f, Warning, Plain, " can't find ", path.c_str());
-            return;
+            return false;
         }
         error = errno;
     } else if (S_ISDIR(info.st_mode)) {
@@ -115,9 +115,10 @@ void Checkreadable(Formatter& f, const std::string& path) {
     } else if (::access(path.c_str(), R_OK) != 0) {
         error = errno;
     }
-    if (error == 0) return;
+    if (error == 0) return true;
     const std::string reason = path + ": " + std::strerror(error);
     Report(f, Warning, Plain, " can't read ", reason.c_str());
+    return false;
 }
 
 // The request line of "-r NAME=VALUE", or of "-r NVALUE" with a one-character name N; empty
@@ -154,9 +155,18 @@ void Usage(Formatter& f) {
 
 // The device file of the terminal type, falling back to dumb.dev. A terminal type holding a
 // slash is not looked up, so that the environment can't name a file outside the library.
-std::string Devicefile(Formatter& f, const std::string& libdir) {
+std::string Devicefile(Formatter& f, const std::string& libdir, SharedLibraries* shared) {
     const char* term = std::getenv("TERM");
     std::string name = (term == nullptr || *term == '\0') ? "dumb" : term;
+    if (shared != nullptr) { // the other documents of the run have looked already
+        const std::string key = libdir + '\0' + name;
+        std::string path = shared->deviceFile(key);
+        if (path.empty()) {
+            path = Devicefile(f, libdir, nullptr);
+            shared->addDeviceFile(key, path);
+        }
+        return path;
+    }
     if (name != "dumb" && name.find('/') == std::string::npos) {
         std::string path = libdir + "/" + name + ".dev";
         if (Exists(path)) return path;
@@ -391,19 +401,23 @@ void Addword(std::string& settings, std::string_view word) {
 DocumentSteps::Start DocumentSteps::libraries(const std::string& settings,
                                               const std::string& device, const std::string& day) {
     Formatter& f = f_;
-    const bool snapshots = snapshots_ && Snapshotson();
-    SnapshotSettings snapshot{f.run.Libdir, settings, day};
-    if (snapshots) {
-        snapshot.lines += "device ";
-        snapshot.lines += device.compare(0, f.run.Libdir.size() + 1, f.run.Libdir + "/") == 0
-                              ? device.substr(f.run.Libdir.size() + 1)
-                              : device;
-        snapshot.lines += f.language.Utf8locale ? "\nlocale utf-8\n" : "\nlocale c\n";
-        const std::string key = shared_ ? Sharedkey(snapshot) : std::string();
-        HeldImage image = shared_ ? shared_->find(key) : HeldImage{};
-        if (image.empty()) {
+    // Images of the state are kept in snapshot files, and for the other documents of a run of
+    // many; snapshots_ is off again after an image that could not be read back.
+    const bool files = snapshots_ && Snapshotson();
+    const bool images = files || (snapshots_ && shared_ != nullptr);
+    const std::string& libdir = f.run.Libdir;
+    SnapshotSettings snapshot{libdir, settings, day};
+    snapshot.lines += "device ";
+    snapshot.lines += device.compare(0, libdir.size() + 1, libdir + "/") == 0
+                          ? device.substr(libdir.size() + 1)
+                          : device;
+    snapshot.lines += f.language.Utf8locale ? "\nlocale utf-8\n" : "\nlocale c\n";
+    const std::string key = libdir + '\0' + snapshot.lines + '\0' + day;
+    if (images) {
+        HeldImage image = shared_ ? shared_->image(key) : HeldImage{};
+        if (image.empty() && files) {
             image = Findsnapshot(snapshot);
-            if (!image.empty() && shared_) shared_->add(key, image);
+            if (!image.empty() && shared_) shared_->addImage(key, image);
         }
         if (!image.empty()) {
             f.run.library_inputs = InputRecord{};
@@ -420,17 +434,18 @@ DocumentSteps::Start DocumentSteps::libraries(const std::string& settings,
     bool written = false;
     {
         std::optional<CountingOutput> counting;
-        if (snapshots) counting.emplace(f);
+        if (images) counting.emplace(f);
         if (!Readprologue(f, files_, day)) return Start::ended;
         written = counting && counting->written();
     }
     InputRecord record = std::exchange(f.run.library_inputs, InputRecord{});
     status_ = 0;
     next_file_ = files_.libcount;
-    if (snapshots && !written && !record.clock && f.run.Status == 0 && Unimageable(f) == nullptr) {
+    if (images && !written && !record.clock && f.run.Status == 0 && Unimageable(f) == nullptr) {
         std::string image = Saveimage(f);
-        if (Inputsallow(snapshot, record.files)) Savesnapshot(snapshot, record.files, image);
-        if (shared_) shared_->add(Sharedkey(snapshot), Holdimage(std::move(image)));
+        if (files && Inputsallow(snapshot, record.files))
+            Savesnapshot(snapshot, record.files, image);
+        if (shared_) shared_->addImage(key, Holdimage(std::move(image)));
     }
     return Start::reading;
 }
@@ -454,7 +469,7 @@ DocumentSteps::Start DocumentSteps::start(int argc, char** argv) {
     f.language.Utf8locale = Utf8environment();
 
     Filelist& files = files_;
-    files.Add(Devicefile(f, libdir));
+    files.Add(Devicefile(f, libdir, shared_));
     files.Add(libdir + "/common");
     std::string settings; // the options, for a snapshot
 
@@ -499,7 +514,7 @@ DocumentSteps::Start DocumentSteps::start(int argc, char** argv) {
     files.libcount = files.count;
 
     // What the device and library files read is recorded for a snapshot of their state.
-    f.run.library_inputs.on = snapshots_;
+    f.run.library_inputs.on = snapshots_ && Snapshotson();
     if (Readdev(f) != 0) ++f.run.Status;
     if (help || f.run.Status != 0) {
         Usage(f);
@@ -521,12 +536,48 @@ DocumentSteps::Start DocumentSteps::start(int argc, char** argv) {
             files.Add(argv[i]);
     }
     for (int i = 0; i < files.count; ++i) {
-        if (!files.isnull[i]) Checkreadable(f, files.names[i]);
+        if (files.isnull[i]) continue;
+        // A library file another document of the run found readable is not asked about again.
+        const bool library = i < files.libcount && shared_ != nullptr;
+        if (library && shared_->readable(files.names[i])) continue;
+        if (Checkreadable(f, files.names[i]) && library) shared_->addReadable(files.names[i]);
     }
     status_ = 1;
     if (f.run.Status != 0) return Start::ended;
     const std::string day = f.run.Macpkg == 2 || f.run.Macpkg == 3 ? Datestring() : "";
     return libraries(settings, files.names[0], day);
+}
+
+HeldImage SharedLibraries::image(const std::string& key) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto at = images_.find(key);
+    return at == images_.end() ? HeldImage{} : at->second;
+}
+
+void SharedLibraries::addImage(const std::string& key, HeldImage image) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    images_.emplace(key, std::move(image));
+}
+
+std::string SharedLibraries::deviceFile(const std::string& key) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto at = device_files_.find(key);
+    return at == device_files_.end() ? std::string() : at->second;
+}
+
+void SharedLibraries::addDeviceFile(const std::string& key, const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    device_files_.emplace(key, path);
+}
+
+bool SharedLibraries::readable(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return readable_.count(path) > 0;
+}
+
+void SharedLibraries::addReadable(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    readable_.insert(path);
 }
 
 const char* baseName(const char* path) {
@@ -536,7 +587,7 @@ const char* baseName(const char* path) {
 }
 
 DocumentSteps::DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors,
-                             SharedImages* shared)
+                             SharedLibraries* shared)
     : f_(f), errors_(errors), shared_(shared) {
     try {
         Start started = start(argc, argv);
@@ -589,7 +640,8 @@ void DocumentSteps::stop(int status) {
     done_ = true;
 }
 
-int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors, SharedImages* shared) {
+int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors,
+                   SharedLibraries* shared) {
     DocumentSteps document(f, argc, argv, errors, shared);
     while (document.step()) {
     }

@@ -3,14 +3,39 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/formatter.h"
+#include "base/image.h"
 
 namespace norva {
 
-class SharedImages;
+// What the documents of one run of many documents (-D) share, found by the first that needs it:
+// the images of the state after the library files, by their settings (see snapshot/), the device
+// file of a library directory and terminal type, and the library files found readable. The
+// threads of the run use it at once.
+class SharedLibraries {
+  public:
+    // The image for the key, or an empty one.
+    HeldImage image(const std::string& key);
+    void addImage(const std::string& key, HeldImage image);
+    // The device file found for the key (the library directory and the terminal type), or empty.
+    std::string deviceFile(const std::string& key);
+    void addDeviceFile(const std::string& key, const std::string& path);
+    // Whether a document found the library file at path readable.
+    bool readable(const std::string& path);
+    void addReadable(const std::string& path);
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, HeldImage> images_;
+    std::map<std::string, std::string> device_files_;
+    std::set<std::string> readable_;
+};
 
 // Formats one document: argv is the command line of one run (argv[0] names the program), the
 // output goes to Outstream (standard output unless the caller sets another stream, see
@@ -21,7 +46,7 @@ class SharedImages;
 // fatal error ends the run there, after the output set so far has been written. Each run starts
 // from the state of a fresh process, so that one process may format document after document.
 int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors = stderr,
-                   SharedImages* shared = nullptr);
+                   SharedLibraries* shared = nullptr);
 
 // The files of one run: the device file, the common file and the macro package (the library
 // files), then the documents (the source files, or standard input).
@@ -47,7 +72,7 @@ class DocumentSteps {
   public:
     // The messages go to errors; shared holds the library state of other documents (or null).
     DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors = stderr,
-                  SharedImages* shared = nullptr);
+                  SharedLibraries* shared = nullptr);
     // False when the document has ended.
     bool step();
     int finish();
@@ -61,7 +86,7 @@ class DocumentSteps {
 
     Formatter& f_;
     std::FILE* errors_;
-    SharedImages* shared_;
+    SharedLibraries* shared_;
     bool snapshots_ = true; // off again after a snapshot that could not be read back
     Filelist files_;
     int next_file_ = 0;    // the next source file to open

@@ -282,24 +282,4 @@ void Savesnapshot(const SnapshotSettings& settings, const std::vector<LibraryInp
     }
 }
 
-HeldImage SharedImages::find(const std::string& key) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    const auto at = images_.find(key);
-    return at == images_.end() ? HeldImage{} : at->second;
-}
-
-void SharedImages::add(const std::string& key, HeldImage image) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    images_.emplace(key, std::move(image));
-}
-
-std::string Sharedkey(const SnapshotSettings& settings) {
-    std::string key = settings.libdir;
-    key += '\0';
-    key += settings.lines;
-    key += '\0';
-    key += settings.day;
-    return key;
-}
-
 } // namespace norva

@@ -11,9 +11,6 @@
 // place, so that runs racing to write it each leave a whole one.
 #pragma once
 
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,21 +45,5 @@ void Savesnapshot(const SnapshotSettings& settings, const std::vector<LibraryInp
 
 // Whether snapshots are on: not when NORVACACHE is set and empty.
 bool Snapshotson();
-
-// The images of the library state made in one run of many documents, by settings, shared by its
-// threads: the library files are read (or a snapshot found) once, not for each document.
-class SharedImages {
-  public:
-    // The image for the key, or an empty one.
-    HeldImage find(const std::string& key);
-    void add(const std::string& key, HeldImage image);
-
-  private:
-    std::mutex mutex_;
-    std::map<std::string, HeldImage> images_;
-};
-
-// The key of the settings in SharedImages.
-std::string Sharedkey(const SnapshotSettings& settings);
 
 } // namespace norva

@@ -445,15 +445,25 @@ template <class Io> void Fields(Io& io, Formatter& f) {
     io(f.run, f.input, f.stores, f.env, f.environments, f.text, f.page, f.device, f.output);
 }
 
-// The counts of the stores within their tables, so that a bad image can't send a search outside.
+bool Within(long n, std::size_t size) {
+    return n >= 0 && static_cast<std::size_t>(n) <= size;
+}
+
+// The lengths of an environment's buffers within them.
+bool Consistent(const Environment& e) {
+    return Within(e.Wlen, e.Wbuf.size()) && !e.Wbuf.empty() && Within(e.Outlen, e.Outbuf.size()) &&
+           !e.Outbuf.empty() && Within(e.Ngaps, e.Gaps.size()) && Within(e.Ntabs, e.Tabs.size()) &&
+           Within(e.Seplen, e.Sepstr ? std::strlen(e.Sepstr.get()) : 0) &&
+           Within(e.Hylen, e.Hystr ? std::strlen(e.Hystr.get()) : 0);
+}
+
+// The counts of the stores within their tables, and the other lengths within their buffers, so
+// that a bad image can't send a search outside.
 bool Consistent(Formatter& f) {
     const Stores& s = f.stores;
-    auto within = [](long n, std::size_t size) {
-        return n >= 0 && static_cast<std::size_t>(n) <= size;
-    };
-    if (!within(s.Strcount, s.Strtab.size()) || !within(s.Macount, s.Mactab.size()) ||
-        !within(s.Nmlines, s.Mlines.size()) || !within(s.Regcount, s.Regtab.size()) ||
-        !within(s.Nchar, s.Chartab.size()) || !within(s.Nhyph, s.Hytab.size()))
+    if (!Within(s.Strcount, s.Strtab.size()) || !Within(s.Macount, s.Mactab.size()) ||
+        !Within(s.Nmlines, s.Mlines.size()) || !Within(s.Regcount, s.Regtab.size()) ||
+        !Within(s.Nchar, s.Chartab.size()) || !Within(s.Nhyph, s.Hytab.size()))
         return false;
     for (int i = 0; i < s.Macount; ++i) {
         const Macrow& row = s.Mactab[i];
@@ -468,12 +478,12 @@ bool Consistent(Formatter& f) {
     if (s.Strix < -1 || s.Strix >= s.Strcount || s.Defmac < -1 || s.Defmac >= s.Macount ||
         s.Macdepth != -1)
         return false;
-    const Environment& e = f.env;
-    if (!within(e.Wlen, e.Wbuf.size()) || e.Wbuf.empty() || !within(e.Outlen, e.Outbuf.size()) ||
-        e.Outbuf.empty() || !within(e.Ngaps, e.Gaps.size()) || !within(e.Ntabs, e.Tabs.size()) ||
-        !within(e.Seplen, e.Sepstr ? std::strlen(e.Sepstr.get()) : 0) ||
-        !within(e.Hylen, e.Hystr ? std::strlen(e.Hystr.get()) : 0))
-        return false;
+    if (!Within(s.Macargcount, s.Macargs.size())) return false;
+    if (!Consistent(f.env)) return false;
+    for (const auto& [name, saved] : f.environments.saved)
+        if (!Consistent(saved)) return false;
+    // The tables searched up to a row that ends them.
+    if (f.text.Scale.back().indicator != 0 || f.device.Fontab.back().letter != 0) return false;
     return f.input.Sodepth == 0 && f.output.Divertlevel == 0;
 }
 
