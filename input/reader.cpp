@@ -41,6 +41,7 @@ class Reader final : public StageState {
             ended_ = false;
             file_bytes_ = 0;
             small_ = Smallfile(stream);
+            if (!small_ && chunk_.empty()) chunk_.assign(Chunksize, Clean);
         }
         if (ended_) {
             stream_ = nullptr;
@@ -102,7 +103,6 @@ class Reader final : public StageState {
     // left in the chunk from an earlier read (Clean).
     Piece Readpiece(std::FILE* stream, long& bytes) {
         if (small_) return Readwhole(stream);
-        if (chunk_.empty()) chunk_.assign(Chunksize, Clean); // made when first needed
         char* chunk = chunk_.data();
         for (bool any = false;; any = true) {
             if (std::fgets(chunk, static_cast<int>(Chunksize), stream) == nullptr)
