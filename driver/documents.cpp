@@ -121,11 +121,12 @@ class Directory {
 };
 
 // The directory name in the directory at, made when it is missing; flags are added to the
-// opening (O_NOFOLLOW). errno tells why it is not open.
+// opening (O_NOFOLLOW). errno tells why it is not open. Another thread or process may make it at
+// the same time: then it is there.
 Directory openDirectory(int at, const char* name, int flags) {
     const int open_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags;
     int fd = ::openat(at, name, open_flags);
-    if (fd < 0 && errno == ENOENT && ::mkdirat(at, name, 0777) == 0)
+    if (fd < 0 && errno == ENOENT && (::mkdirat(at, name, 0777) == 0 || errno == EEXIST))
         fd = ::openat(at, name, open_flags);
     return Directory(fd);
 }
