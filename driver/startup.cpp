@@ -431,6 +431,7 @@ DocumentSteps::Start DocumentSteps::libraries(const std::string& settings,
         }
     }
 
+    if (stale_stores_) f.stores = Stores{};
     bool written = false;
     {
         std::optional<CountingOutput> counting;
@@ -454,7 +455,13 @@ DocumentSteps::Start DocumentSteps::libraries(const std::string& settings,
 // ends there, with its status in status_.
 DocumentSteps::Start DocumentSteps::start(int argc, char** argv) {
     Formatter& f = f_;
-    if (f.run.used) Resetstate(f);
+    // A document of a run of many sets its stores from the shared image of the library state,
+    // reusing what the last document left in them.
+    stale_stores_ = f.run.used && shared_ != nullptr && snapshots_;
+    if (stale_stores_)
+        Resetkeepingstores(f);
+    else if (f.run.used)
+        Resetstate(f);
     f.run.used = true;
     // The output is gathered into large blocks already (Putstr): a second buffer would copy
     // every byte once more and cost its own pages. Only standard output is set so: documents

@@ -87,7 +87,8 @@ class DocumentSteps {
     Formatter& f_;
     std::FILE* errors_;
     SharedLibraries* shared_;
-    bool snapshots_ = true; // off again after a snapshot that could not be read back
+    bool snapshots_ = true;     // off again after a snapshot that could not be read back
+    bool stale_stores_ = false; // the stores hold what the last document left
     Filelist files_;
     int next_file_ = 0;    // the next source file to open
     bool reading_ = false; // a source file is open

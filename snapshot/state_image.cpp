@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -221,11 +222,11 @@ class Loader {
         if (n == 0) return s.reset();
         bytes(s, n);
     }
-    // A string of n - 1 bytes and a NUL.
+    // A string of n - 1 bytes and a NUL, in the string's own room when that is large enough.
     void bytes(Strptr& s, std::size_t n) {
         const std::string_view text = in.view(n - 1);
         if (in.failed()) return s.reset();
-        s.reset(static_cast<char*>(std::malloc(n)));
+        if (!s || malloc_usable_size(s.get()) < n) s.reset(static_cast<char*>(std::malloc(n)));
         if (!s) return (void)in.fail();
         std::memcpy(s.get(), text.data(), n - 1);
         s[n - 1] = '\0';
