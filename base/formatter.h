@@ -107,6 +107,7 @@ struct RunState {
     const char* Devconf = nullptr;
     const char* Devfont = nullptr;
     std::string Libdir;   // the library directory
+    std::string Hyphendir; // the directory of hyphenation patterns
     std::string Endmacro; // .em: the macro run at the end of the input
     std::vector<Pagerange> Pglist;
 };
@@ -288,6 +289,7 @@ struct Environment {
     int16_t Wwid = 0;
     char Wfont = 'R';
     int16_t Hyphsent = 0;
+    int16_t Wkeep = 0; // the word is not hyphenated automatically (\% before it or inside it)
 
     std::array<int16_t, Maxtabs> Tabs{};
     int16_t Ntabs = 0;
@@ -317,6 +319,18 @@ struct Environment {
     int16_t Linelen = 78;
     int16_t Ttllen = 78;
     int16_t Vspace = 1;
+
+    // Automatic hyphenation (.hy, .hlm, .hym, .hys, .hc, .hla of the extended language): the
+    // mode of .hy (0 none), the most hyphenated lines in a row (-1 any number) and how many were
+    // just written, the margin and space in columns, the character that works as \% (0 none
+    // but \%) and the language.
+    int16_t Hymode = 0;
+    int16_t Hlm = -1;
+    int16_t Hlc = 0;
+    int16_t Hym = 0;
+    int16_t Hys = 0;
+    char Hychar = 0;
+    std::string Hylang = "us";
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -474,6 +488,8 @@ struct OutputState {
     std::vector<Diversion> private_diversions; // the formatter's own diversions, innermost last
     Footnotes footnotes;
     long diverted_bytes = 0; // written into diversions in this run (Maxdivertedbytes)
+    bool whole_word = false;      // the next word is not hyphenated automatically
+    bool line_hyphenated = false; // the line being written ends in a hyphen of hyphenation
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -507,6 +523,7 @@ struct StageStates {
     std::unique_ptr<StageState> mdoc;       // mdoc/route: the mdoc document being read
     std::unique_ptr<StageState> tables;     // table/host: the table being gathered
     std::unique_ptr<StageState> glyphs;     // device/glyphs: the glyph table
+    std::unique_ptr<StageState> hyphenation; // output/hyphenate: patterns, the word hyphenated
 };
 
 // The part of f that a stage keeps in the slot, made on first use.

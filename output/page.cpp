@@ -262,6 +262,12 @@ bool Needfits(const Formatter& f, int16_t n) {
     return f.page.Pline + n < Textend(f);
 }
 
+bool Lastline(const Formatter& f) {
+    if (Diverting(f) || f.page.Continuous != 0) return false;
+    const int line = f.page.Pline == 1 ? Texttop(f) : f.page.Pline;
+    return line + std::max<int>(f.env.Vspace, 1) >= Textend(f);
+}
+
 void Pagefill(Formatter& f) {
     if (f.page.Continuous != 0) return;
     while (f.page.Pline < Textend(f)) Newline(f);

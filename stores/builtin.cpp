@@ -102,6 +102,12 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed(".f"): value = Fontposition(f); break;
     case Packed(".g"): value = 1; break;
     case Packed(".h"): value = 0; break;
+    case Packed(".hla"): value = 0; break; // a string: Registertext gives the language
+    case Packed(".hlc"): value = f.env.Hlc; break;
+    case Packed(".hlm"): value = f.env.Hlm; break;
+    case Packed(".hy"): value = f.env.Hymode; break;
+    case Packed(".hym"): value = Units(f.env.Hym, f.text.Scalen); break;
+    case Packed(".hys"): value = Units(f.env.Hys, f.text.Scalen); break;
     case Packed(".i"): value = Units(f.env.Indent, f.text.Scalen); break;
     case Packed(".j"): value = Adjustmode(f); break;
     case Packed(".k"): value = Units(f.env.Outwid < 0 ? 0 : f.env.Outwid, f.text.Scalen); break;
@@ -141,6 +147,8 @@ bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
 std::string Registertext(Formatter& f, std::string_view name, char sign) {
     int value = 0;
     if (!Registervalue(f, name, sign, value)) return "0";
+    // Only the extended language has a register of this name, and it is read-only.
+    if (name == ".hla") return f.env.Hylang;
     const int row = Findnum(f, name);
     return Formatted(value, row >= 0 ? f.stores.Regtab[row].format.get() : nullptr);
 }

@@ -73,6 +73,7 @@ void Inputtrap(Formatter& f) {
 
 void Sendword(Formatter& f) {
     Endword(f);
+    if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid);
     if (f.env.Hyphsent) sendCommand(f, Command::nohyphen, Break::no);
 }
@@ -82,6 +83,7 @@ void Startword(Formatter& f, Scan& s) {
         f.env.Wlen = 0;
         f.env.Wwid = 0;
         f.env.Hyphsent = 0;
+        f.env.Wkeep = 0;
     }
     f.env.Joinnext = 0;
     s.inword = true;
@@ -219,8 +221,27 @@ bool Isnamed(Formatter& f, const char* line, char first, char second) {
     return !f.language.Extended || line[3] == '\0' || line[3] == ' ' || line[3] == '\t';
 }
 
+// The line with the hyphenation character of .hc written as \%, in marked; the line itself when
+// it holds none.
+const char* Hyphenationcharacters(Formatter& f, const char* line, std::string& marked) {
+    if (f.env.Hychar == 0 || std::strchr(line, f.env.Hychar) == nullptr) return line;
+    for (const char* p = line; *p != '\0'; ++p) {
+        if (*p == '\\' && p[1] != '\0') {
+            marked += *p++;
+            marked += *p;
+        } else if (*p == f.env.Hychar) {
+            marked += "\\%";
+        } else {
+            marked += *p;
+        }
+    }
+    return marked.c_str();
+}
+
 // A text line of the extended language: .ul lines in italic, then the input trap.
-void Extendedtext(Formatter& f, const char* line) {
+void Extendedtext(Formatter& f, const char* text) {
+    std::string marked;
+    const char* line = Hyphenationcharacters(f, text, marked);
     const bool underline = f.env.Ulcount > 0;
     const char font = f.env.Font;
     if (underline) f.env.Font = 'I';
@@ -277,6 +298,7 @@ void Sentencemark(Formatter& f, Scan& s, char c) {
 
 void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t width) {
     Endword(f);
+    if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid, width);
     HyphenForm form;
     sendCommand(f, command, Break::no, italicHyphen(f, hyphen, form), width);
