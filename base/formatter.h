@@ -107,9 +107,10 @@ struct RunState {
     const char* Devconf = nullptr;
     const char* Devfont = nullptr;
     std::string Libdir;   // the library directory
-    std::string Hyphendir; // the directory of hyphenation patterns
     std::string Endmacro; // .em: the macro run at the end of the input
     std::vector<Pagerange> Pglist;
+
+    std::string Hyphendir; // the directory of hyphenation patterns
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -488,6 +489,7 @@ struct OutputState {
     std::vector<Diversion> private_diversions; // the formatter's own diversions, innermost last
     Footnotes footnotes;
     long diverted_bytes = 0; // written into diversions in this run (Maxdivertedbytes)
+
     bool whole_word = false;      // the next word is not hyphenated automatically
     bool line_hyphenated = false; // the line being written ends in a hyphen of hyphenation
 };
@@ -523,7 +525,7 @@ struct StageStates {
     std::unique_ptr<StageState> mdoc;       // mdoc/route: the mdoc document being read
     std::unique_ptr<StageState> tables;     // table/host: the table being gathered
     std::unique_ptr<StageState> glyphs;     // device/glyphs: the glyph table
-    std::unique_ptr<StageState> hyphenation; // output/hyphenate: patterns, the word hyphenated
+    std::unique_ptr<StageState> hyphens;    // output/hyphenate: patterns, the word hyphenated
 };
 
 // The part of f that a stage keeps in the slot, made on first use.

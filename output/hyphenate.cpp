@@ -50,7 +50,7 @@ struct HyphenationPart final : StageState {
 };
 
 HyphenationPart& partOf(Formatter& f) {
-    return stagePart<HyphenationPart>(f.stages.hyphenation);
+    return stagePart<HyphenationPart>(f.stages.hyphens);
 }
 
 // The letter of code for hyphenation, in lower case; 0 for anything else. Letters are those of
@@ -143,7 +143,7 @@ HyphenLanguage& Languagepatterns(Formatter& f, HyphenationPart& part) {
     const std::string file = Patternfile(f.run.Hyphendir, f.env.Hylang);
     std::string problem;
     if (file.empty()) {
-        problem = " is no language name";
+        problem = ": not a language name";
     } else if (Fileptr in{std::fopen(file.c_str(), "rb")}; !in) {
         problem = ": " + file + ": " + std::strerror(errno);
     } else {
@@ -297,7 +297,7 @@ int Columns(const HyphenationPart& part, int from, int to) {
 } // namespace
 
 int Lasthyphen(const Formatter& f, int from, int room) {
-    const auto& part = static_cast<const HyphenationPart&>(*f.stages.hyphenation);
+    const auto& part = static_cast<const HyphenationPart&>(*f.stages.hyphens);
     const int n = static_cast<int>(part.cells.size());
     int width = 0, best = -1;
     for (int k = from + 1; k < n; ++k) {

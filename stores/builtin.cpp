@@ -133,6 +133,12 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     return true;
 }
 
+bool Builtintext(const Formatter& f, std::string_view name, std::string& text) {
+    if (name != ".hla") return false;
+    text = f.env.Hylang;
+    return true;
+}
+
 bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
     if (f.language.Extended && Builtinregister(f, name, value)) return true;
     const int row = Findnum(f, name);
@@ -147,8 +153,7 @@ bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
 std::string Registertext(Formatter& f, std::string_view name, char sign) {
     int value = 0;
     if (!Registervalue(f, name, sign, value)) return "0";
-    // Only the extended language has a register of this name, and it is read-only.
-    if (name == ".hla") return f.env.Hylang;
+    if (std::string text; Builtintext(f, name, text)) return text;
     const int row = Findnum(f, name);
     return Formatted(value, row >= 0 ? f.stores.Regtab[row].format.get() : nullptr);
 }
