@@ -1,6 +1,7 @@
 #include "hyphen/patterns.h"
 
 #include <algorithm>
+#include <array>
 
 namespace norva {
 
@@ -18,7 +19,7 @@ Charset charsetOf(std::string_view name) {
 }
 
 // The character at text[i] and its length in bytes; a broken UTF-8 sequence is its first byte.
-char32_t decode(std::string_view text, std::size_t& i, Charset charset) {
+inline char32_t decode(std::string_view text, std::size_t& i, Charset charset) {
     const auto b = static_cast<unsigned char>(text[i++]);
     if (b < 0x80 || charset == Charset::latin1) return b;
     int more = b >= 0xf0 ? 3 : b >= 0xe0 ? 2 : b >= 0xc0 ? 1 : 0;
@@ -32,15 +33,22 @@ char32_t decode(std::string_view text, std::size_t& i, Charset charset) {
     return code;
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
+// What a byte of a pattern file is: the classes the reader tells apart, by a table since it
+// asks about every byte.
+enum Byteclass : std::uint8_t { letter, blank, newline, comment, digit };
 
-// A line that sets an option of libhyphen rather than giving a pattern.
-bool isKeyword(std::string_view word) {
-    return !word.empty() && word.front() >= 'A' && word.front() <= 'Z' &&
-           std::all_of(word.begin(), word.end(),
-                       [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+constexpr std::array<Byteclass, 256> Byteclasses = [] {
+    std::array<Byteclass, 256> classes{};
+    classes.fill(letter);
+    for (unsigned char c : {' ', '\t', '\r', '\f', '\v'}) classes[c] = blank;
+    classes['\n'] = newline;
+    classes['%'] = comment;
+    for (unsigned char c = '0'; c <= '9'; ++c) classes[c] = digit;
+    return classes;
+}();
+
+Byteclass classOf(char c) {
+    return Byteclasses[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -84,54 +92,78 @@ void HyphenPatterns::add(std::u32string_view letters, const std::uint8_t* values
 }
 
 bool HyphenPatterns::load(std::string_view text, std::string& error) {
+    // The first line that holds anything names the character set.
     std::size_t at = 0;
-    auto nextLine = [&text, &at]() {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (const std::size_t comment = line.find('%'); comment != std::string_view::npos)
-            line = line.substr(0, comment);
-        return line;
-    };
     std::string_view first;
-    while (at < text.size() && first.find_first_not_of(" \t\r") == std::string_view::npos)
-        first = nextLine();
-    const std::size_t from = first.find_first_not_of(" \t\r");
-    if (from == std::string_view::npos) {
+    while (at < text.size() && first.empty()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        first = text.substr(at, end - at);
+        at = end + 1;
+        first = first.substr(0, first.find('%'));
+        const std::size_t from = first.find_first_not_of(" \t\r");
+        first = from == std::string_view::npos
+                    ? std::string_view()
+                    : first.substr(from, first.find_last_not_of(" \t\r") + 1 - from);
+    }
+    if (first.empty()) {
         error = "no patterns";
         return false;
     }
-    first = first.substr(from, first.find_last_not_of(" \t\r") + 1 - from);
     const Charset charset = charsetOf(first);
     if (charset == Charset::unknown) {
         error = "character set " + std::string(first) + " not read";
         return false;
     }
-    std::u32string letters;
-    std::vector<std::uint8_t> values;
-    while (at < text.size()) {
-        const std::string_view line = nextLine();
-        for (std::size_t i = 0; i < line.size();) {
-            while (i < line.size() && isBlank(line[i])) ++i;
-            std::size_t end = i;
-            while (end < line.size() && !isBlank(line[end])) ++end;
-            const std::string_view word = line.substr(i, end - i);
-            i = end;
-            // Keywords and the replacements of non-standard hyphenation are not patterns.
-            if (word.empty() || isKeyword(word) || word.find('/') != std::string_view::npos)
-                continue;
-            letters.clear();
-            values.assign(1, 0);
-            for (std::size_t j = 0; j < word.size();) {
-                if (word[j] >= '0' && word[j] <= '9') {
-                    values.back() = static_cast<std::uint8_t>(word[j++] - '0');
-                    continue;
-                }
-                letters.push_back(decode(word, j, charset));
-                values.push_back(0);
-            }
-            if (!letters.empty() && letters.size() < 255) add(letters, values.data());
+    // Then the patterns, a word at a time, in one pass over the bytes.
+    // A pattern of more letters than these is passed over.
+    std::array<char32_t, 255> letters;
+    std::array<std::uint8_t, 256> values;
+    const std::size_t n = text.size();
+    bool line_start = true;
+    nodes_.reserve(nodes_.size() + n / 3);
+    values_.reserve(values_.size() + n);
+    for (std::size_t i = std::min(at, n); i < n;) {
+        const Byteclass kind = classOf(text[i]);
+        if (kind == newline || kind == blank) {
+            line_start = line_start || kind == newline;
+            ++i;
+            continue;
         }
+        if (kind == comment) {
+            while (i < n && text[i] != '\n') ++i;
+            continue;
+        }
+        const bool first_word = line_start;
+        line_start = false;
+        std::size_t count = 0;
+        values[0] = 0;
+        bool keyword = true, replacement = false, fits = true;
+        for (Byteclass k; i < n && ((k = classOf(text[i])) == letter || k == digit);) {
+            const char b = text[i];
+            if (k == digit) {
+                values[count] = static_cast<std::uint8_t>(b - '0');
+                keyword = false;
+                ++i;
+                continue;
+            }
+            if (b == '/') replacement = true;
+            if (!((b >= 'A' && b <= 'Z') || b == '_')) keyword = false;
+            const char32_t code = decode(text, i, charset);
+            if (count == letters.size()) {
+                fits = false;
+                continue;
+            }
+            letters[count++] = code;
+            values[count] = 0;
+        }
+        // A keyword of libhyphen (LEFTHYPHENMIN 2, NOHYPHEN -,') takes its line; the
+        // replacements of non-standard hyphenation ("ab/a=b,1,2") are not patterns.
+        if (keyword && first_word) {
+            while (i < n && text[i] != '\n') ++i;
+            continue;
+        }
+        if (!replacement && fits && count > 0)
+            add(std::u32string_view(letters.data(), count), values.data());
     }
     if (patterns_ == 0) {
         error = "no patterns";
