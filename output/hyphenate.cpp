@@ -32,6 +32,7 @@ struct Cell {
     int begin = 0;
     int end = 0;
     int width = 0;
+    int column = 0; // the columns of the characters before it
     char32_t letter = 0;
     char font = 'R';
 };
@@ -65,10 +66,16 @@ char32_t Hyphencode(char32_t c) {
         // Latin Extended-A: capitals and small letters in pairs, the capital first (the
         // capital second from U+0139 to U+0148 and from U+0179).
         const bool even_first = c < 0x138 || (c >= 0x14A && c < 0x178);
-        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x178) return c;
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x178 || c == 0x17F)
+            return c;
         return ((c % 2 == 0) == even_first) ? c + 1 : c;
     }
     if (c < 0x370) return c <= 0x24F ? c : 0;
+    // Greek, the capitals with tonos too.
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 0x3F;
     if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
     if (c >= 0x3AC && c <= 0x3CE) return c;
     if (c >= 0x410 && c <= 0x42F) return c + 0x20;
@@ -125,6 +132,7 @@ bool Readcells(Formatter& f, HyphenationPart& part, const char* word, int n, int
         }
         cell.end = i;
         cell.letter = Hyphencode(shown);
+        cell.column = columns;
         columns += cell.width;
         part.cells.push_back(cell);
     }
@@ -289,9 +297,12 @@ int Piecestart(const Formatter& f, const HyphenationPart& part, int from, std::s
 }
 
 int Columns(const HyphenationPart& part, int from, int to) {
-    int width = 0;
-    for (int k = from; k < to; ++k) width += part.cells[k].width;
-    return width;
+    const auto end = [&part](int k) {
+        return k < static_cast<int>(part.cells.size()) ? part.cells[k].column
+                                                       : part.cells.back().column +
+                                                             part.cells.back().width;
+    };
+    return end(to) - end(from);
 }
 
 } // namespace
@@ -332,6 +343,11 @@ WordPiece Hyphenhead(Formatter& f, int from, int to) {
     if (f.device.Devtype != 0 && last.font != 'R' && f.device.Romstr)
         part.head.append(f.device.Romstr.get(), static_cast<std::size_t>(f.device.Romlen));
     return {part.head.data(), static_cast<int16_t>(part.head.size()), static_cast<int16_t>(width)};
+}
+
+int Restwidth(Formatter& f, int from) {
+    const HyphenationPart& part = partOf(f);
+    return Columns(part, from, static_cast<int>(part.cells.size()));
 }
 
 WordPiece Hyphentail(Formatter& f, int from) {

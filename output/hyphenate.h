@@ -43,5 +43,7 @@ int Lasthyphen(const Formatter& f, int from, int room);
 // from character from on.
 WordPiece Hyphenhead(Formatter& f, int from, int to);
 WordPiece Hyphentail(Formatter& f, int from);
+// The columns of the rest of the word from character from on.
+int Restwidth(Formatter& f, int from);
 
 } // namespace norva

@@ -425,7 +425,7 @@ bool Hyphenateword(Formatter& f, const Call& c) {
         f.output.line_hyphenated = true;
         from = to;
         if (Breakstep(f, piece) == Next::Done) return true;
-        if (Hyphentail(f, from).width + c.narg <= Room(f) || !Hyphenationallowed(f)) break;
+        if (Restwidth(f, from) + c.narg <= Room(f) || !Hyphenationallowed(f)) break;
     }
     if (from == 0) return false;
     const WordPiece rest = Hyphentail(f, from);
