@@ -146,7 +146,7 @@ int Wordlen(const Call& c) {
 }
 
 // Opens a new line with the word; false when its bytes cannot be held at all.
-bool Openline(Formatter& f, const Call& c) {
+[[gnu::always_inline]] inline bool Openline(Formatter& f, const Call& c) {
     int n = Wordlen(c);
     if (n > Maxline(f)) {
         Toobig(f, c);
@@ -282,8 +282,8 @@ bool Spacingpass(Formatter& f, const Call& c, bool first) {
         return true;
     }
     // Lines ending in a hyphen of hyphenation follow each other (.hlm): automatic ones and the
-    // hidden hyphens of \%, not the hyphens of the text.
-    if (first) {
+    // hidden hyphens of \%, not the hyphens of the text. Counted while hyphenation is on.
+    if (first && f.env.Hymode != 0) {
         const bool hidden = f.env.Hylen > 0 && f.env.Seplen == 0 && f.env.Hystr;
         const bool hyphenated = std::exchange(f.output.line_hyphenated, false) || hidden;
         f.env.Hlc = hyphenated ? static_cast<int16_t>(f.env.Hlc + 1) : int16_t{0};
@@ -378,8 +378,9 @@ bool Hyphenationallowed(const Formatter& f) {
     return free > f.env.Hym;
 }
 
-// Appends a word that fits to the line being collected.
-void Appendword(Formatter& f, const Call& c) {
+// Appends a word that fits to the line being collected (inlined: the path of nearly every
+// word).
+[[gnu::always_inline]] inline void Appendword(Formatter& f, const Call& c) {
     // Nearly every word follows a single blank: that is asked once.
     const bool plain = Plainsep(f);
     if (f.env.Seplen + c.len > 0) {
@@ -434,9 +435,15 @@ bool Hyphenateword(Formatter& f, const Call& c) {
     return true;
 }
 
-// A word that starts a line: hyphenated when it is wider than the line.
-void Openword(Formatter& f, const Call& c) {
-    if (f.env.Hymode != 0 && c.len + c.narg > Room(f) && Hyphenateword(f, c)) return;
+// A word that starts a line, hyphenated when it is wider than the line; true when it has been
+// placed so.
+[[gnu::noinline]] bool Hyphenatestart(Formatter& f, const Call& c) {
+    return c.len + c.narg > Room(f) && Hyphenateword(f, c);
+}
+
+// A word that starts a line.
+[[gnu::always_inline]] inline void Openword(Formatter& f, const Call& c) {
+    if (f.env.Hymode != 0 && Hyphenatestart(f, c)) return;
     if (Openline(f, c)) Wordtail(f);
 }
 

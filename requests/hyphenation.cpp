@@ -47,11 +47,15 @@ void Dohy(Formatter& f, const char* line, Break) {
     double mode = 1;
     if (Field(f, 2, line, 0) != nullptr && !Argument(f, line, 1, mode)) return;
     const long value = std::lround(mode);
-    if (Validmode(value)) f.env.Hymode = static_cast<int16_t>(value);
+    if (!Validmode(value)) return;
+    f.env.Hymode = static_cast<int16_t>(value);
+    if (value == 0) f.env.Hlc = 0;
 }
 
+// The count of lines ending hyphenated starts again when hyphenation comes back.
 void Donh(Formatter& f, const char*, Break) {
     f.env.Hymode = 0;
+    f.env.Hlc = 0;
 }
 
 void Dohlm(Formatter& f, const char* line, Break) {

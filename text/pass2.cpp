@@ -221,10 +221,9 @@ bool Isnamed(Formatter& f, const char* line, char first, char second) {
     return !f.language.Extended || line[3] == '\0' || line[3] == ' ' || line[3] == '\t';
 }
 
-// The line with the hyphenation character of .hc written as \%, in marked; the line itself when
-// it holds none.
-const char* Hyphenationcharacters(Formatter& f, const char* line, std::string& marked) {
-    if (f.env.Hychar == 0 || std::strchr(line, f.env.Hychar) == nullptr) return line;
+// The line with the hyphenation character of .hc written as \%.
+std::string Hyphenationcharacters(Formatter& f, const char* line) {
+    std::string marked;
     for (const char* p = line; *p != '\0'; ++p) {
         if (*p == '\\' && p[1] != '\0') {
             marked += *p++;
@@ -235,13 +234,24 @@ const char* Hyphenationcharacters(Formatter& f, const char* line, std::string& m
             marked += *p;
         }
     }
-    return marked.c_str();
+    return marked;
 }
 
-// A text line of the extended language: .ul lines in italic, then the input trap.
-void Extendedtext(Formatter& f, const char* text) {
-    std::string marked;
-    const char* line = Hyphenationcharacters(f, text, marked);
+inline void Extendedtext(Formatter& f, const char* line, bool marked = false);
+
+// A line that holds the character of .hc: set with it written as \%.
+[[gnu::noinline]] void Markedtext(Formatter& f, const char* line) {
+    const std::string marked = Hyphenationcharacters(f, line);
+    Extendedtext(f, marked.c_str(), true);
+}
+
+// A text line of the extended language: .ul lines in italic, then the input trap (inlined into
+// the text pass, as the path of every text line).
+[[gnu::always_inline]] inline void Extendedtext(Formatter& f, const char* line, bool marked) {
+    if (!marked && f.env.Hychar != 0 && std::strchr(line, f.env.Hychar) != nullptr) {
+        Markedtext(f, line);
+        return;
+    }
     const bool underline = f.env.Ulcount > 0;
     const char font = f.env.Font;
     if (underline) f.env.Font = 'I';
