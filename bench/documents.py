@@ -212,7 +212,8 @@ def speed(args):
         groff, mine = commands(norva, doc)
         _, mine_off = commands(norva, off)
         pages = subprocess.run(mine, capture_output=True, env=env).stdout.count(b"\f") + 1
-        groff_pages = subprocess.run(groff, capture_output=True, env=env).stdout.count(b"\f") + 1
+        # groff -Tascii separates its pages of 66 lines by nothing.
+        groff_pages = subprocess.run(groff, capture_output=True, env=env).stdout.count(b"\n") // 66
         times = {"groff": [], "norva": [], "norva .nh": []}
         for run in range(args.runs):
             order = [("groff", groff), ("norva", mine), ("norva .nh", mine_off)]
