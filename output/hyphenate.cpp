@@ -298,9 +298,9 @@ int Piecestart(const Formatter& f, const HyphenationPart& part, int from, std::s
 
 int Columns(const HyphenationPart& part, int from, int to) {
     const auto end = [&part](int k) {
-        return k < static_cast<int>(part.cells.size()) ? part.cells[k].column
-                                                       : part.cells.back().column +
-                                                             part.cells.back().width;
+        return k < static_cast<int>(part.cells.size())
+                   ? part.cells[k].column
+                   : part.cells.back().column + part.cells.back().width;
     };
     return end(to) - end(from);
 }
@@ -319,6 +319,14 @@ int Lasthyphen(const Formatter& f, int from, int room) {
         if (hyphen != nullptr && width + hyphen->width <= room) best = k;
     }
     return best;
+}
+
+int Firsthyphen(const Formatter& f, int from) {
+    const auto& part = static_cast<const HyphenationPart&>(*f.stages.hyphens);
+    const int n = static_cast<int>(part.cells.size());
+    for (int k = from + 1; k < n; ++k)
+        if (part.breaks[k] != 0 && Hyphenof(f, part.cells[k - 1].font) != nullptr) return k;
+    return -1;
 }
 
 WordPiece Hyphenhead(Formatter& f, int from, int to) {

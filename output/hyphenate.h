@@ -38,6 +38,8 @@ bool Findhyphens(Formatter& f, const char* word, int16_t wlen, int16_t width);
 // The last point after character from (0 the first) at which the piece from there, with its
 // hyphen, takes at most room columns: the character the break comes before, or -1.
 int Lasthyphen(const Formatter& f, int from, int room);
+// The first point after character from, whatever it takes (a line that nothing fits), or -1.
+int Firsthyphen(const Formatter& f, int from);
 
 // The piece from character from up to character to, with its hyphen, and the rest of the word
 // from character from on.

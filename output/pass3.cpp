@@ -414,7 +414,10 @@ bool Hyphenateword(Formatter& f, const Call& c) {
     int from = 0;
     for (;;) {
         const bool open = f.env.Outwid >= 0;
-        const int to = Lasthyphen(f, from, Room(f) - (open ? f.env.Outwid + f.env.Seplen : 0));
+        int to = Lasthyphen(f, from, Room(f) - (open ? f.env.Outwid + f.env.Seplen : 0));
+        // On a line of its own a word breaks at its first point when none fits, as in groff:
+        // the line is too long, but less so.
+        if (to < 0 && !open) to = Firsthyphen(f, from);
         if (to < 0) break;
         const WordPiece head = Hyphenhead(f, from, to);
         const Call piece{.word = head.bytes, .wlen = head.wlen, .len = head.width};
