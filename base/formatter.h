@@ -471,6 +471,12 @@ struct Footnotes {
 };
 
 struct OutputState {
+    // The side that the extra blanks of an adjusted line favour alternates from line to line
+    // throughout the document, whatever the environment, as groff sets documents (.^b aa 1):
+    // adjust_side is the side of the next line then. Otherwise each environment's Adjdir starts
+    // again at each break and page, as manual pages are set.
+    bool adjust_alternates = false;
+    int16_t adjust_side = 0;
     // The sink that receives the calls instead of the output pass, if any.
     OutputSink* installed_sink = nullptr;
     // The stream the writers write to: standard output, or a test's capture stream.

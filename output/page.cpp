@@ -211,7 +211,7 @@ void Footarea(Formatter& f) {
     f.page.Pline = 1;
     ++f.page.Pageno;
     f.page.Nospace = 1;
-    f.env.Adjdir = 1;
+    if (!f.output.adjust_alternates) f.env.Adjdir = 1;
 }
 
 void Pagebottom(Formatter& f) {

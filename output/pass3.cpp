@@ -209,6 +209,7 @@ void Writeadjusted(Formatter& f) {
     const int extra = f.env.Linelen - Effindent(f) - f.env.Outwid;
     const int q = extra / f.env.Ngaps;
     const int r = extra - q * f.env.Ngaps;
+    int16_t& side = f.output.adjust_alternates ? f.output.adjust_side : f.env.Adjdir;
     line.resize(std::max(line.size(), static_cast<std::size_t>(f.env.Outlen + std::max(extra, 0))));
     char* out = line.data();
     int pos = 0;
@@ -218,7 +219,7 @@ void Writeadjusted(Formatter& f) {
         std::memcpy(out, f.env.Outbuf.data() + start, static_cast<std::size_t>(pos - start));
         out += pos - start;
         if (pos >= f.env.Outlen) break;
-        const bool more = f.env.Adjdir == 0 ? g < r : g >= f.env.Ngaps - r;
+        const bool more = side == 0 ? g < r : g >= f.env.Ngaps - r;
         for (int blanks = q + (more ? 1 : 0); blanks > 0; --blanks) *out++ = ' ';
     }
     std::memcpy(out, f.env.Outbuf.data() + pos, static_cast<std::size_t>(f.env.Outlen - pos));
@@ -226,7 +227,7 @@ void Writeadjusted(Formatter& f) {
     Putblanks(f, Effindent(f));
     Putstr(f, line.data(), static_cast<int>(out - line.data()));
     Putchr(f, '\n');
-    f.env.Adjdir = f.env.Adjdir == 0 ? 1 : 0;
+    side = side == 0 ? 1 : 0;
 }
 
 void Writeline(Formatter& f, const Call& c) {
@@ -539,7 +540,7 @@ void Space(Formatter& f, const Call& c) {
 }
 
 void Commandstep(Formatter& f, const Call& c) {
-    if (c.brk == Break::yes) f.env.Adjdir = 1;
+    if (c.brk == Break::yes && !f.output.adjust_alternates) f.env.Adjdir = 1;
     switch (c.command) {
     case Command::nohyphen: Wordtail(f); return;
     case Command::wholeword: f.output.whole_word = true; return;
