@@ -24,7 +24,7 @@ constexpr std::size_t Maxquoted = 256;
 // UTF-8 character.
 int Quotedlength(Formatter& f, const char* s) {
     std::size_t n = std::strlen(s);
-    if (n <= Maxquoted || !f.language.Extended) return static_cast<int>(n);
+    if (n <= Maxquoted || !f.language.rules.runaway_guards) return static_cast<int>(n);
     n = Maxquoted;
     while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     return static_cast<int>(n);
@@ -53,7 +53,7 @@ void Report(Formatter& f, int16_t mode, int16_t form, const char* first, const c
                      second, Cutmark(second, n2), n3, line, Cutmark(line, n3));
     }
     if (mode == Fatal) throw RunAborted{1};
-    f.run.Status = 1;
+    if (mode == Warning) f.run.Status = 1;
 }
 
 void reportMessage(Formatter& f, const char* file, const char* text, int16_t line) {

@@ -23,19 +23,20 @@ namespace norva {
 // or a Loader. A field added to a struct of the formatter must be added here too; the sizes
 // below make the build fail until it is (on the platform where they were taken).
 #if defined(__GLIBCXX__) && defined(__x86_64__) && !defined(_GLIBCXX_DEBUG)
-static_assert(sizeof(Language) == 2, "a field of Language is not in the state image");
-static_assert(sizeof(RunState) == 184, "a field of RunState is not in the state image");
+static_assert(sizeof(Language) == 13, "a field of Language is not in the state image");
+static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the state image");
+static_assert(sizeof(RunState) == 216, "a field of RunState is not in the state image");
 static_assert(sizeof(InputState) == 968, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
 static_assert(sizeof(Stores) == 9368, "a field of Stores is not in the state image");
-static_assert(sizeof(Environment) == 344, "a field of Environment is not in the state image");
+static_assert(sizeof(Environment) == 392, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
 static_assert(sizeof(TextState) == 640, "a field of TextState is not in the state image");
 static_assert(sizeof(PageState) == 80, "a field of PageState is not in the state image");
 static_assert(sizeof(DeviceState) == 80, "a field of DeviceState is not in the state image");
-static_assert(sizeof(OutputState) == 16696, "a field of OutputState is not in the state image");
-static_assert(sizeof(StageStates) == 40, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 28656, "a part of Formatter is not in the state image");
+static_assert(sizeof(OutputState) == 16712, "a field of OutputState is not in the state image");
+static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
+static_assert(sizeof(Formatter) == 28768, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -46,6 +47,7 @@ constexpr std::size_t Maxelements = std::size_t{1} << 24;
 class Saver;
 class Loader;
 
+template <class Io> void Fields(Io& io, LanguageRules& x);
 template <class Io> void Fields(Io& io, Pagerange& x);
 template <class Io> void Fields(Io& io, BlockState& x);
 template <class Io> void Fields(Io& io, Strrow& x);
@@ -309,6 +311,12 @@ class Loader {
     void one(T& x) { Fields(*this, x); }
 };
 
+template <class Io> void Fields(Io& io, LanguageRules& x) {
+    io(x.dialect, x.fixed_capacities, x.long_names, x.full_expressions, x.copy_mode_values);
+    io(x.peer_layout, x.quiet_about_names, x.encoded_input, x.runaway_guards, x.tab_escapes);
+    io(x.glyph_characters, x.builtin_registers);
+}
+
 template <class Io> void Fields(Io& io, Pagerange& x) {
     io(x.first, x.last);
 }
@@ -349,9 +357,10 @@ template <class Io> void Fields(Io& io, Parmrow& x) {
 
 template <class Io> void Fields(Io& io, Environment& x) {
     io(x.Font, x.Lastfont, x.Fill, x.Cecount, x.Rjcount, x.Ulcount, x.Joinnext);
-    io(x.Wbuf, x.Wlen, x.Wwid, x.Wfont, x.Hyphsent, x.Tabs, x.Ntabs, x.Parmtab);
+    io(x.Wbuf, x.Wlen, x.Wwid, x.Wfont, x.Hyphsent, x.Wkeep, x.Tabs, x.Ntabs, x.Parmtab);
     io(x.Outbuf, x.Outlen, x.Outwid, x.Gaps, x.Ngaps, x.Sepstr, x.Seplen, x.Hystr, x.Hylen);
     io(x.Adjust, x.Adjdir, x.Indent, x.Tempind, x.Linelen, x.Ttllen, x.Vspace);
+    io(x.Hymode, x.Hlm, x.Hlc, x.Hym, x.Hys, x.Hychar, x.Hylang);
 }
 
 template <class Io> void Fields(Io& io, Scalerow& x) {
@@ -378,8 +387,9 @@ template <class Io> void Fields(Io& io, Footnotes& x) {
     io(x.placed, x.carried, x.separator);
 }
 
-// The program's name, the message stream, the device's names and the library directory come
-// from the command line and the environment of each run, and are not in the image.
+// The program's name, the message stream, the device's names, the library directory and the
+// directory of hyphenation patterns come from the command line and the environment of each run,
+// and are not in the image.
 template <class Io> void Fields(Io& io, RunState& x) {
     io(x.Status, x.Macpkg, x.Endmacro, x.Pglist);
 }
@@ -427,7 +437,7 @@ template <class Io> void Fields(Io& io, DeviceState& x) {
 
 // The sink and the stream belong to whoever runs the formatter; no diversion is open.
 template <class Io> void Fields(Io& io, OutputState& x) {
-    io(x.gathered_length);
+    io(x.adjust_alternates, x.adjust_side, x.gathered_length);
     if constexpr (std::is_same_v<Io, Saver>) {
         io.out.raw(x.gathered.data(), x.gathered_length);
     } else {
@@ -438,11 +448,11 @@ template <class Io> void Fields(Io& io, OutputState& x) {
         io.in.raw(x.gathered.data(), x.gathered_length);
     }
     io(x.tab_field, x.blanks_only, x.adjusted_line, x.Divertlevel, x.diversions);
-    io(x.footnotes, x.diverted_bytes);
+    io(x.footnotes, x.diverted_bytes, x.whole_word, x.line_hyphenated);
 }
 
 template <class Io> void Fields(Io& io, Formatter& f) {
-    io(f.language.Extended, f.language.Utf8locale);
+    io(f.language.rules, f.language.Utf8locale);
     io(f.run, f.input, f.stores, f.env, f.environments, f.text, f.page, f.device, f.output);
 }
 
@@ -483,6 +493,8 @@ bool Consistent(Formatter& f) {
     if (!Consistent(f.env)) return false;
     for (const auto& [name, saved] : f.environments.saved)
         if (!Consistent(saved)) return false;
+    const Dialect dialect = f.language.rules.dialect;
+    if (dialect != Dialect::specified && dialect != Dialect::extended) return false;
     // The tables searched up to a row that ends them.
     if (f.text.Scale.back().indicator != 0 || f.device.Fontab.back().letter != 0) return false;
     return f.input.Sodepth == 0 && f.output.Divertlevel == 0;
@@ -502,6 +514,7 @@ const char* Unimageable(Formatter& f) {
     if (f.input.blocks.running != 0) return "a loop is running";
     if (Gatheringtable(f)) return "a table is being read";
     if (!Mdocatrest(f)) return "the mdoc stage holds a document";
+    if (f.stages.hyphens) return "hyphenation patterns are read";
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // The escape sequences of text lines.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +71,7 @@ void Hyphenpoint(Formatter& f) {
 // The name after the escape letter at e and where the scan goes on: the two-character forms,
 // and in the extended language [name] too.
 const char* Escname(Formatter& f, const char* e, std::string& name) {
-    if (f.language.Extended) return Readname(f, e, name);
+    if (f.language.rules.long_names) return Readname(f, e, name);
     Name two;
     const char* rest = After(Getescname(e, two));
     name = two.data();
@@ -157,8 +158,8 @@ Step Extendednumber(Formatter& f, Scan& s, const char* e) {
     return Rescan(f, s, text.data(), text.size(), rest);
 }
 
+// \n in the specified language: \nx and \n(xy; a register that does not exist is warned about.
 Step Numberescape(Formatter& f, Scan& s, const char* e) {
-    if (f.language.Extended) return Extendednumber(f, s, e);
     Name name;
     const char* rest = After(Getescname(e, name));
     s.p = rest;
@@ -275,6 +276,23 @@ Step Joinescape(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
+// \% (and the character of .hc, which pass 2 reads as \%).
+Step Hyphenationescape(Formatter& f, Scan& s, const char* next) {
+    s.p = next;
+    // At the start of a word: the word is set whole, with no break at its hyphens either.
+    if (f.env.Wlen == 0) {
+        s.unbroken = true;
+        if (f.env.Hymode != 0) f.env.Wkeep = 1;
+        return Step::Go;
+    }
+    // Inside a word, with hyphenation on, the word may be hyphenated there and nowhere else;
+    // without, it is no break point, as the peers set manual pages.
+    if (f.env.Hymode == 0) return Step::Go;
+    f.env.Wkeep = 1;
+    Hyphenpoint(f);
+    return Step::Go;
+}
+
 } // namespace
 
 Step Extendedescape(Formatter& f, Scan& s) {
@@ -283,12 +301,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
     switch (*e) {
     case '"':
     case '#': s.p = e + std::strlen(e); return Step::Go;
-    case '%':
-        // No break point, as the peers set manual pages; at the start of a word, none at its
-        // hyphens either.
-        if (f.env.Wlen == 0) s.unbroken = true;
-        s.p = e + 1;
-        return Step::Go;
+    case '%': return Hyphenationescape(f, s, e + 1);
     case '*': return Stringescape(f, s, e);
     case 'c': return Joinescape(f, s, e);
     case 'E':
@@ -298,7 +311,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
         return *e == '\0' ? Step::Go : Extendedescape(f, s);
     case 'f': return Fontext(f, s, e);
     case 'k': Markescape(f, s, e); return Step::Go;
-    case 'n': return Numberescape(f, s, e);
+    case 'n': return Extendednumber(f, s, e);
     case 's': s.p = Skipescape(e - 1); return Step::Go;
     case 'h': return Horizontal(f, s, e);
     case 'l': return Rule(f, s, e);
@@ -372,8 +385,9 @@ Step Extendedescape(Formatter& f, Scan& s) {
     return Appendchar(f, s, *e);
 }
 
-Step Escape(Formatter& f, Scan& s) {
-    if (f.language.Extended) return Extendedescape(f, s);
+namespace {
+
+Step Specifiedescape(Formatter& f, Scan& s) {
     const char* e = s.p;
     switch (*e) {
     case '"': s.p = e + std::strlen(e); return Step::Go;
@@ -390,6 +404,14 @@ Step Escape(Formatter& f, Scan& s) {
     case 's': Sizeescape(s, e); return Step::Go;
     default: return Namedchar(f, s, e);
     }
+}
+
+} // namespace
+
+// The escape switch of each language.
+Step Escape(Formatter& f, Scan& s) {
+    constexpr std::array<Step (*)(Formatter&, Scan&), 2> escapes{Specifiedescape, Extendedescape};
+    return escapes[dialectIndex(f.language.rules.dialect)](f, s);
 }
 
 } // namespace norva
