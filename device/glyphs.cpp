@@ -61,11 +61,14 @@ struct Store final : StageState {
     std::shared_ptr<const void> pending_owner;
 };
 
-void Readpending(Store& store);
+[[gnu::cold, gnu::noinline]] void Readpending(Store& store);
 
-Store& Glyphs(Formatter& f) {
+// The table, read from an image first when it comes from one: the test stays on the fast path of
+// every lookup.
+inline Store& Glyphs(Formatter& f) {
     Store& store = stagePart<Store>(f.stages.glyphs);
-    if (!store.pending.empty()) Readpending(store);
+    if (!store.pending.empty()) [[unlikely]]
+        Readpending(store);
     return store;
 }
 
