@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -150,8 +151,14 @@ class Snapshots : public ::testing::Test {
 };
 
 TEST_F(Snapshots, ARunFromTheSnapshotGivesWhatTheLibraryGives) {
-    for (const std::string args : {"-man page.1", "page.1", "-man -rLL=40n page.1", "-mdoc page.1",
-                                   "-ms page.1", "-me page.1"}) {
+    writeFile(dir_ / "own.cf", "mine\n\tb=<b>\n\ti=<i>\n\tr=</>\n\tf=big=<big>\n");
+    fs::last_write_time(dir_ / "own.cf", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::string own = "-c " + (dir_ / "own.cf").string() + " -d mine -f big -man page.1";
+    for (const std::string& args :
+         {std::string("-man page.1"), std::string("page.1"), std::string("-man -rLL=40n page.1"),
+          std::string("-mdoc page.1"), std::string("-ms page.1"), std::string("-me page.1"),
+          std::string("-d ansi -man page.1"), std::string("-d laserjet -f elite -man page.1"),
+          std::string("-n 7 -o 1 -man page.1"), own}) {
         SCOPED_TRACE(args);
         fs::remove_all(lib_ / "snapshots");
         const Outcome expected = reference(args, "SOURCE_DATE_EPOCH=86400");
@@ -206,6 +213,16 @@ TEST_F(Snapshots, AStaleSnapshotIsNotUsed) {
         EXPECT_NE(identity(snapshot()), before) << "a new snapshot is made";
         EXPECT_EQ(run("-man page.1"), expected);
     }
+    // The device configuration file that -d reads.
+    const std::string laserjet = "-d laserjet -man page.1";
+    EXPECT_EQ(run(laserjet), reference(laserjet));
+    std::string conf = readFile(lib_ / "device.cf");
+    conf.replace(conf.find("\tb=\\E(s3B"), 10, "\tb=<BOLD>");
+    writeFile(lib_ / "device.cf", conf);
+    settle();
+    const Outcome edited = reference(laserjet);
+    EXPECT_NE(edited.out.find("<BOLD>"), std::string::npos) << edited;
+    EXPECT_EQ(run(laserjet), edited);
     // A file the library looked for and did not find, which is there now.
     writeFile(lib_ / "extra.mac", ".ds Xx FOUND\n");
     std::ofstream(lib_ / "man.mac", std::ios::app) << ".mso extra2.mac\n";
@@ -253,8 +270,15 @@ TEST_F(Snapshots, ADamagedOrForeignSnapshotIsNotUsed) {
 
 // Neither beside the library nor in the cache can a snapshot be written: the run is as without.
 TEST_F(Snapshots, ASnapshotThatCantBeWrittenIsLeftOut) {
-    writeFile(lib_ / "snapshots", "a file where the directory would be\n");
     writeFile(dir_ / "blocked", "");
+    if (::geteuid() != 0) { // a read-only library directory (root writes in any)
+        fs::permissions(lib_, fs::perms::owner_read | fs::perms::owner_exec);
+        const Outcome expected = reference("-man page.1");
+        EXPECT_EQ(run("-man page.1", (dir_ / "blocked" / "cache").string()), expected);
+        EXPECT_FALSE(fs::exists(lib_ / "snapshots"));
+        fs::permissions(lib_, fs::perms::owner_all);
+    }
+    writeFile(lib_ / "snapshots", "a file where the directory would be\n");
     const Outcome expected = reference("-man page.1");
     EXPECT_EQ(run("-man page.1", (dir_ / "blocked" / "cache").string()), expected);
     EXPECT_EQ(run("-man page.1", (dir_ / "blocked" / "cache").string()), expected);
