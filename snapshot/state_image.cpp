@@ -44,9 +44,6 @@ namespace {
 // Counts of elements beyond this are not believed.
 constexpr std::size_t Maxelements = std::size_t{1} << 24;
 
-class Saver;
-class Loader;
-
 template <class Io> void Fields(Io& io, LanguageRules& x);
 template <class Io> void Fields(Io& io, Pagerange& x);
 template <class Io> void Fields(Io& io, BlockState& x);
