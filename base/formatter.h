@@ -290,6 +290,11 @@ struct Environment {
     int16_t Wwid = 0;
     char Wfont = 'R';
     int16_t Hyphsent = 0;
+    // The hyperlink in force (its opening sequence on the device, empty when there is none)
+    // and whether the word being built has it open: like a font, each word opens it for its
+    // own characters and closes it at its end (text/words.cpp).
+    std::string link;
+    bool word_link = false;
 
     std::array<int16_t, Maxtabs> Tabs{};
     int16_t Ntabs = 0;
@@ -397,6 +402,10 @@ struct PageState {
 // The output device, set once at start-up.
 
 // Font letters that may be selected: B, I, R, each enabled when its flag is '1'; a 0 row ends it.
+// A device that shows bold italic (DeviceState::Bistr) also takes the letter Bolditalic, when
+// B and I are enabled; on any other device the bold italic fonts are bold.
+constexpr char Bolditalic = 'X';
+
 struct Fontrow {
     char letter;
     char flag;
@@ -404,6 +413,11 @@ struct Fontrow {
 
 struct DeviceState {
     int16_t Devtype = 0; // 0 overstrikes, 1 escape strings
+    // The device of today's terminals and pagers (-d sgr, device/device.cpp): escape strings of
+    // Select Graphic Rendition with bold italic, italic on every printable character and on
+    // hyphens, and hyperlinks (OSC 8) when the document asks for them.
+    bool Sgr = false;
+    int Links = 0; // hyperlinks opened so far, each with an id of its own
     // Escape strings of the device; they may hold NUL bytes, so each has its length.
     Strptr Boldstr;
     int16_t Boldlen = 0;
@@ -411,6 +425,8 @@ struct DeviceState {
     int16_t Itlen = 0;
     Strptr Romstr;
     int16_t Romlen = 0;
+    Strptr Bistr; // bold italic, on the terminal device only
+    int16_t Bilen = 0;
     Strptr Fontstr;
     int16_t Fontlen = 0;
     std::array<Fontrow, 4> Fontab{{{'B', 0}, {'I', 0}, {'R', 0}, {0, 0}}};

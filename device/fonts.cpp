@@ -16,11 +16,12 @@ struct Fontname {
 };
 
 // Sorted by name.
+constexpr char BI = Bolditalic;
 constexpr Fontname Fontnames[] = {
-    {"1", 'R'},  {"2", 'I'},   {"3", 'B'},   {"4", 'B'},   {"B", 'B'},  {"BI", 'B'},  {"C", 'R'},
-    {"CB", 'B'}, {"CBI", 'B'}, {"CI", 'I'},  {"CR", 'R'},  {"CW", 'R'}, {"CWB", 'B'}, {"CWI", 'I'},
-    {"H", 'R'},  {"HB", 'B'},  {"HBI", 'B'}, {"HI", 'I'},  {"HR", 'R'}, {"I", 'I'},   {"L", 'R'},
-    {"LI", 'I'}, {"R", 'R'},   {"TB", 'B'},  {"TBI", 'B'}, {"TI", 'I'}, {"TR", 'R'},
+    {"1", 'R'},  {"2", 'I'},  {"3", 'B'},  {"4", BI},   {"B", 'B'},  {"BI", BI},   {"C", 'R'},
+    {"CB", 'B'}, {"CBI", BI}, {"CI", 'I'}, {"CR", 'R'}, {"CW", 'R'}, {"CWB", 'B'}, {"CWI", 'I'},
+    {"H", 'R'},  {"HB", 'B'}, {"HBI", BI}, {"HI", 'I'}, {"HR", 'R'}, {"I", 'I'},   {"L", 'R'},
+    {"LI", 'I'}, {"R", 'R'},  {"TB", 'B'}, {"TBI", BI}, {"TI", 'I'}, {"TR", 'R'},
 };
 
 constexpr bool Sorted() {
@@ -47,8 +48,13 @@ char Letter(std::string_view name) {
     return at != end && at->name == name ? at->letter : '\0';
 }
 
-// A font the device can't show is roman.
+// A font the device can't show is roman; bold italic is bold on a device without it.
 char Available(Formatter& f, char letter) {
+    if (letter == Bolditalic) {
+        const bool shown =
+            f.device.Bilen > 0 && Available(f, 'I') == 'I' && Available(f, 'B') == 'B';
+        return shown ? Bolditalic : Available(f, 'B');
+    }
     for (const Fontrow& row : f.device.Fontab) {
         if (row.letter == '\0') break;
         if (row.letter == letter) return row.flag == '1' ? letter : 'R';

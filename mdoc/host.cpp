@@ -5,6 +5,7 @@
 #include "base/report.h"
 #include "base/state.h"
 #include "device/chars.h"
+#include "device/links.h"
 #include "mdoc/parse.h"
 #include "output/page.h"
 #include "output/pass3.h"
@@ -117,6 +118,10 @@ void Formatterhost::Warn(std::string_view message) {
     buffer_.assign(1, ' ');
     buffer_ += message;
     Report(f_, Warning, Positioned, buffer_.c_str(), nullptr);
+}
+
+bool Formatterhost::Links() {
+    return writesLinks(f_);
 }
 
 int Formatterhost::Linelength() const {

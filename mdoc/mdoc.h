@@ -30,6 +30,8 @@ class Mdochost {
     virtual int Inputline() const = 0;
     // Columns from the page offset to the right margin.
     virtual int Linelength() const = 0;
+    // Whether the device writes hyperlinks, which the stage then marks (Lk, Mt, Xr).
+    virtual bool Links() { return false; }
 };
 
 namespace mdoc {

@@ -59,10 +59,31 @@ void Writer::Word(std::string_view roff, char wordfont) {
         Append({escape, 3});
         font = wordfont;
     }
+    if (!linkmark.empty()) {
+        Append(linkmark);
+        linkmark.clear();
+    }
     Append(roff);
     keeprun += int(roff.size());
     dirty = true;
     spaced = false;
+}
+
+void Writer::Linkstart(std::string_view address) {
+    if (!host->Links()) return;
+    linkmark = "\\X'tty: link ";
+    // The address is an argument of the escape, between quotes.
+    for (const char c : address) {
+        if (c == '\'')
+            linkmark += "\\(aq";
+        else
+            linkmark += c;
+    }
+    linkmark += '\'';
+}
+
+void Writer::Linkend() {
+    if (host->Links()) Append("\\X'tty: link'");
 }
 
 void Writer::Text(std::string_view roff) {

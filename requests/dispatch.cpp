@@ -47,6 +47,7 @@ constexpr Request Reqtab[] = {
     {"^e", Donothing},
     {"^f", Doinitf},
     {"^g", Doglyph, Ext},
+    {"^h", Doinith, Ext},
     {"^l", Doinitl},
     {"^n", Dofootnote, Ext},
     {"^o", Dooutput, Ext},

@@ -18,6 +18,7 @@
 #include "stores/registers.h"
 #include "stores/strings.h"
 #include "text/characters.h"
+#include "text/links.h"
 #include "text/motions.h"
 #include "text/scan.h"
 #include "text/words.h"
@@ -223,6 +224,14 @@ Step Skipargument(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
+// \X: device control, of which only the terminal's link marks do anything (text/links.h).
+Step Devicecontrol(Formatter& f, Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(f, e, arg);
+    deviceControl(f, arg);
+    return Step::Go;
+}
+
 // An escape whose name is skipped: \F, \m, \M, \Y, \V, \g, \O, \$.
 Step Skipname(Formatter& f, Scan& s, const char* e) {
     std::string name;
@@ -323,11 +332,11 @@ Step Extendedescape(Formatter& f, Scan& s) {
     }
     case 'v':
     case 'x':
-    case 'X':
     case 'D':
     case 'H':
     case 'S':
     case 'L': return Skipargument(f, s, e);
+    case 'X': return Devicecontrol(f, s, e);
     case 'F':
     case 'm':
     case 'M':
