@@ -111,6 +111,9 @@ struct RunState {
     std::string Libdir;   // the library directory
     std::string Endmacro; // .em: the macro run at the end of the input
     std::vector<Pagerange> Pglist;
+    // The kinds of warnings for writers that are reported (base/report.h): norva -w asks for
+    // all of them; by default none.
+    std::uint32_t writer_warnings = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -164,9 +167,11 @@ struct InputState {
     BlockState blocks;
     // Position lines and body lines with their backslash pairs reduced.
     std::array<char, Workbufsize> work_buffer{};
-    std::string end_marker; // the name that ends the macro being defined: "." for ".."
-    bool ignoring = false;  // .ig: the lines are dropped
-    bool returning = false; // .return: the rest of the macro's body is skipped
+    std::string end_marker;  // the name that ends the macro being defined: "." for ".."
+    bool ignoring = false;   // .ig: the lines are dropped
+    std::string ignore_file; // where the .ig being read began, for the warning that it was
+    int ignore_line = 0;     // not ended
+    bool returning = false;  // .return: the rest of the macro's body is skipped
     // Body lines that one input line may take in the extended language, loops included.
     long spent = 0;
     bool overspent = false;
@@ -460,7 +465,9 @@ struct Diversion {
 struct OpenDiversion {
     std::string name;
     Diversion* diversion = nullptr;
-    std::string line; // the line being written
+    std::string line;       // the line being written
+    std::string begun_file; // where it began, for the warning that it was not ended (-w)
+    int begun_line = 0;
 };
 
 // The footnote area: lines set at the foot of the page, above the footer area, the text area

@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 
+#include "base/report.h"
 #include "base/state.h"
 
 namespace norva {
@@ -72,7 +73,10 @@ void Selectfont(Formatter& f, std::string_view name) {
         return;
     }
     const char letter = Letter(name);
-    if (letter == '\0') return;
+    if (letter == '\0') {
+        reportWarning(f, WarningKind::font, "unknown font ", name);
+        return;
+    }
     f.env.Lastfont = f.env.Font;
     f.env.Font = Available(f, letter);
 }

@@ -51,6 +51,7 @@ void Writer::Separate() {
 
 void Writer::Word(std::string_view roff, char wordfont) {
     Separate();
+    if (line.empty()) origin = host->Inputline();
     nospace = false;
     held = false;
     if (wordfont == 'R') wordfont = base;
@@ -96,6 +97,7 @@ void Writer::Text(std::string_view roff) {
         if (!line.empty()) Emitline();
         pad = 0;
     }
+    if (line.empty()) origin = host->Inputline();
     nospace = false;
     held = false;
     if (font != base) {
@@ -121,7 +123,7 @@ void Writer::Emitline() {
     if (line.empty()) return;
     if (!sentence && Sentenceend(line).pass) line += "\\&";
     if (line[0] == '.' || line[0] == '\'') line.insert(0, "\\&"); // text, not a request
-    host->Roff(line);
+    host->Textline(line, origin);
     line.clear();
     held = false;
     sentence = true;

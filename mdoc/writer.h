@@ -90,6 +90,7 @@ class Writer {
     std::string measure;  // what was written since Startmeasure
     std::string scratch;  // a request being built
     std::string linkmark; // the mark that starts a link, written before the next word
+    int origin = 0;       // the input line the line gathered began on
     bool held = false;    // the line belongs to an input line that has ended
     bool sentence = true; // the held line may end a sentence
     bool nospace = false;

@@ -347,7 +347,10 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case '$': return Skipname(f, s, e);
     case 't':
     case 'a':
-    case '\t': return Tabescape(f, s, e); // a backslash before a tab leaves the tab
+    case '\t':
+        if (*e == '\t' && warnsOf(f, WarningKind::escape))
+            reportWarning(f, WarningKind::escape, "unknown escape, a backslash before a tab", "");
+        return Tabescape(f, s, e); // a backslash before a tab leaves the tab
     case ':': return Breakpoint(f, s, e);
     case '?': return Transparent(s, e);
     case ' ':
@@ -378,6 +381,8 @@ Step Extendedescape(Formatter& f, Scan& s) {
     // A one-character name: the library's character for it, or the character itself.
     name.assign(1, *e);
     if (Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0) return Namedcharacter(f, s, name, e + 1);
+    if (warnsOf(f, WarningKind::escape))
+        reportWarning(f, WarningKind::escape, "unknown escape ", std::string_view(e - 1, 2));
     s.p = e + 1;
     return Appendchar(f, s, *e);
 }
