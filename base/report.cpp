@@ -122,10 +122,6 @@ void reportBadIndex(Formatter& f, const char* function, int index) {
     throw RunAborted{1}; // not reached: a fatal report ends the run
 }
 
-bool warnsOf(const Formatter& f, WarningKind kind) {
-    return (f.run.writer_warnings >> static_cast<int>(kind) & 1u) != 0;
-}
-
 void reportWarningAt(Formatter& f, WarningKind kind, std::string_view file, int line,
                      std::string_view text, std::string_view name) {
     if (!warnsOf(f, kind)) return;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace norva {
+#include "base/formatter.h"
 
-struct Formatter;
+namespace norva {
 
 constexpr int16_t Fatal = 0;      // mode: the run ends with status 1 after printing (RunAborted)
 constexpr int16_t Warning = 1;    // mode: Status becomes 1 and the caller goes on
@@ -48,8 +48,10 @@ enum class WarningKind : std::uint8_t {
 };
 constexpr std::uint32_t Allwarnings = (1u << (static_cast<int>(WarningKind::fit) + 1)) - 1;
 
-// Whether warnings of the kind are reported in this run.
-bool warnsOf(const Formatter& f, WarningKind kind);
+// Whether warnings of the kind are reported in this run (asked on hot paths, so inline).
+inline bool warnsOf(const Formatter& f, WarningKind kind) {
+    return (f.run.writer_warnings >> static_cast<int>(kind) & 1u) != 0;
+}
 
 // "norva: (FILE, LINE): warning: TEXTNAME", at the current input position; name is quoted as
 // input is (at most 256 bytes, every byte that is no printable character as \xHH).

@@ -49,18 +49,19 @@ char Letter(std::string_view name) {
     return at != end && at->name == name ? at->letter : '\0';
 }
 
-// A font the device can't show is roman; bold italic is bold on a device without it.
+// A font the device can't show is roman.
 char Available(Formatter& f, char letter) {
-    if (letter == Bolditalic) {
-        const bool shown =
-            f.device.Bilen > 0 && Available(f, 'I') == 'I' && Available(f, 'B') == 'B';
-        return shown ? Bolditalic : Available(f, 'B');
-    }
     for (const Fontrow& row : f.device.Fontab) {
         if (row.letter == '\0') break;
         if (row.letter == letter) return row.flag == '1' ? letter : 'R';
     }
     return 'R';
+}
+
+// Bold italic is a font of its own on a device that shows it, else bold.
+char Availablebolditalic(Formatter& f) {
+    const char bold = Available(f, 'B');
+    return f.device.Bilen > 0 && bold == 'B' && Available(f, 'I') == 'I' ? Bolditalic : bold;
 }
 
 } // namespace
@@ -73,12 +74,12 @@ void Selectfont(Formatter& f, std::string_view name) {
         return;
     }
     const char letter = Letter(name);
-    if (letter == '\0') {
+    if (letter == '\0') [[unlikely]] {
         reportWarning(f, WarningKind::font, "unknown font ", name);
         return;
     }
     f.env.Lastfont = f.env.Font;
-    f.env.Font = Available(f, letter);
+    f.env.Font = letter == Bolditalic ? Availablebolditalic(f) : Available(f, letter);
 }
 
 } // namespace norva

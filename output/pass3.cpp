@@ -158,7 +158,8 @@ void Warnwide(Formatter& f, int columns) {
 }
 
 bool Openline(Formatter& f, const Call& c) {
-    if (warnsOf(f, WarningKind::fit)) Warnwide(f, c.len);
+    if (warnsOf(f, WarningKind::fit)) [[unlikely]]
+        Warnwide(f, c.len);
     int n = Wordlen(c);
     if (n > Maxline(f)) {
         Toobig(f, c);

@@ -85,6 +85,9 @@ void markLink(Formatter& f, std::string_view roff) {
         endLink(f);
     else
         startLink(f, uri);
+    // Between words (.^h) the bytes go where the next word starts afresh, which opens the link
+    // again; inside a word (\X, or after \c) the characters that follow are in the link.
+    openWordLink(f);
 }
 
 void deviceControl(Formatter& f, std::string_view text) {

@@ -82,7 +82,10 @@ void Startword(Formatter& f, Scan& s) {
         f.env.Wlen = 0;
         f.env.Wwid = 0;
         f.env.Hyphsent = 0;
+        f.env.word_link = false;
     }
+    if (!f.env.link.empty()) [[unlikely]]
+        openWordLink(f);
     f.env.Joinnext = 0;
     s.inword = true;
     s.unbroken = false;
@@ -292,6 +295,9 @@ void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t w
     f.env.Wlen = 0;
     f.env.Wwid = 0;
     f.env.Hyphsent = 1;
+    f.env.word_link = false;
+    if (!f.env.link.empty()) [[unlikely]]
+        openWordLink(f);
 }
 
 // A line longer than the word buffer could hold a word that the fast path's work area cannot

@@ -42,23 +42,7 @@ void Putbytes(Formatter& f, const char* bytes, int16_t n) {
 
 // Whether the font is written in a form of its own (bold, italic, bold italic), not plainly.
 bool Styled(char font) {
-    return font == 'B' || font == 'I' || font == Bolditalic;
-}
-
-// Whether the word's link is as the text asks: the link in force opened before the word's first
-// character in it, closed after its last.
-bool Linkfollows(const Formatter& f) {
-    return f.env.word_link != f.env.link.empty();
-}
-
-bool Followlink(Formatter& f) {
-    if (Linkfollows(f)) return true;
-    const bool open = !f.env.link.empty();
-    const std::string_view bytes = open ? std::string_view(f.env.link) : linkClose();
-    if (!Room(f, static_cast<int>(bytes.size()))) return false;
-    Putbytes(f, bytes.data(), static_cast<int16_t>(bytes.size()));
-    f.env.word_link = open;
-    return true;
+    return font != 'R' && (font == 'B' || font == 'I' || font == Bolditalic);
 }
 
 bool Letterordigit(unsigned char b) {
@@ -99,7 +83,6 @@ bool Openfont(Formatter& f, char letter) {
 
 // One input byte b, written as t, in the current font.
 int16_t Addbyte(Formatter& f, unsigned char b, char t) {
-    if (!Followlink(f)) return Toolong(f);
     if (f.env.Font == Bolditalic) {
         if (!Openfont(f, Bolditalic) || !Room(f, 1)) return Toolong(f);
         Put(f, t);
@@ -135,8 +118,7 @@ int16_t Addbyte(Formatter& f, unsigned char b, char t) {
 
 // Whether n bytes of roman text go into the word at once (the word is roman and has room).
 static bool Romanfits(Formatter& f, int n) {
-    return !Styled(f.env.Font) && f.env.Wfont == 'R' && Linkfollows(f) && n >= 0 &&
-           f.env.Wlen + n <= Wbufsize - 1;
+    return !Styled(f.env.Font) && f.env.Wfont == 'R' && n >= 0 && f.env.Wlen + n <= Wbufsize - 1;
 }
 
 bool Fitsatonce(Formatter& f, int n) {
@@ -179,7 +161,6 @@ int16_t Addword(Formatter& f, const char* bytes, int n) {
 
 int16_t Addchar(Formatter& f, const char* bytes, int n) {
     if (n <= 0) return 0;
-    if (!Followlink(f)) return Toolong(f);
     if (!Styled(f.env.Font)) {
         if (f.env.Wfont != 'R') Endfont(f);
         if (!Room(f, n)) return Toolong(f);
@@ -228,8 +209,19 @@ int16_t Addblanks(Formatter& f, int n) {
 
 void Endword(Formatter& f) {
     if (f.env.Wfont != 'R') Endfont(f);
-    if (f.env.word_link) closeWordLink(f);
+    if (f.env.word_link) [[unlikely]]
+        closeWordLink(f);
     f.env.Wbuf[f.env.Wlen] = '\0';
+}
+
+void openWordLink(Formatter& f) {
+    if (f.env.word_link || f.env.link.empty()) return;
+    if (!Room(f, static_cast<int>(f.env.link.size()))) {
+        Toolong(f);
+        return;
+    }
+    Putbytes(f, f.env.link.data(), static_cast<int16_t>(f.env.link.size()));
+    f.env.word_link = true;
 }
 
 void closeWordLink(Formatter& f) {

@@ -20,7 +20,11 @@ int16_t Addchar(Formatter& f, const char* bytes, int n);
 // Appends n blanks that belong to the word (unbreakable, in no font); 1 after " word too long".
 int16_t Addblanks(Formatter& f, int n);
 void Endword(Formatter& f);
-// Closes the link in the word being built, where the text's link ends or changes inside a word.
+// Opens the link in force in the word being built (where a word or a piece of a word broken at
+// a hyphen starts, and where a link starts inside a word), and closes it (where the text's link
+// ends or changes inside a word, and at the end of a word): so each word carries its link, as it
+// carries its fonts, and no link crosses a line end.
+void openWordLink(Formatter& f);
 void closeWordLink(Formatter& f);
 
 // Room for the underlined form of a hyphen string (three bytes for each byte of a short one),
