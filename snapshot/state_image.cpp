@@ -25,18 +25,18 @@ namespace norva {
 #if defined(__GLIBCXX__) && defined(__x86_64__) && !defined(_GLIBCXX_DEBUG)
 static_assert(sizeof(Language) == 13, "a field of Language is not in the state image");
 static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the state image");
-static_assert(sizeof(RunState) == 216, "a field of RunState is not in the state image");
-static_assert(sizeof(InputState) == 968, "a field of InputState is not in the state image");
+static_assert(sizeof(RunState) == 224, "a field of RunState is not in the state image");
+static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
 static_assert(sizeof(Stores) == 9368, "a field of Stores is not in the state image");
-static_assert(sizeof(Environment) == 392, "a field of Environment is not in the state image");
+static_assert(sizeof(Environment) == 432, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
 static_assert(sizeof(TextState) == 640, "a field of TextState is not in the state image");
 static_assert(sizeof(PageState) == 80, "a field of PageState is not in the state image");
-static_assert(sizeof(DeviceState) == 80, "a field of DeviceState is not in the state image");
+static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 16712, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 28768, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 28872, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -354,7 +354,8 @@ template <class Io> void Fields(Io& io, Parmrow& x) {
 
 template <class Io> void Fields(Io& io, Environment& x) {
     io(x.Font, x.Lastfont, x.Fill, x.Cecount, x.Rjcount, x.Ulcount, x.Joinnext);
-    io(x.Wbuf, x.Wlen, x.Wwid, x.Wfont, x.Hyphsent, x.Wkeep, x.Tabs, x.Ntabs, x.Parmtab);
+    io(x.Wbuf, x.Wlen, x.Wwid, x.Wfont, x.Hyphsent, x.link, x.word_link, x.Wkeep, x.Tabs, x.Ntabs);
+    io(x.Parmtab);
     io(x.Outbuf, x.Outlen, x.Outwid, x.Gaps, x.Ngaps, x.Sepstr, x.Seplen, x.Hystr, x.Hylen);
     io(x.Adjust, x.Adjdir, x.Indent, x.Tempind, x.Linelen, x.Ttllen, x.Vspace);
     io(x.Hymode, x.Hlm, x.Hlc, x.Hym, x.Hys, x.Hychar, x.Hylang);
@@ -388,13 +389,14 @@ template <class Io> void Fields(Io& io, Footnotes& x) {
 // directory of hyphenation patterns come from the command line and the environment of each run,
 // and are not in the image.
 template <class Io> void Fields(Io& io, RunState& x) {
-    io(x.Status, x.Macpkg, x.Endmacro, x.Pglist);
+    io(x.Status, x.Macpkg, x.Endmacro, x.Pglist, x.writer_warnings);
 }
 
 // No file is open between the library files and the documents.
 template <class Io> void Fields(Io& io, InputState& x) {
     io(x.Inbuf, x.Controlchar, x.Nobreakchar, x.Skiprest, x.Curfile, x.Lineno, x.Sodepth);
-    io(x.Soname, x.Soline, x.blocks, x.work_buffer, x.end_marker, x.ignoring, x.returning);
+    io(x.Soname, x.Soline, x.blocks, x.work_buffer, x.end_marker, x.ignoring, x.ignore_file);
+    io(x.ignore_line, x.returning);
     io(x.spent, x.overspent, x.nesting, x.next_files, x.line_cut, x.nul_bytes);
     io(x.reduced_line, x.condition_name, x.expanded_line);
 }
@@ -424,10 +426,11 @@ template <class Io> void Fields(Io& io, PageState& x) {
 }
 
 template <class Io> void Fields(Io& io, DeviceState& x) {
-    io(x.Devtype);
+    io(x.Devtype, x.Sgr, x.Links);
     io.sized(x.Boldstr, x.Boldlen);
     io.sized(x.Itstr, x.Itlen);
     io.sized(x.Romstr, x.Romlen);
+    io.sized(x.Bistr, x.Bilen);
     io.sized(x.Fontstr, x.Fontlen);
     io(x.Fontab);
 }
