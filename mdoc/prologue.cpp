@@ -2,7 +2,8 @@
 // make the page header "TITLE(S)  volume  TITLE(S)" and footer "system  date  TITLE(S)".
 #include <sys/utsname.h>
 
-#include <fstream>
+#include <cstdio>
+#include <memory>
 
 #include "base/date.h"
 #include "mdoc/context.h"
@@ -44,13 +45,30 @@ std::string Datetext(const std::string& text) {
     return words[0] + " " + words[1] + ", " + words[2];
 }
 
+// The next line of the file without its line end; false at the end.
+bool Readline(std::FILE* file, std::string& line) {
+    line.clear();
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
+        line += buffer;
+        if (line.back() == '\n') {
+            line.pop_back();
+            return true;
+        }
+    }
+    return !line.empty();
+}
+
 // The name of the system, for Os without an argument, as mandoc names it: the first word of the
 // distribution's name (NAME in os-release: "Debian" for "Debian GNU/Linux"), else the kernel's.
 std::string Systemname() {
+    // Read with stdio: the C++ streams would bring their locales into every run's start-up.
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        std::ifstream file(path);
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "r"),
+                                                                   std::fclose);
+        if (!file) continue;
         std::string line;
-        for (int n = 0; n < 100 && std::getline(file, line); ++n) {
+        for (int n = 0; n < 100 && Readline(file.get(), line); ++n) {
             if (line.rfind("NAME=", 0) != 0) continue;
             std::string_view name = std::string_view(line).substr(5);
             if (!name.empty() && (name.front() == '"' || name.front() == '\''))
