@@ -16,10 +16,7 @@ Section Sectionof(std::string_view heading) {
 
 // Sh and Ss: every open block ends; the heading is written in bold at its indent.
 void Heading(Context& c, Mac mac) {
-    if (c.inhead) Endhead(c);
-    Endnmblock(c);
-    c.Closeblocks(0, mac == Mac::Sh ? "before Sh" : "before Ss", true);
-    c.function = false;
+    Endall(c, mac == Mac::Sh ? "before Sh" : "before Ss");
     if (mac == Mac::Sh) {
         c.inbody = true;
         std::string heading;
@@ -47,7 +44,7 @@ void Heading(Context& c, Mac mac) {
     c.out.Basefont(font);
     c.out.Break();
     c.out.Indent(Textindent);
-    c.out.Adjust(c.sect != Section::Synopsis); // declarations keep their blanks as written
+    c.out.Adjust(false); // the right margin stays ragged, as with mandoc
     c.out.Nospaceyet();
 }
 
@@ -80,25 +77,56 @@ void Display(Context& c) {
     else
         c.out.Space();
     c.out.Indent(c.out.Indent() + offset);
-    bool filled = type == "-filled" || type == "-ragged";
-    c.out.Fill(filled);
-    if (filled) c.out.Adjust(type == "-filled");
+    c.out.Fill(type == "-filled" || type == "-ragged");
 }
 
-// An end macro: the innermost block of its opener closes, with the blocks still open in it.
-void Endblock(Context& c, Mac opener, std::string_view closer) {
-    Block* block = c.Innermost(opener);
+} // namespace
+
+bool Endblock(Context& c, Mac opener, Mac closer) {
+    Block* block = c.Innermost(opener, true);
     if (!block) {
-        std::string message(closer);
+        std::string message(Info(closer).name);
         message += " without ";
         message += Info(opener).name;
         c.Warn(message);
-        return;
+        return false;
     }
-    std::string before = "before ";
-    before += closer;
-    c.Closeblocks(std::size_t(block - c.blocks.data()), before, false);
+    std::size_t index = std::size_t(block - c.blocks.data());
+    if (c.Haschildren(index)) {
+        block->pending = true;
+        Mac child = Mac::None;
+        if (c.blocks.size() > index + 1) child = c.blocks[index + 1].macro;
+        for (const Openenclosure& open : c.enclosures)
+            if (child == Mac::None && open.depth > index) child = Enclosureopener(open.kind);
+        std::string message(Info(closer).name);
+        message += " inside ";
+        message += Info(child).name;
+        message += ": ";
+        message += Info(opener).name;
+        message += " of line ";
+        message += std::to_string(block->line);
+        message += " ends with it";
+        c.Warn(message);
+        return false;
+    }
+    if (c.inhead) Endhead(c);
+    c.Closetop();
+    c.Closepending();
+    return true;
 }
+
+void Endall(Context& c, std::string_view closer) {
+    if (c.inhead) {
+        if (c.headblock >= 0) c.Closeto(std::size_t(c.headblock) + 1, closer);
+        Endhead(c);
+    }
+    Endfunction(c);
+    Endreferences(c);
+    Endnmblock(c);
+    c.Closeto(0, closer);
+}
+
+namespace {
 
 // D1 and Dl: the rest of the line, indented, on lines of its own.
 void Oneline(Context& c) {
@@ -121,6 +149,7 @@ void Sections(Context& c, Mac mac) {
     case Mac::Sh:
     case Mac::Ss: Heading(c, mac); break;
     default:
+        c.Noarguments(mac);
         if (c.inhead) Endhead(c);
         c.out.Space();
         break;
@@ -131,20 +160,29 @@ void Displays(Context& c, Mac mac) {
     if ((mac == Mac::Bd || mac == Mac::Bk || mac == Mac::Bf) && !c.Roomforblock()) return;
     switch (mac) {
     case Mac::Bd: Display(c); break;
-    case Mac::Ed: Endblock(c, Mac::Bd, "Ed"); break;
+    case Mac::Ed:
+        c.Noarguments(mac);
+        Endblock(c, Mac::Bd, mac);
+        break;
     case Mac::D1:
     case Mac::Dl: Oneline(c); break;
     case Mac::Bk:
         c.blocks.push_back(c.Newblock(Mac::Bk));
         c.pos = c.end;
         break;
-    case Mac::Ek: Endblock(c, Mac::Bk, "Ek"); break;
+    case Mac::Ek:
+        c.Noarguments(mac);
+        Endblock(c, Mac::Bk, mac);
+        break;
     case Mac::Bf:
         c.blocks.push_back(c.Newblock(Mac::Bf));
         if (c.More()) c.out.Basefont(Fontarg(c.args[c.pos].text));
         c.pos = c.end;
         break;
-    case Mac::Ef: Endblock(c, Mac::Bf, "Ef"); break;
+    case Mac::Ef:
+        c.Noarguments(mac);
+        Endblock(c, Mac::Bf, mac);
+        break;
     default: break;
     }
 }

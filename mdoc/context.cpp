@@ -115,7 +115,7 @@ bool Context::Parsedline() const {
 }
 
 Mac Context::Calls(const Arg& arg) const {
-    if (arg.quoted || arg.tab || literalargs || !Parsedline()) return Mac::None;
+    if (arg.quoted || arg.tab || arg.cell || literalargs || !Parsedline()) return Mac::None;
     Mac mac = Findmacro(arg.text);
     return mac != Mac::None && (Info(mac).flags & Callable) ? mac : Mac::None;
 }
@@ -152,7 +152,7 @@ bool Context::Delimiter(const Arg& arg) {
     case Delim::None: return false;
     case Delim::Open:
         Wordof(arg.text, 'R');
-        out.Nospace();
+        out.Nospaceline();
         return true;
     case Delim::Close:
         if (!keepblank) out.Nospace();
@@ -214,6 +214,14 @@ void Context::Warn(std::string_view message) {
     out.Host().Warn(message);
 }
 
+void Context::Noarguments(Mac mac) {
+    if (pos >= end) return;
+    scratch2 = Info(mac).name;
+    scratch2 += " takes no arguments: they are left out";
+    Warn(scratch2);
+    pos = end;
+}
+
 bool Context::Roomforblock() {
     if (blocks.size() < Maxblocks) return true;
     Warn("blocks nested more than 100 deep: the macro is dropped");
@@ -233,25 +241,52 @@ Block Context::Newblock(Mac mac) {
     return block;
 }
 
-Block* Context::Innermost(Mac macro) {
+Block* Context::Innermost(Mac macro, bool ending) {
     for (std::size_t i = blocks.size(); i-- > 0;)
-        if (blocks[i].macro == macro) return &blocks[i];
+        if (blocks[i].macro == macro && !(ending && blocks[i].pending)) return &blocks[i];
     return nullptr;
 }
 
-void Context::Closeblocks(std::size_t index, std::string_view closer, bool warnlast) {
-    while (blocks.size() > index) {
-        Block& block = blocks.back();
-        if (blocks.size() - 1 > index || warnlast) {
-            scratch2 = Info(block.macro).name;
-            scratch2 += " of line ";
-            scratch2 += std::to_string(block.line);
-            scratch2 += " is not closed ";
-            scratch2 += closer;
-            Warn(scratch2);
+bool Context::Haschildren(std::size_t index) const {
+    if (blocks.size() > index + 1) return true;
+    for (const Openenclosure& open : enclosures)
+        if (open.depth > index) return true;
+    return false;
+}
+
+void Context::Closetop() {
+    Closeblock(*this, blocks.back());
+    blocks.pop_back();
+}
+
+void Context::Closepending() {
+    while (!blocks.empty() && blocks.back().pending && !Haschildren(blocks.size() - 1)) Closetop();
+}
+
+// "Bd of line 7 is not closed before Sh"
+void Context::Warnunclosed(Mac macro, int line, std::string_view closer) {
+    scratch2 = Info(macro).name;
+    scratch2 += " of line ";
+    scratch2 += std::to_string(line);
+    scratch2 += " is not closed ";
+    scratch2 += closer;
+    Warn(scratch2);
+}
+
+void Context::Closeto(std::size_t index, std::string_view closer) {
+    for (;;) {
+        // The innermost of the two kinds is the newer one: an enclosure opened after the
+        // innermost block, or that block.
+        if (!enclosures.empty() && enclosures.back().depth >= index &&
+            enclosures.back().depth >= blocks.size()) {
+            const Openenclosure& open = enclosures.back();
+            Warnunclosed(Enclosureopener(open.kind), open.line, closer);
+            Closeenclosure(*this, enclosures.size() - 1);
+            continue;
         }
-        Closeblock(*this, block);
-        blocks.pop_back();
+        if (blocks.size() <= index) break;
+        Warnunclosed(blocks.back().macro, blocks.back().line, closer);
+        Closetop();
     }
 }
 

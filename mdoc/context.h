@@ -52,6 +52,16 @@ struct Block {
     std::vector<int> columns; // column lists: the width of each column but the last
     int cell = -1;            // column lists: the cell being written, -1 outside a row
     int cellstart = 0;        // the column where the cell began
+    // Its end macro came while a block or an enclosure opened in it was still open: it ends
+    // when they have ended, and its text goes on in them until then (as with mandoc).
+    bool pending = false;
+};
+
+// An enclosure opened on a line of its own (Ao, Bo ...) and not yet closed.
+struct Openenclosure {
+    uint8_t kind;      // the row of the enclosure table (inline.cpp)
+    std::size_t depth; // the number of blocks open when it was opened
+    int line;          // the input line that opened it, for warnings
 };
 
 // Entries of a reference block, kept until Re.
@@ -111,8 +121,8 @@ struct Context {
     bool inrefs = false;
     std::vector<Reference> refs;
 
-    // Ao, Bo ... opened and not yet closed, in the order of the enclosure table (inline.cpp).
-    std::array<int, 10> opened{};
+    // Ao, Bo ... opened and not yet closed, the innermost last; at most Maxblocks.
+    std::vector<Openenclosure> enclosures;
 
     // Es: the delimiters of En.
     std::string esopen, esclose;
@@ -148,16 +158,27 @@ struct Context {
     void Phrase(std::string_view text, char font);
 
     void Warn(std::string_view message);
+    // A macro that takes no arguments: they are left out, with a warning.
+    void Noarguments(Mac mac);
     // A block of the macro that saves what it changes of the layout.
     Block Newblock(Mac mac);
     // Whether one more block may open: blocks nest at most Maxblocks deep, a bound no page
     // reaches; the macro that would open one more is dropped with a warning.
     bool Roomforblock();
     static constexpr std::size_t Maxblocks = 100;
-    Block* Innermost(Mac macro);
-    // Closes the blocks down to and including index; the ones above it, and with warnlast
-    // also the one at index, with a warning: "... is not closed <closer>".
-    void Closeblocks(std::size_t index, std::string_view closer, bool warnlast);
+    // The innermost open block of the macro; with ending, only one whose end macro has not
+    // come yet.
+    Block* Innermost(Mac macro, bool ending = false);
+    // Whether blocks or enclosures opened inside the block at index are still open.
+    bool Haschildren(std::size_t index) const;
+    // Closes the innermost block.
+    void Closetop();
+    // Closes the blocks whose end macro has come and that hold nothing open any more.
+    void Closepending();
+    // Closes the blocks from index up and the enclosures opened in them, innermost first, each
+    // with a warning: "... of line N is not closed <closer>".
+    void Closeto(std::size_t index, std::string_view closer);
+    void Warnunclosed(Mac macro, int line, std::string_view closer);
 };
 
 // The macro groups. Each runs one macro with the arguments from c.pos.
@@ -173,9 +194,19 @@ void Texts(Context& c, Mac mac);
 void References(Context& c, Mac mac);
 
 // Shared steps of the groups.
-void Closeblock(Context& c, Block& block);      // lists.cpp and blocks.cpp
-void Endhead(Context& c);                       // lists.cpp: the item head is complete
-void Endnmblock(Context& c);                    // synopsis.cpp
+void Closeblock(Context& c, Block& block); // lists.cpp and blocks.cpp
+// blocks.cpp: an end macro. The innermost block of the opener closes, or, when it holds blocks
+// or enclosures still open, closes with them; false when it did not close now.
+bool Endblock(Context& c, Mac opener, Mac closer);
+// blocks.cpp: everything open ends (Sh, Ss and the end of the document).
+void Endall(Context& c, std::string_view closer);
+void Closeenclosure(Context& c, std::size_t at); // inline.cpp: writes the closing delimiter
+Mac Enclosureopener(uint8_t kind);               // inline.cpp: the macro that opens the kind
+void Endfunction(Context& c);                    // synopsis.cpp: Fo without Fc is closed
+void Endreferences(Context& c);                  // refs.cpp: Rs without Re is written
+void Endhead(Context& c);                        // lists.cpp: the item head is complete
+void Implicitrow(Context& c); // lists.cpp: content of a column list before its first It is a row
+void Endnmblock(Context& c);  // synopsis.cpp
 bool Synopsisline(Context& c, Mac mac);         // synopsis.cpp: a macro with a line of its own
 int Widthof(Context& c, std::string_view text); // lists.cpp: -width and -offset values
 void Checkprologue(Context& c);                 // prologue.cpp

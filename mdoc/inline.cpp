@@ -1,6 +1,5 @@
 // The semantic in-line macros and their fonts, the enclosures and the spacing macros.
 #include <iterator>
-#include <tuple>
 
 #include "mdoc/context.h"
 
@@ -85,7 +84,8 @@ void Author(Context& c) {
 void Enclose(Context& c, std::string_view open, std::string_view close) {
     while (c.More() && Delimof(c.Next()) == Delim::Open) c.Delimiter(c.args[c.pos++]);
     std::size_t tail = c.end;
-    while (tail > c.pos && Delimof(c.args[tail - 1]) == Delim::Close) --tail;
+    while (tail > c.pos && !c.args[tail - 1].quoted && Delimof(c.args[tail - 1]) == Delim::Close)
+        --tail;
     std::size_t outer = c.end;
     c.end = tail;
     c.out.Word(open, 'R');
@@ -103,7 +103,7 @@ struct Enclosure {
     std::string_view left, right;
 };
 
-constexpr Enclosure Enclosures[] = {
+constexpr Enclosure Enclosuretable[] = {
     {Mac::Aq, Mac::Ao, Mac::Ac, "\\(la", "\\(ra"},
     {Mac::Bq, Mac::Bo, Mac::Bc, "[", "]"},
     {Mac::Brq, Mac::Bro, Mac::Brc, "{", "}"},
@@ -114,31 +114,34 @@ constexpr Enclosure Enclosures[] = {
     {Mac::Sq, Mac::So, Mac::Sc, "\\(oq", "\\(cq"},
     {Mac::Ql, Mac::None, Mac::None, "\\(oq", "\\(cq"},
 };
-static_assert(std::size(Enclosures) <= std::tuple_size_v<decltype(Context::opened)>);
 
 // Runs an enclosure macro; false when the macro is none.
 bool Enclosuremacro(Context& c, Mac mac) {
-    for (std::size_t i = 0; i < std::size(Enclosures); ++i) {
-        const Enclosure& e = Enclosures[i];
+    for (std::size_t i = 0; i < std::size(Enclosuretable); ++i) {
+        const Enclosure& e = Enclosuretable[i];
         if (mac == e.line) {
             Enclose(c, e.left, e.right);
         } else if (mac == e.open) {
-            ++c.opened[i];
-            if (c.inhead) ++c.headopen; // the head goes on to the closing macro
             c.out.Word(e.left, 'R');
             c.out.Nospace();
+            if (c.enclosures.size() >= Context::Maxblocks) {
+                c.Warn("enclosures nested more than 100 deep: the closing delimiter is left out");
+                return true;
+            }
+            c.enclosures.push_back({uint8_t(i), c.blocks.size(), c.out.Host().Inputline()});
+            if (c.inhead) ++c.headopen; // the head goes on to the closing macro
         } else if (mac == e.close) {
-            if (c.opened[i] == 0) {
+            std::size_t at = c.enclosures.size();
+            while (at > 0 && c.enclosures[at - 1].kind != i) --at;
+            if (at == 0) {
                 std::string message(Info(mac).name);
                 message += " without ";
                 message += Info(e.open).name;
                 c.Warn(message);
                 return true;
             }
-            --c.opened[i];
-            if (c.headopen > 0) --c.headopen;
-            c.out.Nospace();
-            c.out.Word(e.right, 'R');
+            Closeenclosure(c, at - 1);
+            c.Closepending();
         } else {
             continue;
         }
@@ -155,12 +158,24 @@ std::string_view Ownarg(Context& c) {
 
 } // namespace
 
+void Closeenclosure(Context& c, std::size_t at) {
+    const Enclosure& e = Enclosuretable[c.enclosures[at].kind];
+    c.enclosures.erase(c.enclosures.begin() + std::ptrdiff_t(at));
+    if (c.headopen > 0) --c.headopen;
+    c.out.Nospace();
+    c.out.Word(e.right, 'R');
+}
+
+Mac Enclosureopener(uint8_t kind) {
+    return Enclosuretable[kind].open;
+}
+
 void Inline(Context& c, Mac mac) {
     switch (mac) {
     case Mac::Ad:
     case Mac::Em:
-    case Mac::Mt:
     case Mac::Va: c.Words('I'); break;
+    case Mac::Mt: Withdefault(c, 'I', "~"); break;
     case Mac::Sx:
         c.hyphenbreaks = true;
         c.Words('I');
@@ -183,7 +198,6 @@ void Inline(Context& c, Mac mac) {
         c.hyphenbreaks = false;
         break;
     case Mac::Db:
-    case Mac::Hf:
     case Mac::Tg: c.pos = c.end; break;
     default: c.Words('R'); break; // Dv Er Ev Fr Li No Tn
     }
@@ -232,12 +246,12 @@ void Spacingmacros(Context& c, Mac mac) {
         break;
     case Mac::Pf:
         if (c.More()) c.Wordof(c.args[c.pos++].text, 'R');
-        c.out.Nospace();
+        c.out.Nospaceline();
         break;
-    default: { // Sm
+    default: { // Sm [on | off]: another argument toggles and is text
         bool on = !c.out.Spacing();
-        if (c.More()) on = c.Next().text != "off";
-        c.pos = c.end;
+        if (c.More() && (c.Next().text == "on" || c.Next().text == "off"))
+            on = c.args[c.pos++].text == "on";
         c.out.Spacing(on);
         break;
     }

@@ -1,6 +1,7 @@
 // The entry of the stage: input lines sorted into macro lines and text lines.
 #include "mdoc/mdoc.h"
 
+#include <algorithm>
 #include <string>
 
 #include "mdoc/context.h"
@@ -47,7 +48,10 @@ void Macroline(Context& c, Mac mac, std::string_view rest) {
     if (mac != Mac::Dd && mac != Mac::Dt && mac != Mac::Os) mdoc::Checkprologue(c);
     const mdoc::Block* list = c.Innermost(Mac::Bl);
     bool tabs = mac == Mac::It && list && list->type == mdoc::Listtype::Column;
-    c.args.Parse(mdoc::Stripcomment(rest), tabs);
+    std::string_view text = mdoc::Stripcomment(rest);
+    if (tabs) text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
+    if (list && (mdoc::Info(mac).flags & mdoc::Callable) && mac != Mac::Ta) mdoc::Implicitrow(c);
+    c.args.Parse(text, tabs);
     c.first = mac;
     c.pos = 0;
     c.end = c.args.Size();
@@ -83,6 +87,7 @@ int Tabbedwidth(Context& c, std::string_view line, bool build) {
 
 void Textline(Context& c, std::string_view line) {
     mdoc::Checkprologue(c);
+    mdoc::Implicitrow(c);
     c.first = Mac::None;
     c.out.Keep(false);
     c.scratch.clear();
@@ -128,6 +133,7 @@ bool Mdoc::Ismacroline(std::string_view line) {
 void Mdoc::Line(std::string_view line, Mdochost& host) {
     Context& c = *context;
     c.out.Attach(host);
+    c.out.Adjust(false); // the right margin stays ragged, as with mandoc
     if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
         mdoc::Macroname name = mdoc::Splitname(line);
         if (name.name.empty() || name.name.substr(0, 2) == "\\\"") return;
@@ -157,9 +163,7 @@ void Mdoc::Flush(Mdochost& host) {
 void Mdoc::End(Mdochost& host) {
     Context& c = *context;
     c.out.Attach(host);
-    if (c.inhead) mdoc::Endhead(c);
-    mdoc::Endnmblock(c);
-    c.Closeblocks(0, "at the end of the document", true);
+    mdoc::Endall(c, "at the end of the document");
     c.out.Break();
     // The formatter's layout as the next document expects it.
     c.out.Indent(0);

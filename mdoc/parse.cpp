@@ -129,12 +129,12 @@ void Args::Parse(std::string_view text, bool tabs) {
         // A word that touches a cell tab is text, never a macro or a delimiter.
         bool touches =
             tabs && ((start > 0 && text[start - 1] == '\t') || (i < n && text[i] == '\t'));
-        list.push_back({text.substr(start, i - start), touches, false});
+        list.push_back({text.substr(start, i - start), false, false, touches});
     }
 }
 
 Delim Delimof(const Arg& arg) {
-    if (arg.quoted || arg.tab) return Delim::None;
+    if (arg.tab || arg.cell) return Delim::None;
     std::string_view t = arg.text;
     if (t.size() == 1) {
         switch (t[0]) {

@@ -73,7 +73,16 @@ void Write(Context& c) {
 
 } // namespace
 
+void Endreferences(Context& c) {
+    if (!c.inrefs) return;
+    c.Warn("Rs is not closed: Re taken");
+    c.inrefs = false;
+    Write(c);
+    c.forceeos = false;
+}
+
 void References(Context& c, Mac mac) {
+    if (mac == Mac::Rs || mac == Mac::Re) c.Noarguments(mac);
     switch (mac) {
     case Mac::Rs:
         if (c.inrefs) c.Warn("Rs inside Rs");

@@ -7,6 +7,7 @@
 #include "base/state.h"
 #include "mdoc/host.h"
 #include "mdoc/mdoc.h"
+#include "stores/interpolate.h"
 #include "stores/macros.h"
 #include "text/pass2.h"
 
@@ -101,6 +102,13 @@ bool Mdocroute(Formatter& f, const char* text) {
     // A control character alone, and comments, are nothing.
     if (line.find_first_not_of(" \t", 1) == std::string_view::npos || Iscomment(line)) return true;
     if (Mdoc::Ismacroline(line) && !Callsdefined(f, line)) {
+        // Strings and registers are read before the arguments, as with mandoc: a width or a
+        // list type may come from a string, and a string may hold several arguments.
+        if (line.find("\\*") != std::string_view::npos ||
+            line.find("\\n") != std::string_view::npos) {
+            run.held = Interpolate(f, line);
+            line = run.held;
+        }
         Current(f).Line(line, host);
         return true;
     }

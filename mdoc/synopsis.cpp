@@ -73,8 +73,10 @@ void Functionhead(Context& c, bool synopsis) {
         c.out.Indent(c.functionindent + Functionindent);
         c.out.Tempindent(c.functionindent);
     }
-    c.Wordof(c.args[c.pos++].text, 'B');
-    c.out.Nospace();
+    if (Wordnext(c)) {
+        c.Wordof(c.args[c.pos++].text, 'B');
+        c.out.Nospace();
+    }
     c.out.Word("(", 'R');
     c.out.Nospace();
 }
@@ -105,10 +107,14 @@ void Function(Context& c, bool synopsis) {
     Functiontail(c, synopsis);
 }
 
-// Fo name: the arguments follow with Fa, up to Fc.
+// Fo name: the arguments follow with Fa, up to Fc. Without a name the parentheses stand alone,
+// as with mandoc.
 void Functionblock(Context& c, bool synopsis) {
-    if (!Wordnext(c)) return;
     Functionhead(c, synopsis);
+    if (c.More()) {
+        c.Warn("Fo takes one name: the arguments after it are left out");
+        c.pos = c.end;
+    }
     c.function = true;
     c.functionsyn = synopsis;
     c.functionargs = 0;
@@ -149,6 +155,18 @@ void Include(Context& c, bool synopsis) {
 }
 
 } // namespace
+
+void Endfunction(Context& c) {
+    if (!c.function) return;
+    c.function = false;
+    Functiontail(c, c.functionsyn);
+    if (c.endindent >= 0) {
+        c.out.Break();
+        c.out.Indent(c.endindent);
+    }
+    c.endbreak = false;
+    c.endindent = -1;
+}
 
 void Endnmblock(Context& c) {
     if (!c.nmblock) return;

@@ -87,9 +87,8 @@ void Standardname(Context& c) {
     if (!Wordnext(c)) return;
     std::string_view name = c.args[c.pos++].text;
     std::string_view title = Standard(name);
-    if (title.empty()) {
-        c.Warn("unknown standard");
-        c.Wordof(name, 'R');
+    if (title.empty()) { // left out, as with mandoc
+        c.Warn("unknown standard: St is left out");
         return;
     }
     c.Phrase(title, 'R');
@@ -138,8 +137,16 @@ void Texts(Context& c, Mac mac) {
     case Mac::Nx: Systemversion(c, "NetBSD"); break;
     case Mac::Ox: Systemversion(c, "OpenBSD"); break;
     case Mac::Ux: c.Phrase("UNIX", 'R'); break;
-    case Mac::Bt: c.Phrase("is currently in beta test.", 'R'); break;
-    case Mac::Ud: c.Phrase("currently under development.", 'R'); break;
+    case Mac::Bt:
+        c.Noarguments(mac);
+        c.Phrase("is currently in beta test.", 'R');
+        c.forceeos = true;
+        break;
+    case Mac::Ud:
+        c.Noarguments(mac);
+        c.Phrase("currently under development.", 'R');
+        c.forceeos = true;
+        break;
     case Mac::St: Standardname(c); break;
     case Mac::Lb: Libraryname(c); break;
     case Mac::Rv: Returnvalues(c); break;

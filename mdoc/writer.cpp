@@ -51,7 +51,7 @@ void Writer::Separate() {
 
 void Writer::Word(std::string_view roff, char wordfont) {
     Separate();
-    nospace = false;
+    nospace = nospaceline = false;
     held = false;
     if (wordfont == 'R') wordfont = base;
     if (wordfont != font) {
@@ -75,7 +75,7 @@ void Writer::Text(std::string_view roff) {
         if (!line.empty()) Emitline();
         pad = 0;
     }
-    nospace = false;
+    nospace = nospaceline = false;
     held = false;
     if (font != base) {
         const char escape[] = {'\\', 'f', base};
@@ -90,7 +90,9 @@ void Writer::Text(std::string_view roff) {
 }
 
 void Writer::Endinput(bool ends) {
-    if (line.empty()) return;
+    if (nospaceline) nospace = nospaceline = false;
+    // A line that wrote nothing (El without Bl, a late Dd) leaves the sentence as it was.
+    if (line.empty() || held) return;
     held = true;
     sentence = ends;
     keeprun = 0;

@@ -23,6 +23,12 @@ class Writer {
     void Text(std::string_view roff);
     // The next word follows without a blank.
     void Nospace() { nospace = true; }
+    // The same, but only when it comes from the same input line (after an opening delimiter
+    // or Pf, a word on the next line keeps its blank).
+    void Nospaceline() {
+        nospace = true;
+        nospaceline = true;
+    }
     // The next word follows after n blanks, on the same output line.
     void Pad(int n) { pad = n; }
     // An input line ended; sentence: whether the language ends a sentence there.
@@ -87,6 +93,7 @@ class Writer {
     bool held = false;    // the line belongs to an input line that has ended
     bool sentence = true; // the held line may end a sentence
     bool nospace = false;
+    bool nospaceline = false; // nospace ends with the input line
     int pad = 0;
     bool spacing = true;
     bool spaceonce = false;

@@ -48,7 +48,9 @@ std::vector<std::string> Roffof(const std::vector<std::string>& input, Recorder&
         stage.Line(line, host);
     }
     stage.End(host);
-    if (!host.lines.empty() && host.lines.back() == ".in 0n") host.lines.pop_back(); // reset
+    // The reset for a next document.
+    if (!host.lines.empty() && host.lines.back() == ".ad b") host.lines.pop_back();
+    if (!host.lines.empty() && host.lines.back() == ".in 0n") host.lines.pop_back();
     std::vector<std::string> out;
     bool after = false;
     for (const std::string& line : host.lines) {
@@ -131,7 +133,7 @@ TEST(Mdocstage, TextLines) {
         {{"  indented"}, {"  indented", ".br"}},
         {{".Pp", "", "y"}, {".sp", "y", ".br"}},
         {{".Bd -literal", "a\tb", "", ".Ed"}, {".sp", ".nf", "a\tb", "", ".fi"}},
-        {{".Bd -ragged -compact", "a", ".Ed"}, {".br", ".na", "a", ".br", ".ad b"}},
+        {{".Bd -ragged -compact", "a", ".Ed"}, {".br", "a", ".br"}},
         {{"text \\\" comment", "\\\" whole comment"}, {"text", ".br"}},
     });
 }
@@ -152,8 +154,8 @@ TEST(Mdocstage, Lists) {
         {{".Bl -inset", ".It Head", "body", ".El"}, {".sp", "Head", "body", ".br"}},
         {{".Bl -diag", ".It Fl a", "body", ".El"}, {".sp", "\\fBFl a\\fR\\~", "body", ".br"}},
         {{".Bl -column xx yyy", ".It a Ta b", ".It aaaaaa Ta c", ".El"},
-         {".na", ".sp", ".in 11n", ".ti 5n", "a     b", ".br", ".ti 5n", "aaaaaa", ".br", ".ti 11n",
-          "c", ".br", ".ad b", ".in 5n"}},
+         {".sp", ".in 11n", ".ti 5n", "a     b", ".br", ".ti 5n", "aaaaaa", ".br", ".ti 11n", "c",
+          ".br", ".in 5n"}},
     });
 }
 
@@ -167,7 +169,7 @@ TEST(Mdocstage, Synopsis) {
     stage.End(host);
     // clang-format off
     std::vector<std::string> want = {
-        ".in 0n", ".fi", "\\fBSYNOPSIS", ".br", ".in 5n", ".na", "#include <stdio.h>", ".br",
+        ".na", ".in 0n", ".fi", "\\fBSYNOPSIS", ".br", ".in 5n", "#include <stdio.h>", ".br",
         ".sp", "\\fIint", ".br", ".in 9n", ".ti 5n",
         "\\fBfoo\\fR(\\fIconst\\~char\\~*p\\fR, \\fIint\\~n\\fR);", ".br", ".in 5n",
         ".sp", ".in 9n", ".ti 5n", "\\fBbar", "\\fR[\\fB\\-x\\fR]", ".br", ".in 5n",
@@ -187,7 +189,17 @@ TEST(Mdocstage, Warnings) {
         {{".It a"}, {"It outside a list"}},
         {{".El"}, {"El without Bl"}},
         {{".Bl -tag", ".It a", ".Bd -literal", "x", ".El"},
-         {"Bd of line 11 is not closed before El"}},
+         {"El inside Bd: Bl of line 9 ends with it",
+          "Bd of line 11 is not closed at the end of the document",
+          "Bl of line 9 is not closed at the end of the document"}},
+        {{".Bl -tag", ".It a", ".Bd -literal", "x", ".El", ".Ed"},
+         {"El inside Bd: Bl of line 9 ends with it"}},
+        {{".Bl -bullet", ".It a", ".El", ".Pp b", ".Ed c"},
+         {"It in a list without item heads: its arguments are left out",
+          "Pp takes no arguments: they are left out", "Ed takes no arguments: they are left out",
+          "Ed without Bd"}},
+        {{".Bl -tag -width 4n -foo -compact", ".El"},
+         {"Bl: -foo is no option: it and the arguments after it are left out"}},
         {{".Bl -tag"}, {"Bl of line 9 is not closed at the end of the document"}},
         {{".Bl"},
          {"Bl without a list type: -item taken",
@@ -195,7 +207,9 @@ TEST(Mdocstage, Warnings) {
         {{".Bd", ".Ed"}, {"Bd without a display type: -ragged taken"}},
         {{".Xc"}, {"Xc without Xo"}},
         {{".Oc", ".Dc"}, {"Oc without Oo", "Dc without Do"}},
-        {{".St -nonesuch"}, {"unknown standard"}},
+        {{".St -nonesuch"}, {"unknown standard: St is left out"}},
+        {{".Fo f g", ".Fc"}, {"Fo takes one name: the arguments after it are left out"}},
+        {{".Oo", ".Sh NEXT"}, {"Oo of line 9 is not closed before Sh"}},
     };
     for (const Warncase& c : cases) {
         Recorder host;
