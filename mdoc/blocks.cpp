@@ -18,6 +18,7 @@ Section Sectionof(std::string_view heading) {
 void Heading(Context& c, Mac mac) {
     Endall(c, mac == Mac::Sh ? "before Sh" : "before Ss");
     if (mac == Mac::Sh) {
+        c.out.Tabwidth(5);
         c.inbody = true;
         std::string heading;
         for (std::size_t i = c.pos; i < c.end; ++i) {
@@ -78,6 +79,9 @@ void Display(Context& c) {
         c.out.Space();
     c.out.Indent(c.out.Indent() + offset);
     c.out.Fill(type == "-filled" || type == "-ragged");
+    // As with mandoc, a literal display has tab stops every 8 columns, and the text after it
+    // keeps them up to the next section.
+    if (type == "-literal") c.out.Tabwidth(8);
 }
 
 } // namespace

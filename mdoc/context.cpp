@@ -108,6 +108,28 @@ Group Groupof(Mac mac) {
     }
 }
 
+// The macros that take their own arguments and leave the opening delimiters before them to
+// the caller (those that read words and the enclosures handle delimiters themselves).
+bool Leadingdelimiters(Mac mac) {
+    switch (mac) {
+    case Mac::At:
+    case Mac::Bsx:
+    case Mac::Bx:
+    case Mac::Dx:
+    case Mac::Fx:
+    case Mac::Nx:
+    case Mac::Ox:
+    case Mac::Ux:
+    case Mac::St:
+    case Mac::Lb:
+    case Mac::Fn:
+    case Mac::In:
+    case Mac::Xr:
+    case Mac::Lk: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 bool Context::Parsedline() const {
@@ -128,6 +150,8 @@ void Context::Call(Mac mac) {
         return;
     }
     ++depth;
+    if (Leadingdelimiters(mac))
+        while (pos < end && Delimof(args[pos]) == Delim::Open) Delimiter(args[pos++]);
     Groupof(mac)(*this, mac);
     --depth;
 }

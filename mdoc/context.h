@@ -62,6 +62,7 @@ struct Openenclosure {
     uint8_t kind;      // the row of the enclosure table (inline.cpp)
     std::size_t depth; // the number of blocks open when it was opened
     int line;          // the input line that opened it, for warnings
+    bool head;         // opened in a list item's head
 };
 
 // Entries of a reference block, kept until Re.
@@ -77,7 +78,8 @@ struct Context {
     std::string title, section, volume, date, system, name;
     bool haveprologue = false;
     bool warnedprologue = false;
-    bool inbody = false; // a section has begun
+    bool inbody = false;  // a section has begun
+    bool started = false; // a line other than Dd, Dt and Os has come
 
     Section sect = Section::Other;
     std::vector<Block> blocks;

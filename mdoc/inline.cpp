@@ -113,26 +113,40 @@ constexpr Enclosure Enclosuretable[] = {
     {Mac::Qq, Mac::Qo, Mac::Qc, "\"", "\""},
     {Mac::Sq, Mac::So, Mac::Sc, "\\(oq", "\\(cq"},
     {Mac::Ql, Mac::None, Mac::None, "\\(oq", "\\(cq"},
+    {Mac::None, Mac::Eo, Mac::Ec, "", ""}, // the delimiters are arguments
 };
+constexpr uint8_t Eorow = std::size(Enclosuretable) - 1;
+
+// Records an enclosure opened on its own line; false when there are too many.
+bool Openscope(Context& c, uint8_t kind) {
+    if (c.enclosures.size() >= Context::Maxblocks) {
+        c.Warn("enclosures nested more than 100 deep: the closing delimiter is left out");
+        return false;
+    }
+    c.enclosures.push_back({kind, c.blocks.size(), c.out.Host().Inputline(), c.inhead});
+    if (c.inhead) ++c.headopen; // the head goes on to the closing macro
+    return true;
+}
+
+// The innermost open enclosure of the kind, as a position after it; 0 when there is none.
+std::size_t Openone(const Context& c, uint8_t kind) {
+    std::size_t at = c.enclosures.size();
+    while (at > 0 && c.enclosures[at - 1].kind != kind) --at;
+    return at;
+}
 
 // Runs an enclosure macro; false when the macro is none.
 bool Enclosuremacro(Context& c, Mac mac) {
-    for (std::size_t i = 0; i < std::size(Enclosuretable); ++i) {
+    for (uint8_t i = 0; i < Eorow; ++i) {
         const Enclosure& e = Enclosuretable[i];
         if (mac == e.line) {
             Enclose(c, e.left, e.right);
         } else if (mac == e.open) {
             c.out.Word(e.left, 'R');
             c.out.Nospace();
-            if (c.enclosures.size() >= Context::Maxblocks) {
-                c.Warn("enclosures nested more than 100 deep: the closing delimiter is left out");
-                return true;
-            }
-            c.enclosures.push_back({uint8_t(i), c.blocks.size(), c.out.Host().Inputline()});
-            if (c.inhead) ++c.headopen; // the head goes on to the closing macro
+            Openscope(c, i);
         } else if (mac == e.close) {
-            std::size_t at = c.enclosures.size();
-            while (at > 0 && c.enclosures[at - 1].kind != i) --at;
+            std::size_t at = Openone(c, i);
             if (at == 0) {
                 std::string message(Info(mac).name);
                 message += " without ";
@@ -160,8 +174,9 @@ std::string_view Ownarg(Context& c) {
 
 void Closeenclosure(Context& c, std::size_t at) {
     const Enclosure& e = Enclosuretable[c.enclosures[at].kind];
+    if (c.enclosures[at].head && c.headopen > 0) --c.headopen;
     c.enclosures.erase(c.enclosures.begin() + std::ptrdiff_t(at));
-    if (c.headopen > 0) --c.headopen;
+    if (e.right.empty()) return;
     c.out.Nospace();
     c.out.Word(e.right, 'R');
 }
@@ -208,15 +223,38 @@ void Enclosures(Context& c, Mac mac) {
     switch (mac) {
     case Mac::En: Enclose(c, c.esopen, c.esclose); break;
     case Mac::Eo: {
-        std::string_view open = Ownarg(c);
-        if (!open.empty()) c.Wordof(open, 'R');
-        c.out.Nospace();
+        // Eo [opening delimiters] head: as with mandoc, opening delimiters stand before the
+        // block, and the next argument, whatever it is, is the text it opens with.
+        bool joined = false;
+        while (c.More() && Delimof(c.Next()) == Delim::Open) {
+            c.Wordof(c.args[c.pos++].text, 'R');
+            c.out.Nospace();
+            joined = true;
+        }
+        if (c.More() && !c.Next().tab) {
+            c.Wordof(c.args[c.pos++].text, 'R');
+            joined = true;
+        }
+        if (joined) c.out.Nospace();
+        Openscope(c, Eorow);
         break;
     }
     case Mac::Ec: {
-        c.out.Nospace();
+        std::size_t at = Openone(c, Eorow);
+        if (at == 0) { // its delimiter is written on a line of its own, as with mandoc
+            c.Warn("Ec without Eo");
+            c.out.Break();
+            std::string_view close = Ownarg(c);
+            if (!close.empty()) c.Wordof(close, 'R');
+            break;
+        }
+        Closeenclosure(c, at - 1);
         std::string_view close = Ownarg(c);
-        if (!close.empty()) c.Wordof(close, 'R');
+        if (!close.empty()) {
+            c.out.Nospace();
+            c.Wordof(close, 'R');
+        }
+        c.Closepending();
         break;
     }
     case Mac::Es:

@@ -45,7 +45,10 @@ void Endline(Context& c) {
 }
 
 void Macroline(Context& c, Mac mac, std::string_view rest) {
-    if (mac != Mac::Dd && mac != Mac::Dt && mac != Mac::Os) mdoc::Checkprologue(c);
+    if (mac != Mac::Dd && mac != Mac::Dt && mac != Mac::Os) {
+        mdoc::Checkprologue(c);
+        c.started = true;
+    }
     const mdoc::Block* list = c.Innermost(Mac::Bl);
     bool tabs = mac == Mac::It && list && list->type == mdoc::Listtype::Column;
     std::string_view text = mdoc::Stripcomment(rest);
@@ -87,6 +90,7 @@ int Tabbedwidth(Context& c, std::string_view line, bool build) {
 
 void Textline(Context& c, std::string_view line) {
     mdoc::Checkprologue(c);
+    c.started = true;
     mdoc::Implicitrow(c);
     c.first = Mac::None;
     c.out.Keep(false);
@@ -167,6 +171,7 @@ void Mdoc::End(Mdochost& host) {
     c.out.Break();
     // The formatter's layout as the next document expects it.
     c.out.Indent(0);
+    c.out.Tabwidth(5);
     c.out.Fill(true);
     c.out.Adjust(true);
     c.out.Flush();

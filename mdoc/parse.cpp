@@ -108,6 +108,13 @@ void Args::Parse(std::string_view text, bool tabs) {
         if (text[i] == '"') {
             std::size_t start = store.size();
             for (++i; i < n;) {
+                if (tabs && text[i] == '\t') { // a cell ends even inside quotes, as with mandoc
+                    list.push_back({std::string_view(store).substr(start), true, false});
+                    list.push_back({{}, false, true});
+                    start = store.size();
+                    ++i;
+                    continue;
+                }
                 if (text[i] == '"') {
                     if (i + 1 < n && text[i + 1] == '"') {
                         store += '"';

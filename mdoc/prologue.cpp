@@ -61,6 +61,11 @@ void Prologue(Context& c, Mac mac) {
     switch (mac) {
     case Mac::Dd: c.date = Datetext(Joined(c)); break;
     case Mac::Dt: {
+        if (c.started) { // the header is set: as with mandoc, a late Dt is left out
+            c.Warn("Dt after the body began: it is left out");
+            c.pos = c.end;
+            return;
+        }
         c.title.clear();
         c.section.clear();
         std::string arch;

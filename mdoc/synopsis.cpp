@@ -15,23 +15,25 @@ bool Wordnext(const Context& c) {
            Delimof(c.Next()) == Delim::None;
 }
 
-// A macro that begins a line of SYNOPSIS gets a line of its own, and a blank line before it
-// when the line before began with a different one of these macros (but Ft before Fn or Fo),
-// or with the same one for Fn, Fo and Ft.
+// A macro that begins a line of SYNOPSIS gets a line of its own (but directly after an Nm line
+// it goes on on that line, as with mandoc), and a blank line before it when the line before
+// began with Fd, Fn, Fo, In, Vt or Ft and this one with another (but Fn or Fo after Ft), or with
+// the same one for Fn, Fo and Ft.
 void Start(Context& c, Mac mac) {
-    c.out.Break();
     Mac prev = c.synprev;
-    bool space = false;
-    if (prev != Mac::None) {
-        bool function = mac == Mac::Fn || mac == Mac::Fo || mac == Mac::Ft;
-        if (prev == mac)
-            space = function;
-        else
-            space = !(prev == Mac::Ft && (mac == Mac::Fn || mac == Mac::Fo));
-    }
-    if (space) c.out.Space();
     c.synprev = mac;
     c.synline = true;
+    if (prev == Mac::Nm && mac != Mac::Nm) return;
+    c.out.Break();
+    bool space = false;
+    if (prev == mac)
+        space = mac == Mac::Fn || mac == Mac::Fo || mac == Mac::Ft;
+    else if (prev == Mac::Ft)
+        space = mac != Mac::Fn && mac != Mac::Fo;
+    else
+        space = prev == Mac::Fd || prev == Mac::Fn || prev == Mac::Fo || prev == Mac::In ||
+                prev == Mac::Vt;
+    if (space) c.out.Space();
 }
 
 // The arguments of Nm, or the name of the document.
@@ -50,8 +52,14 @@ void Nameblock(Context& c) {
     c.scratch2.clear();
     Appendword(c.scratch2, Wordnext(c) ? c.Next().text : std::string_view(c.name));
     int width = c.out.Host().Width(c.scratch2);
-    c.out.Indent(c.nmindent + width + 1);
-    c.out.Tempindent(c.nmindent);
+    if (c.scratch2.empty()) { // no name yet: an empty line, and the rest a little further in
+        c.Warn("Nm without a name before the document named one");
+        c.out.Emptyline();
+        c.out.Indent(c.nmindent + 2);
+    } else {
+        c.out.Indent(c.nmindent + width + 1);
+        c.out.Tempindent(c.nmindent);
+    }
     Name(c);
     c.nmblock = true;
 }
@@ -87,8 +95,9 @@ void Functiontail(Context& c, bool synopsis) {
     if (synopsis) {
         c.out.Nospace();
         c.out.Word(";", 'R');
-        c.endbreak = true;
-        c.endindent = c.functionindent;
+        // The declaration ends here: what follows on the line begins a new one, as with mandoc.
+        c.out.Break();
+        c.out.Indent(c.functionindent);
     }
 }
 
@@ -136,7 +145,7 @@ void Functionargs(Context& c) {
 }
 
 void Include(Context& c, bool synopsis) {
-    if (!c.More()) return;
+    if (!Wordnext(c)) return;
     std::string_view file = c.args[c.pos++].text;
     if (synopsis) {
         c.out.Word("#include", 'B');
@@ -160,12 +169,6 @@ void Endfunction(Context& c) {
     if (!c.function) return;
     c.function = false;
     Functiontail(c, c.functionsyn);
-    if (c.endindent >= 0) {
-        c.out.Break();
-        c.out.Indent(c.endindent);
-    }
-    c.endbreak = false;
-    c.endindent = -1;
 }
 
 void Endnmblock(Context& c) {

@@ -95,7 +95,7 @@ void Standardname(Context& c) {
 }
 
 void Libraryname(Context& c) {
-    if (!c.More()) return;
+    if (!Wordnext(c)) return;
     std::string_view name = c.args[c.pos++].text;
     bool own = c.sect == Section::Library;
     if (own) c.out.Break();

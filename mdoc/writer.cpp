@@ -12,6 +12,9 @@ namespace {
 // the overstrikes of bold and italic: longer runs keep ordinary blanks.
 constexpr int Maxkeeprun = 40;
 
+// The tab stops set: as many as the text pass keeps.
+constexpr int Maxtabstops = 30;
+
 } // namespace
 
 void Writer::Append(std::string_view roff) {
@@ -168,7 +171,25 @@ void Writer::Adjust(bool on) {
     Request(on ? ".ad b" : ".na");
 }
 
+void Writer::Tabwidth(int columns) {
+    if (columns == tabwidth || columns <= 0) return;
+    tabwidth = columns;
+    scratch = ".ta";
+    char digits[16];
+    for (int stop = 1; stop <= Maxtabstops; ++stop) {
+        auto end = std::to_chars(digits, digits + sizeof digits, stop * columns).ptr;
+        scratch += ' ';
+        scratch.append(digits, end);
+        scratch += 'n';
+    }
+    Request(scratch);
+}
+
 void Writer::Totag() {
+    if (!Filling()) { // each line stands alone: the body begins on the next
+        Break();
+        return;
+    }
     Emitline();
     host->Totag();
 }

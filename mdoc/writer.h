@@ -30,7 +30,7 @@ class Writer {
         nospaceline = true;
     }
     // The next word follows after n blanks, on the same output line.
-    void Pad(int n) { pad = n; }
+    void Pad(int n) { pad += n; }
     // An input line ended; sentence: whether the language ends a sentence there.
     void Endinput(bool sentence);
     // Whether the line gathered belongs to input lines that have ended (nothing of the current
@@ -63,6 +63,8 @@ class Writer {
     bool Filling() const { return filling != 0; }
     void Adjust(bool on);
     bool Adjusting() const { return adjusting != 0; }
+    // Tab stops every so many columns from the indent (the package sets 5).
+    void Tabwidth(int columns);
     // After a list head: the body goes on at the indent on the same line when the head ends
     // before it.
     void Totag();
@@ -109,6 +111,7 @@ class Writer {
     int indent = -1;
     int filling = -1;
     int adjusting = -1;
+    int tabwidth = 5;
 };
 
 } // namespace norva::mdoc

@@ -54,7 +54,8 @@ TEST(Mdocargs, QuotesEscapesAndTabs) {
         {"a\tb", false, {"a", "b"}},
         {"a\tb", true, {"c:a", "<tab>", "c:b"}},
         {"Sy a \t Sy b", true, {"Sy", "a", "<tab>", "Sy", "b"}},
-        {"\"x\ty\"\tz", true, {"q:x\ty", "<tab>", "c:z"}},
+        {"\"x\ty\"\tz", false, {"q:x\ty", "z"}},
+        {"\"x\ty\"\tz", true, {"q:x", "<tab>", "q:y", "<tab>", "c:z"}},
     };
     Args args;
     for (const Case& c : cases) {

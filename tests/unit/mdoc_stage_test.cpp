@@ -49,8 +49,9 @@ std::vector<std::string> Roffof(const std::vector<std::string>& input, Recorder&
     }
     stage.End(host);
     // The reset for a next document.
-    if (!host.lines.empty() && host.lines.back() == ".ad b") host.lines.pop_back();
-    if (!host.lines.empty() && host.lines.back() == ".in 0n") host.lines.pop_back();
+    while (!host.lines.empty() && (host.lines.back() == ".ad b" || host.lines.back() == ".in 0n" ||
+                                   host.lines.back().rfind(".ta 5n ", 0) == 0))
+        host.lines.pop_back();
     std::vector<std::string> out;
     bool after = false;
     for (const std::string& line : host.lines) {
@@ -63,6 +64,17 @@ std::vector<std::string> Roffof(const std::vector<std::string>& input, Recorder&
 std::vector<std::string> Roffof(const std::vector<std::string>& input) {
     Recorder host;
     return Roffof(input, host);
+}
+
+// The request for tab stops every so many columns.
+std::string Stops(int columns) {
+    std::string request = ".ta";
+    for (int i = 1; i <= 30; ++i) {
+        request += ' ';
+        request += std::to_string(i * columns);
+        request += 'n';
+    }
+    return request;
 }
 
 struct Case {
@@ -132,7 +144,11 @@ TEST(Mdocstage, TextLines) {
         {{"a well-known -x flag, 1-2"}, {"a well-known \\-x flag, 1\\-2", ".br"}},
         {{"  indented"}, {"  indented", ".br"}},
         {{".Pp", "", "y"}, {".sp", "y", ".br"}},
-        {{".Bd -literal", "a\tb", "", ".Ed"}, {".sp", ".nf", "a\tb", "", ".fi"}},
+        // A literal display sets tab stops every 8 columns, the stops of the text after it.
+        {{".Bd -literal", "a\tb", "", ".Ed"}, {".sp", ".nf", Stops(8), "a\tb", "", ".fi"}},
+        {{".Bd -literal", ".Ed", ".Sh B", "a"},
+         {".sp", ".nf", Stops(8), ".fi", Stops(5), ".in 0n", "\\fBB", ".br", ".in 5n", "\\fRa",
+          ".br"}},
         {{".Bd -ragged -compact", "a", ".Ed"}, {".br", "a", ".br"}},
         {{"text \\\" comment", "\\\" whole comment"}, {"text", ".br"}},
     });
