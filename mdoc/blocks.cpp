@@ -16,6 +16,12 @@ Section Sectionof(std::string_view heading) {
 
 // Sh and Ss: every open block ends; the heading is written in bold at its indent.
 void Heading(Context& c, Mac mac) {
+    if (!c.More()) { // left out entirely, as with mandoc
+        std::string message(Info(mac).name);
+        message += " without a heading: it is left out";
+        c.Warn(message);
+        return;
+    }
     Endall(c, mac == Mac::Sh ? "before Sh" : "before Ss");
     if (mac == Mac::Sh) {
         c.out.Tabwidth(5);
@@ -49,29 +55,52 @@ void Heading(Context& c, Mac mac) {
     c.out.Nospaceyet();
 }
 
-// Bd -type [-offset width] [-compact]
+bool Displaytype(std::string_view arg) {
+    return arg == "-literal" || arg == "-unfilled" || arg == "-filled" || arg == "-ragged" ||
+           arg == "-centered";
+}
+
+// Bd -type [-offset width] [-compact]. As with mandoc, the options are read up to the first
+// argument that is none; without any, the display is left out and its lines are text.
 void Display(Context& c) {
     std::string_view type;
     int offset = 0;
-    bool compact = false;
-    for (; c.pos < c.end; ++c.pos) {
+    bool compact = false, any = false;
+    while (c.pos < c.end) {
         std::string_view arg = c.args[c.pos].text;
-        if (arg == "-offset" && c.pos + 1 < c.end) {
-            std::string_view width = c.args[++c.pos].text;
-            offset = width == "indent-two" ? 2 * Displayindent : Widthof(c, width);
-        } else if (arg == "-compact")
-            compact = true;
-        else if (type.empty() && (arg == "-literal" || arg == "-unfilled" || arg == "-filled" ||
-                                  arg == "-ragged" || arg == "-centered"))
-            type = arg;
-        else if (arg == "-file" && c.pos + 1 < c.end)
+        if (arg == "-offset") {
             ++c.pos;
+            std::string_view width = c.More() ? c.args[c.pos++].text : std::string_view("0n");
+            offset = width == "indent-two" ? 2 * Displayindent : Widthof(c, width);
+        } else if (arg == "-compact") {
+            ++c.pos;
+            compact = true;
+        } else if (Displaytype(arg)) {
+            ++c.pos;
+            if (type.empty()) type = arg;
+        } else if (arg == "-file") {
+            c.Warn("Bd -file is not supported: the file is left out");
+            c.pos += c.pos + 1 < c.end ? 2 : 1;
+        } else {
+            c.scratch2 = "Bd: ";
+            c.scratch2 += arg;
+            c.scratch2 += " is no option: it and the arguments after it are left out";
+            c.Warn(c.scratch2);
+            c.pos = c.end;
+            break;
+        }
+        any = true;
+    }
+    c.blocks.push_back(c.Newblock(Mac::Bd));
+    if (!any) {
+        c.Warn("Bd without arguments: the display is left out");
+        c.blocks.back().discarded = true;
+        return;
     }
     if (type.empty()) {
         c.Warn("Bd without a display type: -ragged taken");
         type = "-ragged";
     }
-    c.blocks.push_back(c.Newblock(Mac::Bd));
     c.blocks.back().centered = type == "-centered";
     if (compact)
         c.out.Break();
@@ -120,11 +149,17 @@ bool Endblock(Context& c, Mac opener, Mac closer) {
 }
 
 void Endall(Context& c, std::string_view closer) {
+    if (c.xodepth > 0) {
+        std::string message = "Xo is not closed ";
+        message += closer;
+        c.Warn(message);
+        c.xodepth = 0;
+    }
     if (c.inhead) {
         if (c.headblock >= 0) c.Closeto(std::size_t(c.headblock) + 1, closer);
         Endhead(c);
     }
-    Endfunction(c);
+    Endfunction(c, closer);
     Endreferences(c);
     Endnmblock(c);
     c.Closeto(0, closer);
@@ -172,7 +207,8 @@ void Displays(Context& c, Mac mac) {
     case Mac::Dl: Oneline(c); break;
     case Mac::Bk:
         c.blocks.push_back(c.Newblock(Mac::Bk));
-        c.pos = c.end;
+        if (c.More() && c.Next().text == "-words") ++c.pos;
+        c.Excess(mac);
         break;
     case Mac::Ek:
         c.Noarguments(mac);
@@ -180,8 +216,8 @@ void Displays(Context& c, Mac mac) {
         break;
     case Mac::Bf:
         c.blocks.push_back(c.Newblock(Mac::Bf));
-        if (c.More()) c.out.Basefont(Fontarg(c.args[c.pos].text));
-        c.pos = c.end;
+        if (c.More()) c.out.Basefont(Fontarg(c.args[c.pos++].text));
+        c.Excess(mac);
         break;
     case Mac::Ef:
         c.Noarguments(mac);
@@ -193,7 +229,7 @@ void Displays(Context& c, Mac mac) {
 
 void Closeblock(Context& c, Block& block) {
     if (block.macro == Mac::Bl && block.cell >= 0) block.cell = -1;
-    if (block.macro == Mac::Bl || block.macro == Mac::Bd) c.out.Break();
+    if ((block.macro == Mac::Bl || block.macro == Mac::Bd) && !block.discarded) c.out.Break();
     c.out.Fill(block.filling);
     c.out.Adjust(block.adjusting);
     c.out.Indent(block.indent);

@@ -125,7 +125,12 @@ bool Leadingdelimiters(Mac mac) {
     case Mac::Fn:
     case Mac::In:
     case Mac::Xr:
-    case Mac::Lk: return true;
+    case Mac::Lk:
+    case Mac::Ar:
+    case Mac::Fl:
+    case Mac::Mt:
+    case Mac::Nm:
+    case Mac::Pa: return true;
     default: return false;
     }
 }
@@ -242,6 +247,16 @@ void Context::Noarguments(Mac mac) {
     if (pos >= end) return;
     scratch2 = Info(mac).name;
     scratch2 += " takes no arguments: they are left out";
+    Warn(scratch2);
+    pos = end;
+}
+
+void Context::Excess(Mac mac) {
+    if (pos >= end) return;
+    scratch2 = Info(mac).name;
+    scratch2 += ": the arguments from ";
+    scratch2 += args[pos].text;
+    scratch2 += " on are left out";
     Warn(scratch2);
     pos = end;
 }

@@ -42,7 +42,8 @@ struct Block {
     bool adjusting = true;
     bool keeping = false;
     char font = 'R';
-    bool centered = false; // Bd -centered: each line in the middle
+    bool centered = false;  // Bd -centered: each line in the middle
+    bool discarded = false; // Bd without arguments: no display at all
     // Lists.
     Listtype type = Listtype::None;
     bool compact = false;
@@ -77,6 +78,7 @@ struct Context {
     // The prologue and the document's name.
     std::string title, section, volume, date, system, name;
     bool haveprologue = false;
+    uint8_t prologueseen = 0; // bits: Dd 1, Dt 2, Os 4, the body begun 8
     bool warnedprologue = false;
     bool inbody = false;  // a section has begun
     bool started = false; // a line other than Dd, Dt and Os has come
@@ -162,6 +164,8 @@ struct Context {
     void Warn(std::string_view message);
     // A macro that takes no arguments: they are left out, with a warning.
     void Noarguments(Mac mac);
+    // The arguments of the macro that it takes no more of: left out, with a warning.
+    void Excess(Mac mac);
     // A block of the macro that saves what it changes of the layout.
     Block Newblock(Mac mac);
     // Whether one more block may open: blocks nest at most Maxblocks deep, a bound no page
@@ -204,7 +208,7 @@ bool Endblock(Context& c, Mac opener, Mac closer);
 void Endall(Context& c, std::string_view closer);
 void Closeenclosure(Context& c, std::size_t at); // inline.cpp: writes the closing delimiter
 Mac Enclosureopener(uint8_t kind);               // inline.cpp: the macro that opens the kind
-void Endfunction(Context& c);                    // synopsis.cpp: Fo without Fc is closed
+void Endfunction(Context& c, std::string_view closer); // synopsis.cpp: Fo without Fc
 void Endreferences(Context& c);                  // refs.cpp: Rs without Re is written
 void Endhead(Context& c);                        // lists.cpp: the item head is complete
 void Implicitrow(Context& c); // lists.cpp: content of a column list before its first It is a row

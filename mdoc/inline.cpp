@@ -69,8 +69,8 @@ void Link(Context& c) {
 // An: an author, on a line of its own in the split mode.
 void Author(Context& c) {
     if (c.More() && (c.Next().text == "-split" || c.Next().text == "-nosplit")) {
-        c.ansplit = c.Next().text == "-split" ? 1 : 0;
-        c.pos = c.end;
+        c.ansplit = c.args[c.pos++].text == "-split" ? 1 : 0;
+        c.Excess(Mac::An);
         return;
     }
     bool split = c.ansplit == 1 || (c.ansplit == -1 && c.sect == Section::Authors && c.anseen);

@@ -186,7 +186,13 @@ void Row(Context& c, Block& list, int cells) {
 void Nextcell(Context& c) {
     Block* list = Currentlist(c);
     if (!list || list->type != Listtype::Column || list->cell < 0) {
+        // Left out, as with mandoc: with the rest of its line when it begins the line, else
+        // the rest is text.
         c.Warn("Ta outside a column list");
+        if (c.atstart)
+            c.pos = c.end;
+        else
+            c.literalargs = true;
         return;
     }
     int used = c.out.Measure();

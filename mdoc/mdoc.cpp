@@ -53,7 +53,7 @@ void Macroline(Context& c, Mac mac, std::string_view rest) {
     bool tabs = mac == Mac::It && list && list->type == mdoc::Listtype::Column;
     std::string_view text = mdoc::Stripcomment(rest);
     if (tabs) text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
-    if (list && (mdoc::Info(mac).flags & mdoc::Callable) && mac != Mac::Ta) mdoc::Implicitrow(c);
+    if (list && (mdoc::Info(mac).flags & mdoc::Callable)) mdoc::Implicitrow(c);
     c.args.Parse(text, tabs);
     c.first = mac;
     c.pos = 0;

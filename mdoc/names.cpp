@@ -216,9 +216,11 @@ std::string Attext(std::string_view version) {
 std::string Bxtext(std::string_view version, std::string_view variant) {
     std::string text(version);
     text += "BSD";
-    if (!variant.empty()) {
+    if (!variant.empty()) { // capitalised, as with mandoc
         text += '-';
         text += variant;
+        char& first = text[text.size() - variant.size()];
+        if (first >= 'a' && first <= 'z') first = char(first - 'a' + 'A');
     }
     return text;
 }

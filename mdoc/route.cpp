@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/report.h"
 #include "base/state.h"
 #include "mdoc/host.h"
 #include "mdoc/mdoc.h"
@@ -52,6 +53,20 @@ bool Callsdefined(Formatter& f, std::string_view line) {
     if (line.size() < 2) return false;
     const char name[3] = {line[1], line.size() > 2 && line[2] != ' ' ? line[2] : '\0', '\0'};
     return Lookmacro(f, name, 0) >= 0;
+}
+
+// A line that names neither a macro of the language, nor a macro the page or a library file
+// defined, nor a request: request names are lower case, so a name with a capital letter first
+// is none. As with mandoc, it is left out with a message.
+void Warnunknown(Formatter& f, std::string_view line) {
+    std::size_t at = line.find_first_not_of(" \t", 1);
+    if (at == std::string_view::npos || line[at] < 'A' || line[at] > 'Z') return;
+    std::size_t end = line.find_first_of(" \t", at);
+    std::string name(line.substr(at, end == std::string_view::npos ? end : end - at));
+    if (name.find('\\') != std::string::npos || Lookmacro(f, name.c_str(), 0) >= 0) return;
+    name.insert(0, " unknown macro ");
+    name += ": the line is left out";
+    Report(f, Warning, Positioned, name.c_str(), nullptr);
 }
 
 } // namespace
@@ -113,6 +128,7 @@ bool Mdocroute(Formatter& f, const char* text) {
         return true;
     }
     Current(f).Flush(host);
+    Warnunknown(f, line);
     return false;
 }
 

@@ -39,6 +39,8 @@ void Start(Context& c, Mac mac) {
 // The arguments of Nm, or the name of the document.
 void Name(Context& c) {
     bool own = Wordnext(c);
+    if (!own && (c.name.empty() || c.sect == Section::Name))
+        c.Warn("Nm without a name, before the document named one or in NAME");
     if (own && c.name.empty()) c.name = c.Next().text;
     if (!own && !c.name.empty()) c.Wordof(c.name, 'B');
     c.Words('B');
@@ -53,7 +55,6 @@ void Nameblock(Context& c) {
     Appendword(c.scratch2, Wordnext(c) ? c.Next().text : std::string_view(c.name));
     int width = c.out.Host().Width(c.scratch2);
     if (c.scratch2.empty()) { // no name yet: an empty line, and the rest a little further in
-        c.Warn("Nm without a name before the document named one");
         c.out.Emptyline();
         c.out.Indent(c.nmindent + 2);
     } else {
@@ -165,8 +166,11 @@ void Include(Context& c, bool synopsis) {
 
 } // namespace
 
-void Endfunction(Context& c) {
+void Endfunction(Context& c, std::string_view closer) {
     if (!c.function) return;
+    std::string message = "Fo is not closed ";
+    message += closer;
+    c.Warn(message);
     c.function = false;
     Functiontail(c, c.functionsyn);
 }
