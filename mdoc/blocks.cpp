@@ -159,8 +159,8 @@ void Endall(Context& c, std::string_view closer) {
         if (c.headblock >= 0) c.Closeto(std::size_t(c.headblock) + 1, closer);
         Endhead(c);
     }
-    Endfunction(c, closer);
     Endreferences(c);
+    Endfunction(c, closer);
     Endnmblock(c);
     c.Closeto(0, closer);
 }

@@ -20,11 +20,12 @@ bool Isblankline(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// Whether the arguments end in closing delimiters that hold a sentence end.
+// Whether the arguments end in closing delimiters that hold a sentence end (quoted ones do
+// not, as with mandoc).
 bool Sentenceargs(const mdoc::Args& args) {
     bool ends = false;
     for (std::size_t i = args.Size(); i-- > 0;) {
-        if (mdoc::Delimof(args[i]) != mdoc::Delim::Close) break;
+        if (args[i].quoted || mdoc::Delimof(args[i]) != mdoc::Delim::Close) break;
         if (mdoc::closesSentence(args[i])) ends = true;
     }
     return ends;

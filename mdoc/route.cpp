@@ -64,6 +64,8 @@ void Warnunknown(Formatter& f, std::string_view line) {
     std::size_t end = line.find_first_of(" \t", at);
     std::string name(line.substr(at, end == std::string_view::npos ? end : end - at));
     if (name.find('\\') != std::string::npos || Lookmacro(f, name.c_str(), 0) >= 0) return;
+    for (std::string_view table : {"TS", "TE", "T&", "EQ", "EN"}) // the preprocessors' lines
+        if (name == table) return;
     name.insert(0, " unknown macro ");
     name += ": the line is left out";
     Report(f, Warning, Positioned, name.c_str(), nullptr);

@@ -54,7 +54,7 @@ void Writer::Separate() {
 
 void Writer::Word(std::string_view roff, char wordfont) {
     Separate();
-    nospace = nospaceline = false;
+    nospace = nospaceline = continued = false;
     held = false;
     if (wordfont == 'R') wordfont = base;
     if (wordfont != font) {
@@ -69,8 +69,10 @@ void Writer::Word(std::string_view roff, char wordfont) {
 }
 
 void Writer::Text(std::string_view roff) {
-    bool join = (nospace || pad > 0 || (!spacing && !spaceonce)) && !line.empty() &&
-                roff.substr(0, 1) != " ";
+    bool join = ((nospace || pad > 0 || (!spacing && !spaceonce)) && !line.empty() &&
+                 roff.substr(0, 1) != " ") ||
+                continued;
+    continued = false;
     spaceonce = false;
     if (join) {
         Separate();
@@ -94,6 +96,15 @@ void Writer::Text(std::string_view roff) {
 
 void Writer::Endinput(bool ends) {
     if (nospaceline) nospace = nospaceline = false;
+    // \c at the end: the next input line goes on the output line, even after a blank.
+    std::size_t backslashes = 0;
+    if (line.size() >= 2 && line.back() == 'c')
+        while (backslashes + 1 < line.size() && line[line.size() - 2 - backslashes] == '\\')
+            ++backslashes;
+    if (backslashes % 2 == 1) {
+        line.resize(line.size() - 2);
+        nospace = continued = true;
+    }
     // A line that wrote nothing (El without Bl, a late Dd) leaves the sentence as it was.
     if (line.empty() || held) return;
     held = true;

@@ -96,6 +96,7 @@ class Writer {
     bool sentence = true; // the held line may end a sentence
     bool nospace = false;
     bool nospaceline = false; // nospace ends with the input line
+    bool continued = false;   // the last input line ended in \c
     int pad = 0;
     bool spacing = true;
     bool spaceonce = false;
