@@ -18,6 +18,7 @@
 
 #include "base/command.h"
 #include "base/key.h"
+#include "base/language.h"
 #include "regex/regex.h"
 
 namespace norva {
@@ -83,7 +84,8 @@ constexpr int Maxnextfiles = 1000;           // files that .nx goes on to in a r
 // The language: the specified one, or the extended one that lib/common switches on with ^l.
 
 struct Language {
-    bool Extended = false;
+    // Chosen by chooseLanguage (base/language.h) when lib/common switches the language on.
+    LanguageRules rules;
     // The reader's locale names UTF-8 (LC_ALL, else LC_CTYPE, else LANG). The extended language
     // then reads its input and writes its output in UTF-8; otherwise output is ASCII.
     bool Utf8locale = false;

@@ -24,7 +24,7 @@ constexpr std::size_t Maxquoted = 256;
 // UTF-8 character.
 int Quotedlength(Formatter& f, const char* s) {
     std::size_t n = std::strlen(s);
-    if (n <= Maxquoted || !f.language.Extended) return static_cast<int>(n);
+    if (n <= Maxquoted || !f.language.rules.runaway_guards) return static_cast<int>(n);
     n = Maxquoted;
     while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
     return static_cast<int>(n);

@@ -209,7 +209,7 @@ void Maketables(Formatter& f) {
 // line arrives in parts. A line of exactly 255 characters arrives whole, not followed by an
 // empty part. The extended language reads lines of any length.
 bool Readline(Formatter& f, std::FILE* stream) {
-    if (f.language.Extended) {
+    if (!f.language.rules.fixed_capacities) {
         const std::string* line = Readlongline(f, stream);
         if (line == nullptr) return false;
         f.input.Inbuf.Reserve(line->size());

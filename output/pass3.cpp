@@ -73,7 +73,7 @@ const char* commandWord(Command command) {
 
 // Bytes of Outbuf that may be used: 511, or as far as the extended language's guard.
 int Maxline(const Formatter& f) {
-    return (f.language.Extended ? Extoutbufsize : Outbufsize) - 1;
+    return Guard(f, Outbufsize, Extoutbufsize) - 1;
 }
 
 // Grows Outbuf and Gaps to hold need bytes (kept apart from Reserve, which then inlines).
@@ -236,9 +236,9 @@ void Writeline(Formatter& f, const Call& c) {
     // the right margin (ad r: 5).
     const bool right = breaksWith(c, Command::right);
     if (breaksWith(c, Command::center) || (!right && f.env.Adjust == 3 && f.env.Fill != 0)) {
-        int n =
-            (f.env.Linelen - (f.language.Extended ? Effindent(f) : f.page.Pageoff) - f.env.Outwid) /
-            2;
+        int n = (f.env.Linelen - (f.language.rules.peer_layout ? Effindent(f) : f.page.Pageoff) -
+                 f.env.Outwid) /
+                2;
         Putblanks(f, Effindent(f) + (n > 0 ? n : 0));
     } else if (right || (f.env.Adjust == 5 && f.env.Fill != 0)) {
         int n = f.env.Linelen - Effindent(f) - f.env.Outwid;
@@ -294,7 +294,7 @@ bool Spacingpass(Formatter& f, const Call& c, bool first) {
     Unopen(f);
     // In the extended language a tag that wraps before its trap (tP) is carried out keeps its
     // indent on every line, as the peers set a long tag.
-    if (!(f.language.Extended && !isCommand(c, Command::toindent) && Tagpending(f)))
+    if (!(f.language.rules.peer_layout && !isCommand(c, Command::toindent) && Tagpending(f)))
         f.env.Tempind = 0;
     f.page.Nospace = 0;
     if (Diverting(f)) return true;
@@ -327,7 +327,7 @@ enum class Next { Command, Done };
 Next Breakstep(Formatter& f, const Call& c) {
     if (breaksWith(c, Command::need) && Needfits(f, c.narg)) return Next::Command;
     // The blanks after a tag (a sentence's end) take no room before the indent.
-    if (isCommand(c, Command::toindent) && f.language.Extended) Stripblanks(f);
+    if (isCommand(c, Command::toindent) && f.language.rules.peer_layout) Stripblanks(f);
     if (breaksWith(c, Command::toindent) && f.env.Tempind + f.env.Outwid < 0) {
         int n = -(f.env.Tempind + f.env.Outwid);
         if (f.env.Outlen + n > Maxline(f)) {
@@ -359,7 +359,7 @@ void Placeword(Formatter& f, const Call& c) {
     // A line of no-fill text in the extended language runs past the line length, unbroken (a
     // blank line waiting to be written holds no bytes, and still breaks; centred lines break).
     const bool unbroken =
-        f.language.Extended && f.env.Fill == 0 && f.env.Outlen > 0 && f.env.Cecount == 0;
+        f.language.rules.peer_layout && f.env.Fill == 0 && f.env.Outlen > 0 && f.env.Cecount == 0;
     if (!unbroken && f.env.Outwid + f.env.Seplen + c.len + c.narg > f.env.Linelen - Effindent(f)) {
         if (Breakstep(f, c) == Next::Done) return;
         if (Openline(f, c)) Wordtail(f);
@@ -375,7 +375,7 @@ void Placeword(Formatter& f, const Call& c) {
             return;
         }
         if (plain) {
-            if (!(f.language.Extended && f.output.blanks_only))
+            if (!(f.language.rules.peer_layout && f.output.blanks_only))
                 f.env.Gaps[f.env.Ngaps++] = f.env.Outlen;
             Appendblanks(f, 1);
         } else if (f.env.Seplen > 0 && f.env.Sepstr) {

@@ -8,6 +8,7 @@ namespace norva {
 struct Formatter;
 
 void Doinitb(Formatter& f, const char* line, Break brk);
+void Doinitbext(Formatter& f, const char* line, Break brk);
 void Doinitc(Formatter& f, const char* line, Break brk);
 void Doinitf(Formatter& f, const char* line, Break brk);
 void Doinitr(Formatter& f, const char* line, Break brk);

@@ -128,7 +128,7 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
 }
 
 bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
-    if (f.language.Extended && Builtinregister(f, name, value)) return true;
+    if (f.language.rules.builtin_registers && Builtinregister(f, name, value)) return true;
     const int row = Findnum(f, name);
     if (row < 0) return false;
     Regrow& reg = f.stores.Regtab[row];

@@ -1,5 +1,6 @@
 // The escape sequences of text lines.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +71,7 @@ void Hyphenpoint(Formatter& f) {
 // The name after the escape letter at e and where the scan goes on: the two-character forms,
 // and in the extended language [name] too.
 const char* Escname(Formatter& f, const char* e, std::string& name) {
-    if (f.language.Extended) return Readname(f, e, name);
+    if (f.language.rules.long_names) return Readname(f, e, name);
     Name two;
     const char* rest = After(Getescname(e, two));
     name = two.data();
@@ -157,8 +158,8 @@ Step Extendednumber(Formatter& f, Scan& s, const char* e) {
     return Rescan(f, s, text.data(), text.size(), rest);
 }
 
+// \n in the specified language: \nx and \n(xy; a register that does not exist is warned about.
 Step Numberescape(Formatter& f, Scan& s, const char* e) {
-    if (f.language.Extended) return Extendednumber(f, s, e);
     Name name;
     const char* rest = After(Getescname(e, name));
     s.p = rest;
@@ -298,7 +299,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
         return *e == '\0' ? Step::Go : Extendedescape(f, s);
     case 'f': return Fontext(f, s, e);
     case 'k': Markescape(f, s, e); return Step::Go;
-    case 'n': return Numberescape(f, s, e);
+    case 'n': return Extendednumber(f, s, e);
     case 's': s.p = Skipescape(e - 1); return Step::Go;
     case 'h': return Horizontal(f, s, e);
     case 'l': return Rule(f, s, e);
@@ -372,8 +373,9 @@ Step Extendedescape(Formatter& f, Scan& s) {
     return Appendchar(f, s, *e);
 }
 
-Step Escape(Formatter& f, Scan& s) {
-    if (f.language.Extended) return Extendedescape(f, s);
+namespace {
+
+Step Specifiedescape(Formatter& f, Scan& s) {
     const char* e = s.p;
     switch (*e) {
     case '"': s.p = e + std::strlen(e); return Step::Go;
@@ -390,6 +392,14 @@ Step Escape(Formatter& f, Scan& s) {
     case 's': Sizeescape(s, e); return Step::Go;
     default: return Namedchar(f, s, e);
     }
+}
+
+} // namespace
+
+// The escape switch of each language.
+Step Escape(Formatter& f, Scan& s) {
+    constexpr std::array<Step (*)(Formatter&, Scan&), 2> escapes{Specifiedescape, Extendedescape};
+    return escapes[dialectIndex(f.language.rules.dialect)](f, s);
 }
 
 } // namespace norva

@@ -22,7 +22,7 @@ int16_t Toolong(Formatter& f) {
 bool Room(Formatter& f, int n) {
     const int used = f.env.Wlen + n;
     if (used <= Wbufsize - 1) return true;
-    if (!f.language.Extended || used > Extwbufsize - 1) return false;
+    if (used > Guard(f, Wbufsize, Extwbufsize) - 1) return false;
     if (static_cast<std::size_t>(used) >= f.env.Wbuf.size())
         f.env.Wbuf.resize(
             std::max<std::size_t>(f.env.Wbuf.size() * 2, static_cast<std::size_t>(used) + 1));
@@ -47,7 +47,7 @@ bool Letterordigit(unsigned char b) {
 // device in the extended language, where every printable character is underlined, so that a
 // word such as bind_address or x.y is underlined without a gap.
 bool underlined(const Formatter& f, unsigned char b, char t) {
-    if (!f.language.Extended || f.device.Devtype != 0) return Letterordigit(b);
+    if (!f.language.rules.peer_layout || f.device.Devtype != 0) return Letterordigit(b);
     const auto u = static_cast<unsigned char>(t);
     return u > ' ' && u < 0x7f;
 }
@@ -194,7 +194,7 @@ void Endword(Formatter& f) {
 }
 
 const char* italicHyphen(const Formatter& f, const char* hyphen, HyphenForm& form) {
-    if (!f.language.Extended || f.env.Font != 'I' || f.device.Devtype != 0 || hyphen == nullptr)
+    if (!f.language.rules.peer_layout || f.env.Font != 'I' || f.device.Devtype != 0 || hyphen == nullptr)
         return hyphen;
     std::size_t n = 0;
     for (const char* p = hyphen; *p != '\0'; ++p) {
