@@ -23,6 +23,7 @@ void Heading(Context& c, Mac mac) {
         return;
     }
     Endall(c, mac == Mac::Sh ? "before Sh" : "before Ss");
+    c.unfilledleak = false;
     if (mac == Mac::Sh) {
         c.out.Tabwidth(5);
         c.inbody = true;
@@ -102,6 +103,7 @@ void Display(Context& c) {
         type = "-ragged";
     }
     c.blocks.back().centered = type == "-centered";
+    c.blocks.back().literal = type == "-literal" || type == "-unfilled";
     if (compact)
         c.out.Break();
     else
@@ -129,6 +131,8 @@ bool Endblock(Context& c, Mac opener, Mac closer) {
         block->pending = true;
         Mac child = Mac::None;
         if (c.blocks.size() > index + 1) child = c.blocks[index + 1].macro;
+        // The text after the end of a display begins a new line, as with mandoc.
+        if (child != Mac::None && opener == Mac::Bd) c.out.Break();
         for (const Openenclosure& open : c.enclosures)
             if (child == Mac::None && open.depth > index) child = Enclosureopener(open.kind);
         std::string message(Info(closer).name);
@@ -149,12 +153,6 @@ bool Endblock(Context& c, Mac opener, Mac closer) {
 }
 
 void Endall(Context& c, std::string_view closer) {
-    if (c.xodepth > 0) {
-        std::string message = "Xo is not closed ";
-        message += closer;
-        c.Warn(message);
-        c.xodepth = 0;
-    }
     if (c.inhead) {
         if (c.headblock >= 0) c.Closeto(std::size_t(c.headblock) + 1, closer);
         Endhead(c);
@@ -191,6 +189,7 @@ void Sections(Context& c, Mac mac) {
         c.Noarguments(mac);
         if (c.inhead) Endhead(c);
         c.out.Space();
+        c.functionargs = 0; // an argument after it takes no comma, as with mandoc
         break;
     }
 }
@@ -228,9 +227,12 @@ void Displays(Context& c, Mac mac) {
 }
 
 void Closeblock(Context& c, Block& block) {
-    if (block.macro == Mac::Bl && block.cell >= 0) block.cell = -1;
+    if (block.macro == Mac::Bl && block.cell >= 0) {
+        block.cell = -1;
+        c.out.Clearpad();
+    }
     if ((block.macro == Mac::Bl || block.macro == Mac::Bd) && !block.discarded) c.out.Break();
-    c.out.Fill(block.filling);
+    c.out.Fill(block.filling && !c.unfilledleak);
     c.out.Adjust(block.adjusting);
     c.out.Indent(block.indent);
     c.out.Keep(block.keeping);

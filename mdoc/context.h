@@ -44,6 +44,7 @@ struct Block {
     char font = 'R';
     bool centered = false;  // Bd -centered: each line in the middle
     bool discarded = false; // Bd without arguments: no display at all
+    bool literal = false;   // Bd -literal or -unfilled
     // Lists.
     Listtype type = Listtype::None;
     bool compact = false;
@@ -82,6 +83,9 @@ struct Context {
     bool warnedprologue = false;
     bool inbody = false;  // a section has begun
     bool started = false; // a line other than Dd, Dt and Os has come
+    // An item ended a literal display: as with mandoc, the lines stay unfilled up to the next
+    // section heading.
+    bool unfilledleak = false;
 
     Section sect = Section::Other;
     std::vector<Block> blocks;
@@ -102,7 +106,6 @@ struct Context {
 
     // A list item head that is still being written (it ends with its line, or with Xc).
     bool inhead = false;
-    int xodepth = 0;
     int headopen = 0;   // enclosures (Oo ...) opened in the head and not yet closed
     int headblock = -1; // index of the list the head belongs to
 
@@ -206,11 +209,11 @@ void Closeblock(Context& c, Block& block); // lists.cpp and blocks.cpp
 bool Endblock(Context& c, Mac opener, Mac closer);
 // blocks.cpp: everything open ends (Sh, Ss and the end of the document).
 void Endall(Context& c, std::string_view closer);
-void Closeenclosure(Context& c, std::size_t at); // inline.cpp: writes the closing delimiter
-Mac Enclosureopener(uint8_t kind);               // inline.cpp: the macro that opens the kind
+void Closeenclosure(Context& c, std::size_t at);       // inline.cpp: writes the closing delimiter
+Mac Enclosureopener(uint8_t kind);                     // inline.cpp: the macro that opens the kind
 void Endfunction(Context& c, std::string_view closer); // synopsis.cpp: Fo without Fc
-void Endreferences(Context& c);                  // refs.cpp: Rs without Re is written
-void Endhead(Context& c);                        // lists.cpp: the item head is complete
+void Endreferences(Context& c);                        // refs.cpp: Rs without Re is written
+void Endhead(Context& c);                              // lists.cpp: the item head is complete
 void Implicitrow(Context& c); // lists.cpp: content of a column list before its first It is a row
 void Endnmblock(Context& c);  // synopsis.cpp
 bool Synopsisline(Context& c, Mac mac);         // synopsis.cpp: a macro with a line of its own

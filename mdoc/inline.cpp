@@ -113,6 +113,7 @@ constexpr Enclosure Enclosuretable[] = {
     {Mac::Qq, Mac::Qo, Mac::Qc, "\"", "\""},
     {Mac::Sq, Mac::So, Mac::Sc, "\\(oq", "\\(cq"},
     {Mac::Ql, Mac::None, Mac::None, "\\(oq", "\\(cq"},
+    {Mac::None, Mac::Xo, Mac::Xc, "", ""}, // a list head over several lines
     {Mac::None, Mac::Eo, Mac::Ec, "", ""}, // the delimiters are arguments
 };
 constexpr uint8_t Eorow = std::size(Enclosuretable) - 1;
@@ -142,8 +143,10 @@ bool Enclosuremacro(Context& c, Mac mac) {
         if (mac == e.line) {
             Enclose(c, e.left, e.right);
         } else if (mac == e.open) {
-            c.out.Word(e.left, 'R');
-            c.out.Nospace();
+            if (!e.left.empty()) {
+                c.out.Word(e.left, 'R');
+                c.out.Nospace();
+            }
             Openscope(c, i);
         } else if (mac == e.close) {
             std::size_t at = Openone(c, i);
@@ -249,24 +252,17 @@ void Enclosures(Context& c, Mac mac) {
             break;
         }
         Closeenclosure(c, at - 1);
+        c.Closepending(); // a block that waited for it ends before its delimiter, as with mandoc
         std::string_view close = Ownarg(c);
         if (!close.empty()) {
             c.out.Nospace();
             c.Wordof(close, 'R');
         }
-        c.Closepending();
         break;
     }
     case Mac::Es:
         c.esopen = Ownarg(c);
         c.esclose = Ownarg(c);
-        break;
-    case Mac::Xo: ++c.xodepth; break;
-    case Mac::Xc:
-        if (c.xodepth == 0)
-            c.Warn("Xc without Xo");
-        else
-            --c.xodepth;
         break;
     default: break;
     }

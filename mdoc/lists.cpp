@@ -155,6 +155,7 @@ void Begin(Context& c) {
 
 void Endrow(Context& c, Block& list) {
     if (list.cell < 0) return;
+    c.out.Clearpad(); // empty cells at the end of a row take no room
     c.out.Break();
     list.cell = -1;
 }
@@ -241,12 +242,13 @@ void Item(Context& c) {
         return;
     }
     std::size_t index = std::size_t(list - c.blocks.data());
+    for (std::size_t i = index + 1; i < c.blocks.size(); ++i)
+        if (c.blocks[i].macro == Mac::Bd && c.blocks[i].literal) c.unfilledleak = true;
     c.Closeto(index + 1, "before It");
     if (c.inhead) Endhead(c);
     list = &c.blocks[index];
     Endrow(c, *list);
     ++list->items;
-    c.xodepth = 0;
     c.headopen = 0;
     if (Headless(list->type) && c.More()) {
         c.Warn("It in a list without item heads: its arguments are left out");

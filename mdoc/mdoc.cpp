@@ -32,7 +32,7 @@ bool Sentenceargs(const mdoc::Args& args) {
 }
 
 void Endline(Context& c) {
-    if (c.inhead && c.xodepth == 0 && c.headopen == 0) mdoc::Endhead(c);
+    if (c.inhead && c.headopen == 0) mdoc::Endhead(c);
     if (!c.synline) c.synprev = Mac::None;
     c.synline = false;
     if (c.endbreak) {

@@ -31,6 +31,7 @@ class Writer {
     }
     // The next word follows after n blanks, on the same output line.
     void Pad(int n) { pad += n; }
+    void Clearpad() { pad = 0; }
     // An input line ended; sentence: whether the language ends a sentence there.
     void Endinput(bool sentence);
     // Whether the line gathered belongs to input lines that have ended (nothing of the current
