@@ -135,6 +135,24 @@ bool Leadingdelimiters(Mac mac) {
     }
 }
 
+// The macros with a layout of their own in SYNOPSIS, and the arguments of Fo.
+bool Synopsismacro(Mac mac) {
+    switch (mac) {
+    case Mac::Cd:
+    case Mac::Fd:
+    case Mac::Fn:
+    case Mac::Fo:
+    case Mac::Fa:
+    case Mac::Fc:
+    case Mac::Ft:
+    case Mac::Ot:
+    case Mac::In:
+    case Mac::Vt:
+    case Mac::Nm: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 bool Context::Parsedline() const {
@@ -155,6 +173,7 @@ void Context::Call(Mac mac) {
         return;
     }
     ++depth;
+    if (sect == Section::Synopsis && !Synopsismacro(mac)) synprev = Mac::None;
     if (Leadingdelimiters(mac))
         while (pos < end && Delimof(args[pos]) == Delim::Open) Delimiter(args[pos++]);
     Groupof(mac)(*this, mac);
@@ -169,10 +188,12 @@ void Context::Rest() {
             continue;
         }
         Mac mac = Calls(arg);
-        if (mac != Mac::None)
+        if (mac != Mac::None) {
             Call(mac);
-        else
+        } else {
             Plain(arg, 'R');
+            synprev = Mac::None;
+        }
     }
 }
 

@@ -110,10 +110,11 @@ struct Context {
     int headblock = -1; // index of the list the head belongs to
 
     // SYNOPSIS.
-    Mac synprev = Mac::None; // the macro that began the previous line, when one of its own
-    bool synline = false;    // this line began with one of them
-    bool nmblock = false;    // a hanging Nm block is open
-    int nmindent = 0;        // the indent before it
+    // The macro of SYNOPSIS's own layout called last, while nothing else came after it.
+    Mac synprev = Mac::None;
+    bool synjoined = false; // the macro goes on on the line of the Nm before it
+    bool nmblock = false;   // a hanging Nm block is open
+    int nmindent = 0;       // the indent before it
     // Fo ... Fc.
     bool function = false;
     bool functionsyn = false; // laid out as in SYNOPSIS

@@ -33,8 +33,6 @@ bool Sentenceargs(const mdoc::Args& args) {
 
 void Endline(Context& c) {
     if (c.inhead && c.headopen == 0) mdoc::Endhead(c);
-    if (!c.synline) c.synprev = Mac::None;
-    c.synline = false;
     if (c.endbreak) {
         c.out.Break();
         c.endbreak = false;
@@ -91,6 +89,7 @@ int Tabbedwidth(Context& c, std::string_view line, bool build) {
 
 void Textline(Context& c, std::string_view line) {
     mdoc::Checkprologue(c);
+    c.synprev = Mac::None;
     c.started = true;
     mdoc::Implicitrow(c);
     c.first = Mac::None;

@@ -15,15 +15,15 @@ bool Wordnext(const Context& c) {
            Delimof(c.Next()) == Delim::None;
 }
 
-// A macro that begins a line of SYNOPSIS gets a line of its own (but directly after an Nm line
-// it goes on on that line, as with mandoc), and a blank line before it when the line before
-// began with Fd, Fn, Fo, In, Vt or Ft and this one with another (but Fn or Fo after Ft), or with
-// the same one for Fn, Fo and Ft.
+// A macro of SYNOPSIS's own layout, wherever it is called, begins a line of its own (but
+// directly after an Nm line it goes on on that line, as with mandoc), with a blank line before
+// it when the macro before it was Fd, Fn, Fo, In, Vt or Ft and this one another (but Fn or Fo
+// after Ft), or the same one for Fn, Fo and Ft.
 void Start(Context& c, Mac mac) {
     Mac prev = c.synprev;
     c.synprev = mac;
-    c.synline = true;
-    if (prev == Mac::Nm && mac != Mac::Nm) return;
+    c.synjoined = prev == Mac::Nm && mac != Mac::Nm;
+    if (c.synjoined) return;
     c.out.Break();
     bool space = false;
     if (prev == mac)
@@ -77,7 +77,7 @@ void Argument(Context& c, std::string_view text, bool whole) {
 // The name and the opening parenthesis of a function; in SYNOPSIS the declaration hangs.
 void Functionhead(Context& c, bool synopsis) {
     c.out.Keep(false);
-    if (synopsis) {
+    if (synopsis && !c.synjoined) {
         c.functionindent = c.out.Indent();
         c.out.Indent(c.functionindent + Functionindent);
         c.out.Tempindent(c.functionindent);
@@ -96,9 +96,11 @@ void Functiontail(Context& c, bool synopsis) {
     if (synopsis) {
         c.out.Nospace();
         c.out.Word(";", 'R');
-        // The declaration ends here: what follows on the line begins a new one, as with mandoc.
+        // The declaration ends here: what follows on the line begins a new one, as with mandoc
+        // (after a blank there, as mandoc writes it).
         c.out.Break();
         c.out.Indent(c.functionindent);
+        c.out.Softpad();
     }
 }
 
@@ -154,7 +156,6 @@ void Include(Context& c, bool synopsis) {
         Appendword(c.scratch2, file);
         c.scratch2 += '>';
         c.out.Word(c.scratch2, 'B');
-        c.endbreak = true;
         return;
     }
     c.out.Word("<", 'R');
@@ -183,14 +184,18 @@ void Endnmblock(Context& c) {
 }
 
 void Synopsis(Context& c, Mac mac) {
-    bool synopsis = c.atstart && c.sect == Section::Synopsis;
-    if (synopsis && (mac == Mac::Fa || mac == Mac::Fc)) c.synline = c.function; // inside Fo
-    if (synopsis && mac != Mac::Fa && mac != Mac::Fc) {
+    bool synopsis = c.sect == Section::Synopsis && mac != Mac::Fa && mac != Mac::Fc;
+    if (synopsis) {
         if (mac == Mac::Nm) {
-            Nameblock(c);
-            return;
+            if (c.atstart) {
+                Nameblock(c);
+                return;
+            }
+            synopsis = false;
+            c.synprev = Mac::None;
+        } else {
+            Start(c, mac == Mac::Ot ? Mac::Ft : mac);
         }
-        Start(c, mac == Mac::Ot ? Mac::Ft : mac);
     }
     switch (mac) {
     case Mac::Nm: Name(c); break;
@@ -205,21 +210,15 @@ void Synopsis(Context& c, Mac mac) {
         c.function = false;
         Functiontail(c, c.functionsyn);
         break;
-    case Mac::Ft:
-    case Mac::Ot:
-        c.Words('I');
-        if (synopsis) c.endbreak = true;
-        break;
-    case Mac::In: Include(c, synopsis); break;
+    case Mac::In: Include(c, synopsis && c.atstart); break;
     case Mac::Fd:
         c.Words('B');
         c.endbreak = true;
         break;
+    case Mac::Ft:
+    case Mac::Ot:
     case Mac::Vt: c.Words('I'); break;
-    default: // Cd
-        c.Words('B');
-        if (synopsis) c.endbreak = true;
-        break;
+    default: c.Words('B'); break; // Cd
     }
 }
 

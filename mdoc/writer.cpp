@@ -30,6 +30,10 @@ void Writer::Appendseparator(std::string_view roff) {
 
 // The separator before a word written on the line being gathered.
 void Writer::Separate() {
+    if (softpad) {
+        softpad = false;
+        if (!nospace && line.empty() && pad == 0) pad = 1;
+    }
     if (pad > 0) {
         if (line.empty()) Appendseparator("\\&");
         for (int i = 0; i < pad; ++i) Appendseparator(" ");
@@ -79,6 +83,8 @@ void Writer::Text(std::string_view roff) {
     } else {
         if (!line.empty()) Emitline();
         pad = 0;
+        if (softpad) Appendseparator("\\& ");
+        softpad = false;
     }
     nospace = nospaceline = false;
     held = false;
@@ -133,12 +139,16 @@ void Writer::Flush() {
 }
 
 void Writer::Break() {
+    pad = 0;
+    softpad = false;
     Emitline();
     if (dirty) host->Roff(".br");
     dirty = false;
 }
 
 void Writer::Space() {
+    pad = 0;
+    softpad = false;
     if (spaced) return;
     Emitline();
     host->Roff(".sp");

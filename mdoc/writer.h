@@ -31,6 +31,8 @@ class Writer {
     }
     // The next word follows after n blanks, on the same output line.
     void Pad(int n) { pad += n; }
+    // A blank before the next word at the start of the next output line, unless it joins.
+    void Softpad() { softpad = true; }
     void Clearpad() { pad = 0; }
     // An input line ended; sentence: whether the language ends a sentence there.
     void Endinput(bool sentence);
@@ -99,6 +101,7 @@ class Writer {
     bool nospaceline = false; // nospace ends with the input line
     bool continued = false;   // the last input line ended in \c
     int pad = 0;
+    bool softpad = false;
     bool spacing = true;
     bool spaceonce = false;
     bool keep = false;
