@@ -135,6 +135,22 @@ bool Leadingdelimiters(Mac mac) {
     }
 }
 
+// The macros that write middle delimiters before their own text (the others after it).
+bool Middlefirst(Mac mac) {
+    switch (mac) {
+    case Mac::Fl:
+    case Mac::At:
+    case Mac::Bsx:
+    case Mac::Bx:
+    case Mac::Dx:
+    case Mac::Fx:
+    case Mac::Nx:
+    case Mac::Ox:
+    case Mac::Ux: return false;
+    default: return true;
+    }
+}
+
 // The macros with a layout of their own in SYNOPSIS, and the arguments of Fo.
 bool Synopsismacro(Mac mac) {
     switch (mac) {
@@ -174,8 +190,11 @@ void Context::Call(Mac mac) {
     }
     ++depth;
     if (sect == Section::Synopsis && !Synopsismacro(mac)) synprev = Mac::None;
+    // Opening delimiters, and middle ones but before Fl, stand before the macro's own text.
     if (Leadingdelimiters(mac))
-        while (pos < end && Delimof(args[pos]) == Delim::Open) Delimiter(args[pos++]);
+        while (pos < end && (Delimof(args[pos]) == Delim::Open ||
+                             (Delimof(args[pos]) == Delim::Middle && Middlefirst(mac))))
+            Delimiter(args[pos++]);
     Groupof(mac)(*this, mac);
     --depth;
 }
@@ -205,16 +224,19 @@ bool Context::Delimiter(const Arg& arg) {
         out.Nospaceline();
         return true;
     case Delim::Close:
-        if (!keepblank) out.Nospace();
+        // The blank after a middle delimiter stays, as with mandoc: "( | )" is "(| )".
+        if (!keepblank && !out.Aftermiddle()) out.Nospace();
         break;
     case Delim::Middle: break;
     }
+    bool middle = Delimof(arg) == Delim::Middle;
     if (arg.text.size() == 1)
         out.Word(arg.text, 'R');
     else if (arg.text == "\\.")
         out.Word(".", 'R');
     else
         out.Word("|", 'R');
+    if (middle && inwords && !inflag) out.Markmiddle();
     return true;
 }
 
@@ -241,8 +263,9 @@ bool Context::Words(char font, std::string_view prefix) {
         // A closing delimiter that is the first argument of a macro line keeps its blank.
         keepblank = pos == 0 && out.Held();
         ++pos;
+        inwords = true;
         bool delimiter = Delimiter(arg);
-        keepblank = false;
+        inwords = keepblank = false;
         if (delimiter) continue;
         Wordof(arg.text, font, prefix);
         any = true;

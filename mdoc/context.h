@@ -100,6 +100,8 @@ struct Context {
     bool literalargs = false;  // the arguments call no macros (Bl -diag heads)
     bool hyphenbreaks = false; // words may break after a hyphen between letters (Sh, Sx ...)
     bool keepblank = false;    // a closing delimiter does not join the word before it
+    bool inflag = false;       // the words of Fl are being written
+    bool inwords = false;      // a delimiter among the words of an in-line macro
     bool endbreak = false;     // break when the line ends (D1, Dl, Ft in SYNOPSIS ...)
     bool forceeos = false;     // the line ends a sentence whatever its last argument (Re, Rv ...)
     int endindent = -1;        // the indent to return to when the line ends, or -1

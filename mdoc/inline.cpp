@@ -34,7 +34,9 @@ void Flag(Context& c) {
         c.out.Word("\\-", 'B');
         if (c.More() && c.Calls(c.Next()) != Mac::None) c.out.Nospace();
     }
+    c.inflag = true; // a closing delimiter joins a middle one, as with mandoc
     c.Words('B', "-");
+    c.inflag = false;
 }
 
 // Xr name section: "name(section)".
@@ -76,6 +78,8 @@ void Author(Context& c) {
     bool split = c.ansplit == 1 || (c.ansplit == -1 && c.sect == Section::Authors && c.anseen);
     if (c.sect == Section::Authors) c.anseen = true;
     if (split) c.out.Break();
+    // Closing delimiters first join the word before, as with mandoc.
+    while (c.More() && Delimof(c.Next()) == Delim::Close) c.Delimiter(c.args[c.pos++]);
     c.Words('R');
 }
 

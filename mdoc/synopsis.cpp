@@ -82,7 +82,7 @@ void Functionhead(Context& c, bool synopsis) {
         c.out.Indent(c.functionindent + Functionindent);
         c.out.Tempindent(c.functionindent);
     }
-    if (Wordnext(c)) {
+    if (c.More() && !c.Next().tab && Delimof(c.Next()) == Delim::None) {
         c.Wordof(c.args[c.pos++].text, 'B');
         c.out.Nospace();
     }
@@ -106,7 +106,14 @@ void Functiontail(Context& c, bool synopsis) {
 
 // Fn name [argument ...]
 void Function(Context& c, bool synopsis) {
-    if (!Wordnext(c)) return;
+    // Closing delimiters before the name stand alone; the name is taken as written, even when
+    // it names a macro, as with mandoc.
+    while (c.More() && Delimof(c.Next()) == Delim::Close) {
+        c.keepblank = true;
+        c.Delimiter(c.args[c.pos++]);
+        c.keepblank = false;
+    }
+    if (!c.More() || c.Next().tab || Delimof(c.Next()) != Delim::None) return;
     Functionhead(c, synopsis);
     int n = 0;
     while (Wordnext(c)) {
@@ -148,6 +155,8 @@ void Functionargs(Context& c) {
 }
 
 void Include(Context& c, bool synopsis) {
+    // Closing delimiters first join the word before, as with mandoc.
+    while (c.More() && Delimof(c.Next()) == Delim::Close) c.Delimiter(c.args[c.pos++]);
     if (!Wordnext(c)) return;
     std::string_view file = c.args[c.pos++].text;
     if (synopsis) {

@@ -83,8 +83,11 @@ void Exitstatus(Context& c) {
     c.forceeos = true;
 }
 
+// St [closing delimiters] name: as with mandoc, the argument after the delimiters is the name,
+// whatever it is but a macro.
 void Standardname(Context& c) {
-    if (!Wordnext(c)) return;
+    while (c.More() && Delimof(c.Next()) == Delim::Close) c.Delimiter(c.args[c.pos++]);
+    if (!c.More() || c.Next().tab || c.Calls(c.Next()) != Mac::None) return;
     std::string_view name = c.args[c.pos++].text;
     std::string_view title = Standard(name);
     if (title.empty()) { // left out, as with mandoc

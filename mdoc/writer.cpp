@@ -57,6 +57,7 @@ void Writer::Separate() {
 }
 
 void Writer::Word(std::string_view roff, char wordfont) {
+    middle = false;
     Separate();
     nospace = nospaceline = continued = false;
     held = false;
@@ -73,6 +74,7 @@ void Writer::Word(std::string_view roff, char wordfont) {
 }
 
 void Writer::Text(std::string_view roff) {
+    middle = false;
     bool join = ((nospace || pad > 0 || (!spacing && !spaceonce)) && !line.empty() &&
                  roff.substr(0, 1) != " ") ||
                 continued;

@@ -23,6 +23,9 @@ class Writer {
     void Text(std::string_view roff);
     // The next word follows without a blank.
     void Nospace() { nospace = true; }
+    // The word just written was a middle delimiter.
+    void Markmiddle() { middle = true; }
+    bool Aftermiddle() const { return middle; }
     // The same, but only when it comes from the same input line (after an opening delimiter
     // or Pf, a word on the next line keeps its blank).
     void Nospaceline() {
@@ -98,6 +101,7 @@ class Writer {
     bool held = false;    // the line belongs to an input line that has ended
     bool sentence = true; // the held line may end a sentence
     bool nospace = false;
+    bool middle = false;      // the last word was a middle delimiter
     bool nospaceline = false; // nospace ends with the input line
     bool continued = false;   // the last input line ended in \c
     int pad = 0;
