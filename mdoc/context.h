@@ -104,6 +104,7 @@ struct Context {
     bool inwords = false;      // a delimiter among the words of an in-line macro
     bool endbreak = false;     // break when the line ends (D1, Dl, Ft in SYNOPSIS ...)
     bool forceeos = false;     // the line ends a sentence whatever its last argument (Re, Rv ...)
+    bool noeos = false;        // the line ends no sentence whatever its last argument (Lk)
     int endindent = -1;        // the indent to return to when the line ends, or -1
 
     // A list item head that is still being written (it ends with its line, or with Xc).
@@ -133,9 +134,6 @@ struct Context {
 
     // Ao, Bo ... opened and not yet closed, the innermost last; at most Maxblocks.
     std::vector<Openenclosure> enclosures;
-
-    // Es: the delimiters of En.
-    std::string esopen, esclose;
 
     std::string scratch;  // roff text being built for one word
     std::string scratch2; // a second one, for words built from parts

@@ -54,6 +54,7 @@ void Crossref(Context& c) {
 
 // Lk uri [name]: "name: uri", or the uri alone.
 void Link(Context& c) {
+    c.noeos = true; // a period after a link ends no sentence, as with mandoc
     if (!Wordnext(c)) return;
     std::string_view uri = c.args[c.pos++].text;
     bool named = false;
@@ -228,7 +229,7 @@ void Inline(Context& c, Mac mac) {
 void Enclosures(Context& c, Mac mac) {
     if (Enclosuremacro(c, mac)) return;
     switch (mac) {
-    case Mac::En: Enclose(c, c.esopen, c.esclose); break;
+    case Mac::En: c.Words('R'); break; // as with mandoc: the delimiters are Es's
     case Mac::Eo: {
         // Eo [opening delimiters] head: as with mandoc, opening delimiters stand before the
         // block, and the next argument, whatever it is, is the text it opens with.
@@ -264,10 +265,15 @@ void Enclosures(Context& c, Mac mac) {
         }
         break;
     }
-    case Mac::Es:
-        c.esopen = Ownarg(c);
-        c.esclose = Ownarg(c);
+    case Mac::Es: { // as with mandoc, the delimiters are written here, together
+        std::string_view open = Ownarg(c), close = Ownarg(c);
+        if (!open.empty()) c.Wordof(open, 'R');
+        if (!close.empty()) {
+            if (!open.empty()) c.out.Nospace();
+            c.Wordof(close, 'R');
+        }
         break;
+    }
     default: break;
     }
 }

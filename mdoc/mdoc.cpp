@@ -63,8 +63,8 @@ void Macroline(Context& c, Mac mac, std::string_view rest) {
     c.Call(mac);
     c.Rest();
     Endline(c);
-    c.out.Endinput(Sentenceargs(c.args) || c.forceeos);
-    c.forceeos = false;
+    c.out.Endinput((Sentenceargs(c.args) || c.forceeos) && !c.noeos);
+    c.forceeos = c.noeos = false;
 }
 
 // The width of a line of a display with its tabs expanded to stops every 8 columns; with

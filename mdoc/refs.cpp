@@ -98,10 +98,14 @@ void References(Context& c, Mac mac) {
         Write(c);
         break;
     default: {
+        // The words, with the delimiters among them joined as in a line of text.
         std::string text;
+        bool join = false;
         for (; c.pos < c.end; ++c.pos) {
-            if (!text.empty()) text += ' ';
+            Delim delim = Delimof(c.args[c.pos]);
+            if (!text.empty() && !join && delim != Delim::Close) text += ' ';
             text += c.args[c.pos].text;
+            join = delim == Delim::Open;
         }
         if (!c.inrefs) {
             c.Phrase(text, mac == Mac::PB || mac == Mac::PT ? 'I' : 'R');

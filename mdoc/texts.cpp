@@ -23,19 +23,17 @@ void Systemversion(Context& c, std::string_view system) {
     if (!version.empty()) c.Wordof(version, 'R');
 }
 
-// The names that Rv and Ex name: their arguments, or else (with orname) the document's name.
+// The names that Rv and Ex name: their arguments, whatever they are (as with mandoc), or else
+// (with orname) the document's name.
 std::size_t Namecount(const Context& c, bool orname) {
     std::size_t count = 0;
-    for (std::size_t i = c.pos; i < c.end; ++i, ++count) {
-        const Arg& arg = c.args[i];
-        if (arg.tab || c.Calls(arg) != Mac::None || Delimof(arg) != Delim::None) break;
-    }
+    for (std::size_t i = c.pos; i < c.end && !c.args[i].tab; ++i) ++count;
     return count > 0 || !orname || c.name.empty() ? count : 1;
 }
 
 // "a", "a and b", "a, b, and c", in bold, each followed by "()" for functions.
 void Namelist(Context& c, std::size_t count, bool function) {
-    bool own = Wordnext(c);
+    bool own = c.More() && !c.Next().tab;
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0 && count > 2) {
             c.out.Nospace();
