@@ -111,6 +111,8 @@ struct RunState {
     std::string Libdir;   // the library directory
     std::string Endmacro; // .em: the macro run at the end of the input
     std::vector<Pagerange> Pglist;
+
+    std::string Hyphendir; // the directory of hyphenation patterns
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -290,6 +292,7 @@ struct Environment {
     int16_t Wwid = 0;
     char Wfont = 'R';
     int16_t Hyphsent = 0;
+    int16_t Wkeep = 0; // the word is not hyphenated automatically (\% before it or inside it)
 
     std::array<int16_t, Maxtabs> Tabs{};
     int16_t Ntabs = 0;
@@ -319,6 +322,18 @@ struct Environment {
     int16_t Linelen = 78;
     int16_t Ttllen = 78;
     int16_t Vspace = 1;
+
+    // Automatic hyphenation (.hy, .hlm, .hym, .hys, .hc, .hla of the extended language): the
+    // mode of .hy (0 none), the most hyphenated lines in a row (-1 any number) and how many were
+    // just written, the margin and space in columns, the character that works as \% (0 none
+    // but \%) and the language.
+    int16_t Hymode = 0;
+    int16_t Hlm = -1;
+    int16_t Hlc = 0;
+    int16_t Hym = 0;
+    int16_t Hys = 0;
+    char Hychar = 0;
+    std::string Hylang = "us";
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -456,6 +471,12 @@ struct Footnotes {
 };
 
 struct OutputState {
+    // The side that the extra blanks of an adjusted line favour alternates from line to line
+    // throughout the document, whatever the environment, as groff sets documents (.^b aa 1):
+    // adjust_side is the side of the next line then. Otherwise each environment's Adjdir starts
+    // again at each break and page, as manual pages are set.
+    bool adjust_alternates = false;
+    int16_t adjust_side = 0;
     // The sink that receives the calls instead of the output pass, if any.
     OutputSink* installed_sink = nullptr;
     // The stream the writers write to: standard output, or a test's capture stream.
@@ -476,6 +497,9 @@ struct OutputState {
     std::vector<Diversion> private_diversions; // the formatter's own diversions, innermost last
     Footnotes footnotes;
     long diverted_bytes = 0; // written into diversions in this run (Maxdivertedbytes)
+
+    bool whole_word = false;      // the next word is not hyphenated automatically
+    bool line_hyphenated = false; // the line being written ends in a hyphen of hyphenation
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -509,6 +533,7 @@ struct StageStates {
     std::unique_ptr<StageState> mdoc;       // mdoc/route: the mdoc document being read
     std::unique_ptr<StageState> tables;     // table/host: the table being gathered
     std::unique_ptr<StageState> glyphs;     // device/glyphs: the glyph table
+    std::unique_ptr<StageState> hyphens;    // output/hyphenate: patterns, the word hyphenated
 };
 
 // The part of f that a stage keeps in the slot, made on first use.

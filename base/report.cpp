@@ -53,7 +53,7 @@ void Report(Formatter& f, int16_t mode, int16_t form, const char* first, const c
                      second, Cutmark(second, n2), n3, line, Cutmark(line, n3));
     }
     if (mode == Fatal) throw RunAborted{1};
-    f.run.Status = 1;
+    if (mode == Warning) f.run.Status = 1;
 }
 
 void reportMessage(Formatter& f, const char* file, const char* text, int16_t line) {

@@ -9,6 +9,7 @@ struct Formatter;
 
 constexpr int16_t Fatal = 0;      // mode: the run ends with status 1 after printing (RunAborted)
 constexpr int16_t Warning = 1;    // mode: Status becomes 1 and the caller goes on
+constexpr int16_t Notice = 2;     // mode: the message only; the status stays
 constexpr int16_t Positioned = 0; // form: file name, line number and the current input line
 constexpr int16_t Plain = 1;      // form: the two texts only
 

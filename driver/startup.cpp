@@ -85,6 +85,7 @@ namespace {
 
 constexpr const char* Version = "4.04";
 constexpr const char* Defaultlib = NORVA_LIBDIR;
+constexpr const char* Defaulthyphen = NORVA_HYPHENDIR; // the patterns of automatic hyphenation
 
 constexpr int Commonentry = 1;
 
@@ -322,6 +323,8 @@ bool DocumentSteps::start(int argc, char** argv) {
     const char* envlib = std::getenv("NORVALIB");
     std::string libdir = envlib ? envlib : Defaultlib;
     f.run.Libdir = libdir;
+    const char* hyphendir = std::getenv("NORVAHYPHEN");
+    f.run.Hyphendir = hyphendir != nullptr && *hyphendir != '\0' ? hyphendir : Defaulthyphen;
     f.language.Utf8locale = Utf8environment();
 
     Filelist& files = files_;

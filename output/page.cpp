@@ -211,7 +211,7 @@ void Footarea(Formatter& f) {
     f.page.Pline = 1;
     ++f.page.Pageno;
     f.page.Nospace = 1;
-    f.env.Adjdir = 1;
+    if (!f.output.adjust_alternates) f.env.Adjdir = 1;
 }
 
 void Pagebottom(Formatter& f) {
@@ -259,6 +259,12 @@ void Addfootnote(Formatter& f, const std::string& name, std::string_view separat
 
 bool Needfits(const Formatter& f, int16_t n) {
     return f.page.Pline + n < Textend(f);
+}
+
+bool Lastline(const Formatter& f) {
+    if (Diverting(f) || f.page.Continuous != 0) return false;
+    const int line = f.page.Pline == 1 ? Texttop(f) : f.page.Pline;
+    return line + std::max<int>(f.env.Vspace, 1) >= Textend(f);
 }
 
 void Pagefill(Formatter& f) {

@@ -123,7 +123,8 @@ void Doinitb(Formatter& f, const char* line, Break) {
         Report(f, Warning, Positioned, " unknown initialization", nullptr);
 }
 
-// The extended language adds md (the mdoc stage), hm and fm (the header and footer areas).
+// The extended language adds md (the mdoc stage), hm and fm (the header and footer areas), and
+// aa (the extra blanks of adjusted lines alternate sides throughout the document).
 void Doinitbext(Formatter& f, const char* line, Break) {
     const char* word = Field(f, 2, line, 0);
     if (word == nullptr) return;
@@ -131,6 +132,8 @@ void Doinitbext(Formatter& f, const char* line, Break) {
     if (Setoption(f, word, n)) return;
     if (word[0] == 'm' && word[1] == 'd')
         Mdocswitch(f, n);
+    else if (word[0] == 'a' && word[1] == 'a')
+        f.output.adjust_alternates = n != 0;
     else if ((word[0] == 'h' || word[0] == 'f') && word[1] == 'm')
         setMargin(f, word[0] == 'h' ? f.page.Headmarg : f.page.Footmarg, line);
     else

@@ -71,6 +71,16 @@ void Doul(Formatter& f, const char* line, Break brk); // ul, cu: the next lines 
 
 // Environments (.ev).
 void Doev(Formatter& f, const char* line, Break brk);
+
+// hyphenation.cpp: automatic hyphenation.
+void Dohy(Formatter& f, const char* line, Break brk);
+void Donh(Formatter& f, const char* line, Break brk);
+void Dohlm(Formatter& f, const char* line, Break brk);
+void Dohym(Formatter& f, const char* line, Break brk);
+void Dohys(Formatter& f, const char* line, Break brk);
+void Dohc(Formatter& f, const char* line, Break brk);
+void Dohla(Formatter& f, const char* line, Break brk);
+void Dohw(Formatter& f, const char* line, Break brk);
 // The formatter's own use: switches to the environment name as .ev does, and back.
 void Pushenvironment(Formatter& f, const std::string& name);
 void Popenvironment(Formatter& f);

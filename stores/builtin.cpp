@@ -102,6 +102,12 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed(".f"): value = Fontposition(f); break;
     case Packed(".g"): value = 1; break;
     case Packed(".h"): value = 0; break;
+    case Packed(".hla"): value = 0; break; // a string: Registertext gives the language
+    case Packed(".hlc"): value = f.env.Hlc; break;
+    case Packed(".hlm"): value = f.env.Hlm; break;
+    case Packed(".hy"): value = f.env.Hymode; break;
+    case Packed(".hym"): value = Units(f.env.Hym, f.text.Scalen); break;
+    case Packed(".hys"): value = Units(f.env.Hys, f.text.Scalen); break;
     case Packed(".i"): value = Units(f.env.Indent, f.text.Scalen); break;
     case Packed(".j"): value = Adjustmode(f); break;
     case Packed(".k"): value = Units(f.env.Outwid < 0 ? 0 : f.env.Outwid, f.text.Scalen); break;
@@ -127,6 +133,12 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     return true;
 }
 
+bool Builtintext(const Formatter& f, std::string_view name, std::string& text) {
+    if (name != ".hla") return false;
+    text = f.env.Hylang;
+    return true;
+}
+
 bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
     if (f.language.rules.builtin_registers && Builtinregister(f, name, value)) return true;
     const int row = Findnum(f, name);
@@ -141,6 +153,7 @@ bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
 std::string Registertext(Formatter& f, std::string_view name, char sign) {
     int value = 0;
     if (!Registervalue(f, name, sign, value)) return "0";
+    if (std::string text; Builtintext(f, name, text)) return text;
     const int row = Findnum(f, name);
     return Formatted(value, row >= 0 ? f.stores.Regtab[row].format.get() : nullptr);
 }

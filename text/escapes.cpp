@@ -276,6 +276,23 @@ Step Joinescape(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
+// \% (and the character of .hc, which pass 2 reads as \%).
+Step Hyphenationescape(Formatter& f, Scan& s, const char* next) {
+    s.p = next;
+    // At the start of a word: the word is set whole, with no break at its hyphens either.
+    if (f.env.Wlen == 0) {
+        s.unbroken = true;
+        if (f.env.Hymode != 0) f.env.Wkeep = 1;
+        return Step::Go;
+    }
+    // Inside a word, with hyphenation on, the word may be hyphenated there and nowhere else;
+    // without, it is no break point, as the peers set manual pages.
+    if (f.env.Hymode == 0) return Step::Go;
+    f.env.Wkeep = 1;
+    Hyphenpoint(f);
+    return Step::Go;
+}
+
 } // namespace
 
 Step Extendedescape(Formatter& f, Scan& s) {
@@ -284,12 +301,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
     switch (*e) {
     case '"':
     case '#': s.p = e + std::strlen(e); return Step::Go;
-    case '%':
-        // No break point, as the peers set manual pages; at the start of a word, none at its
-        // hyphens either.
-        if (f.env.Wlen == 0) s.unbroken = true;
-        s.p = e + 1;
-        return Step::Go;
+    case '%': return Hyphenationescape(f, s, e + 1);
     case '*': return Stringescape(f, s, e);
     case 'c': return Joinescape(f, s, e);
     case 'E':

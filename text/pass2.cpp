@@ -73,6 +73,7 @@ void Inputtrap(Formatter& f) {
 
 void Sendword(Formatter& f) {
     Endword(f);
+    if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid);
     if (f.env.Hyphsent) sendCommand(f, Command::nohyphen, Break::no);
 }
@@ -82,6 +83,7 @@ void Startword(Formatter& f, Scan& s) {
         f.env.Wlen = 0;
         f.env.Wwid = 0;
         f.env.Hyphsent = 0;
+        f.env.Wkeep = 0;
     }
     f.env.Joinnext = 0;
     s.inword = true;
@@ -227,8 +229,24 @@ void Specifiedtext(Formatter& f, const char* line) {
         Scanpath(f, line);
 }
 
+// The line with the hyphenation character of .hc written as \%.
+std::string Hyphenationcharacters(Formatter& f, const char* line) {
+    std::string marked;
+    for (const char* p = line; *p != '\0'; ++p) {
+        if (*p == '\\' && p[1] != '\0') {
+            marked += *p++;
+            marked += *p;
+        } else if (*p == f.env.Hychar) {
+            marked += "\\%";
+        } else {
+            marked += *p;
+        }
+    }
+    return marked;
+}
+
 // A text line of the extended language: .ul lines in italic, then the input trap.
-void Extendedtext(Formatter& f, const char* line) {
+[[gnu::always_inline]] inline void Settext(Formatter& f, const char* line) {
     const bool underline = f.env.Ulcount > 0;
     const char font = f.env.Font;
     if (underline) f.env.Font = 'I';
@@ -244,6 +262,20 @@ void Extendedtext(Formatter& f, const char* line) {
     if (--f.text.Trapcount > 0) return;
     const std::string call = "." + f.text.Trapmacro;
     Route(f, call.c_str());
+}
+
+// A line that holds the character of .hc: set with it written as \%.
+[[gnu::noinline]] void Markedtext(Formatter& f, const char* line) {
+    const std::string marked = Hyphenationcharacters(f, line);
+    Settext(f, marked.c_str());
+}
+
+void Extendedtext(Formatter& f, const char* line) {
+    if (f.env.Hychar != 0 && std::strchr(line, f.env.Hychar) != nullptr) {
+        Markedtext(f, line);
+        return;
+    }
+    Settext(f, line);
 }
 
 void Requestline(Formatter& f, const char* line) {
@@ -286,6 +318,7 @@ void Sentencemark(Formatter& f, Scan& s, char c) {
 
 void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t width) {
     Endword(f);
+    if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid, width);
     HyphenForm form;
     sendCommand(f, command, Break::no, italicHyphen(f, hyphen, form), width);

@@ -86,6 +86,7 @@ class TextStateAside {
         f_.env.Wfont = word_font_;
         f_.env.Joinnext = join_next_;
         f_.env.Hyphsent = hyphen_sent_;
+        f_.env.Wkeep = keep_whole_;
         f_.env.Wlen = word_length_;
         f_.env.Wwid = word_width_;
         f_.env.Cecount = centre_count_;
@@ -104,8 +105,8 @@ class TextStateAside {
     Formatter& f_;
     char font_ = f_.env.Font, last_font_ = f_.env.Lastfont, word_font_ = f_.env.Wfont;
     int16_t join_next_ = f_.env.Joinnext, hyphen_sent_ = f_.env.Hyphsent,
-            word_length_ = f_.env.Wlen, word_width_ = f_.env.Wwid, centre_count_ = f_.env.Cecount,
-            right_count_ = f_.env.Rjcount, fill_ = f_.env.Fill;
+            keep_whole_ = f_.env.Wkeep, word_length_ = f_.env.Wlen, word_width_ = f_.env.Wwid,
+            centre_count_ = f_.env.Cecount, right_count_ = f_.env.Rjcount, fill_ = f_.env.Fill;
     int underline_count_ = f_.env.Ulcount, trap_count_ = f_.text.Trapcount;
     std::vector<char> word_buffer_ = f_.env.Wbuf;
     Strptr traps_ = std::move(f_.text.Traplist);
