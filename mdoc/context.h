@@ -54,6 +54,7 @@ struct Block {
     std::vector<int> columns; // column lists: the width of each column but the last
     int cell = -1;            // column lists: the cell being written, -1 outside a row
     int cellstart = 0;        // the column where the cell began
+    bool implicit = false;    // the row came from a line outside an It
     // Its end macro came while a block or an enclosure opened in it was still open: it ends
     // when they have ended, and its text goes on in them until then (as with mandoc).
     bool pending = false;
@@ -215,7 +216,10 @@ Mac Enclosureopener(uint8_t kind);                     // inline.cpp: the macro 
 void Endfunction(Context& c, std::string_view closer); // synopsis.cpp: Fo without Fc
 void Endreferences(Context& c);                        // refs.cpp: Rs without Re is written
 void Endhead(Context& c);                              // lists.cpp: the item head is complete
-void Implicitrow(Context& c); // lists.cpp: content of a column list before its first It is a row
+// lists.cpp: a line of a column list outside an item (before the first It, or after such a
+// line) is a row of its own, as with mandoc; false when the line is none.
+bool Implicitrow(Context& c, int cells);
+void Cellbreak(Context& c); // lists.cpp: the next cell of the row (Ta)
 void Endnmblock(Context& c);  // synopsis.cpp
 bool Synopsisline(Context& c, Mac mac);         // synopsis.cpp: a macro with a line of its own
 int Widthof(Context& c, std::string_view text); // lists.cpp: -width and -offset values

@@ -179,6 +179,7 @@ void Row(Context& c, Block& list, int cells) {
     c.out.Indent(indent);
     c.out.Tempindent(list.base);
     list.cell = 0;
+    list.implicit = false;
     list.cellstart = list.base;
     c.out.Startmeasure();
 }
@@ -285,12 +286,20 @@ void Item(Context& c) {
 
 } // namespace
 
-void Implicitrow(Context& c) {
-    if (c.blocks.empty()) return;
+bool Implicitrow(Context& c, int cells) {
+    if (c.blocks.empty()) return false;
     Block& list = c.blocks.back();
-    if (list.macro != Mac::Bl || list.type != Listtype::Column || list.cell >= 0) return;
+    if (list.macro != Mac::Bl || list.type != Listtype::Column) return false;
+    if (list.cell >= 0 && !list.implicit) return false;
+    Endrow(c, list);
     ++list.items;
-    Row(c, list, 1);
+    Row(c, list, cells);
+    list.implicit = true;
+    return true;
+}
+
+void Cellbreak(Context& c) {
+    Nextcell(c);
 }
 
 int Widthof(Context& c, std::string_view text) {

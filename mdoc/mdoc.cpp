@@ -52,7 +52,7 @@ void Macroline(Context& c, Mac mac, std::string_view rest) {
     bool tabs = mac == Mac::It && list && list->type == mdoc::Listtype::Column;
     std::string_view text = mdoc::Stripcomment(rest);
     if (tabs) text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
-    if (list && (mdoc::Info(mac).flags & mdoc::Callable)) mdoc::Implicitrow(c);
+    if (list && (mdoc::Info(mac).flags & mdoc::Callable)) mdoc::Implicitrow(c, 1);
     c.args.Parse(text, tabs);
     c.first = mac;
     c.pos = 0;
@@ -87,12 +87,34 @@ int Tabbedwidth(Context& c, std::string_view line, bool build) {
     return column;
 }
 
+// A text line that is a row of a column list: its tabs separate the cells.
+void Rowline(Context& c, std::string_view line) {
+    c.out.Keep(false);
+    for (std::size_t start = 0;;) {
+        std::size_t tab = line.find('\t', start);
+        std::string_view cell = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+        if (!cell.empty()) {
+            c.scratch.clear();
+            mdoc::Appendtext(c.scratch, cell);
+            c.out.Text(c.scratch);
+        }
+        if (tab == std::string_view::npos) break;
+        mdoc::Cellbreak(c);
+        start = tab + 1;
+    }
+    Endline(c);
+    c.out.Endinput(mdoc::Sentenceend(line).language);
+}
+
 void Textline(Context& c, std::string_view line) {
     mdoc::Checkprologue(c);
     c.synprev = Mac::None;
     c.started = true;
-    mdoc::Implicitrow(c);
     c.first = Mac::None;
+    if (!Isblankline(line) && mdoc::Implicitrow(c, 1 + int(std::count(line.begin(), line.end(), '\t')))) {
+        Rowline(c, line);
+        return;
+    }
     c.out.Keep(false);
     c.scratch.clear();
     if (!c.out.Filling()) {
