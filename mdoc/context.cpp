@@ -191,10 +191,15 @@ void Context::Call(Mac mac) {
     ++depth;
     if (sect == Section::Synopsis && !Synopsismacro(mac)) synprev = Mac::None;
     // Opening delimiters, and middle ones but before Fl, stand before the macro's own text.
+    leadopen = false;
     if (Leadingdelimiters(mac))
         while (pos < end && (Delimof(args[pos]) == Delim::Open ||
-                             (Delimof(args[pos]) == Delim::Middle && Middlefirst(mac))))
+                             (Delimof(args[pos]) == Delim::Middle && Middlefirst(mac)))) {
+            leadopen = leadopen || Delimof(args[pos]) == Delim::Open;
+            inwords = true;
             Delimiter(args[pos++]);
+            inwords = false;
+        }
     Groupof(mac)(*this, mac);
     --depth;
 }
@@ -293,6 +298,14 @@ void Context::Noarguments(Mac mac) {
     scratch2 += " takes no arguments: they are left out";
     Warn(scratch2);
     pos = end;
+}
+
+void Context::Emptymacro(bool droptrailing) {
+    if (!leadopen) return;
+    while (droptrailing && end > pos && !args[end - 1].quoted &&
+           Delimof(args[end - 1]) == Delim::Close)
+        --end;
+    out.Keepnospace();
 }
 
 void Context::Excess(Mac mac) {

@@ -171,6 +171,10 @@ struct Context {
     void Noarguments(Mac mac);
     // The arguments of the macro that it takes no more of: left out, with a warning.
     void Excess(Mac mac);
+    // Xr, St and In that write nothing after an opening delimiter: as with mandoc, the closing
+    // delimiters at the end of the line are left out, and the delimiter joins what follows.
+    void Emptymacro(bool droptrailing = true);
+    bool leadopen = false; // the macro being called wrote an opening delimiter before its text
     // A block of the macro that saves what it changes of the layout.
     Block Newblock(Mac mac);
     // Whether one more block may open: blocks nest at most Maxblocks deep, a bound no page
@@ -219,8 +223,8 @@ void Endhead(Context& c);                              // lists.cpp: the item he
 // lists.cpp: a line of a column list outside an item (before the first It, or after such a
 // line) is a row of its own, as with mandoc; false when the line is none.
 bool Implicitrow(Context& c, int cells);
-void Cellbreak(Context& c); // lists.cpp: the next cell of the row (Ta)
-void Endnmblock(Context& c);  // synopsis.cpp
+void Cellbreak(Context& c);                     // lists.cpp: the next cell of the row (Ta)
+void Endnmblock(Context& c);                    // synopsis.cpp
 bool Synopsisline(Context& c, Mac mac);         // synopsis.cpp: a macro with a line of its own
 int Widthof(Context& c, std::string_view text); // lists.cpp: -width and -offset values
 void Checkprologue(Context& c);                 // prologue.cpp

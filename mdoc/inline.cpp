@@ -41,7 +41,10 @@ void Flag(Context& c) {
 
 // Xr name section: "name(section)".
 void Crossref(Context& c) {
-    if (!Wordnext(c)) return;
+    if (!Wordnext(c)) {
+        c.Emptymacro();
+        return;
+    }
     c.scratch2.clear();
     Appendword(c.scratch2, c.args[c.pos++].text);
     if (Wordnext(c)) {
@@ -52,14 +55,30 @@ void Crossref(Context& c) {
     c.out.Word(c.scratch2, 'R');
 }
 
-// Lk uri [name]: "name: uri", or the uri alone.
+// Lk uri [name]: "name: uri", or the uri alone. As with mandoc, delimiters among the words of
+// the name are written before the link, each after the word before it.
 void Link(Context& c) {
     c.noeos = true; // a period after a link ends no sentence, as with mandoc
+    while (c.More() && Delimof(c.Next()) == Delim::Close) {
+        c.keepblank = c.pos == 0 && c.out.Held();
+        c.Delimiter(c.args[c.pos++]);
+        c.keepblank = false;
+    }
     if (!Wordnext(c)) return;
     std::string_view uri = c.args[c.pos++].text;
+    std::size_t last = c.pos; // after the last word of the name
+    for (std::size_t i = c.pos; i < c.end && !c.args[i].tab && c.Calls(c.args[i]) == Mac::None; ++i)
+        if (Delimof(c.args[i]) == Delim::None) last = i + 1;
+    for (std::size_t i = c.pos; i < last; ++i) {
+        Delim delim = Delimof(c.args[i]);
+        if (delim == Delim::None) continue;
+        if (delim != Delim::Middle) c.out.Nospace();
+        c.out.Word(c.args[i].text, 'R');
+    }
     bool named = false;
-    while (Wordnext(c)) {
-        c.Wordof(c.args[c.pos++].text, 'I');
+    for (; c.pos < last; ++c.pos) {
+        if (Delimof(c.args[c.pos]) != Delim::None) continue;
+        c.Wordof(c.args[c.pos].text, 'I');
         named = true;
     }
     if (named) {

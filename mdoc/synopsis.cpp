@@ -156,8 +156,12 @@ void Functionargs(Context& c) {
 
 void Include(Context& c, bool synopsis) {
     // Closing delimiters first join the word before, as with mandoc.
-    while (c.More() && Delimof(c.Next()) == Delim::Close) c.Delimiter(c.args[c.pos++]);
-    if (!Wordnext(c)) return;
+    while (!c.leadopen && c.More() && Delimof(c.Next()) == Delim::Close)
+        c.Delimiter(c.args[c.pos++]);
+    if (!Wordnext(c)) {
+        c.Emptymacro();
+        return;
+    }
     std::string_view file = c.args[c.pos++].text;
     if (synopsis) {
         c.out.Word("#include", 'B');

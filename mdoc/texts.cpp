@@ -84,12 +84,18 @@ void Exitstatus(Context& c) {
 // St [closing delimiters] name: as with mandoc, the argument after the delimiters is the name,
 // whatever it is but a macro.
 void Standardname(Context& c) {
-    while (c.More() && Delimof(c.Next()) == Delim::Close) c.Delimiter(c.args[c.pos++]);
-    if (!c.More() || c.Next().tab || c.Calls(c.Next()) != Mac::None) return;
-    std::string_view name = c.args[c.pos++].text;
+    while (!c.leadopen && c.More() && Delimof(c.Next()) == Delim::Close)
+        c.Delimiter(c.args[c.pos++]);
+    if (!c.More() || c.Next().tab || c.Calls(c.Next()) != Mac::None ||
+        (!c.leadopen && Delimof(c.Next()) != Delim::None)) {
+        c.Emptymacro();
+        return;
+    }
+    std::string_view name = c.args[c.pos++].text; // after an opening delimiter, whatever it is
     std::string_view title = Standard(name);
     if (title.empty()) { // left out, as with mandoc
         c.Warn("unknown standard: St is left out");
+        c.Emptymacro(false);
         return;
     }
     c.Phrase(title, 'R');

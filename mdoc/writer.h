@@ -32,6 +32,8 @@ class Writer {
         nospace = true;
         nospaceline = true;
     }
+    // A nospace of this input line holds for the next line too.
+    void Keepnospace() { nospaceline = false; }
     // The next word follows after n blanks, on the same output line.
     void Pad(int n) { pad += n; }
     // A blank before the next word at the start of the next output line, unless it joins.
