@@ -52,7 +52,7 @@ void Heading(Context& c, Mac mac) {
     c.out.Basefont(font);
     c.out.Break();
     c.out.Indent(Textindent);
-    c.out.Adjust(false); // the right margin stays ragged, as with mandoc
+    c.out.Adjust(Writer::Adjustment::left); // the right margin stays ragged, as with mandoc
     c.out.Nospaceyet();
 }
 
@@ -102,14 +102,15 @@ void Display(Context& c) {
         c.Warn("Bd without a display type: -ragged taken");
         type = "-ragged";
     }
-    c.blocks.back().centered = type == "-centered";
     c.blocks.back().literal = type == "-literal" || type == "-unfilled";
     if (compact)
         c.out.Break();
     else
         c.out.Space();
     c.out.Indent(c.out.Indent() + offset);
-    c.out.Fill(type == "-filled" || type == "-ragged");
+    // A centred display is filled, each line in the middle, as with mandoc.
+    c.out.Fill(type == "-filled" || type == "-ragged" || type == "-centered");
+    if (type == "-centered") c.out.Adjust(Writer::Adjustment::center);
     // As with mandoc, a literal display has tab stops every 8 columns, and the text after it
     // keeps them up to the next section.
     if (type == "-literal") c.out.Tabwidth(8);

@@ -39,10 +39,9 @@ struct Block {
     int line = 0;          // the input line that opened it, for warnings
     int indent = 0;        // the indent before the block
     bool filling = true;
-    bool adjusting = true;
+    Writer::Adjustment adjusting = Writer::Adjustment::left;
     bool keeping = false;
     char font = 'R';
-    bool centered = false;  // Bd -centered: each line in the middle
     bool discarded = false; // Bd without arguments: no display at all
     bool literal = false;   // Bd -literal or -unfilled
     // Lists.

@@ -156,7 +156,10 @@ void Begin(Context& c) {
 void Endrow(Context& c, Block& list) {
     if (list.cell < 0) return;
     c.out.Clearpad(); // empty cells at the end of a row take no room
-    c.out.Break();
+    if (!c.out.Dirty())
+        c.out.Emptyline(); // a row of empty cells is an empty line, as with mandoc
+    else
+        c.out.Break();
     list.cell = -1;
 }
 

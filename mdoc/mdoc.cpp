@@ -92,7 +92,8 @@ void Rowline(Context& c, std::string_view line) {
     c.out.Keep(false);
     for (std::size_t start = 0;;) {
         std::size_t tab = line.find('\t', start);
-        std::string_view cell = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+        std::string_view cell =
+            line.substr(start, tab == std::string_view::npos ? tab : tab - start);
         if (!cell.empty()) {
             c.scratch.clear();
             mdoc::Appendtext(c.scratch, cell);
@@ -111,7 +112,8 @@ void Textline(Context& c, std::string_view line) {
     c.synprev = Mac::None;
     c.started = true;
     c.first = Mac::None;
-    if (!Isblankline(line) && mdoc::Implicitrow(c, 1 + int(std::count(line.begin(), line.end(), '\t')))) {
+    if (!Isblankline(line) &&
+        mdoc::Implicitrow(c, 1 + int(std::count(line.begin(), line.end(), '\t')))) {
         Rowline(c, line);
         return;
     }
@@ -130,9 +132,6 @@ void Textline(Context& c, std::string_view line) {
             Tabbedwidth(c, line, true);
         else
             c.scratch = line;
-        const mdoc::Block* display = c.Innermost(Mac::Bd);
-        if (display && display->centered && width < room)
-            c.out.Tempindent(c.out.Indent() + (room - width) / 2);
     } else {
         if (Isblankline(line)) {
             c.out.Space();
@@ -159,7 +158,7 @@ bool Mdoc::Ismacroline(std::string_view line) {
 void Mdoc::Line(std::string_view line, Mdochost& host) {
     Context& c = *context;
     c.out.Attach(host);
-    c.out.Adjust(false); // the right margin stays ragged, as with mandoc
+    c.out.Startadjust(); // the right margin stays ragged, as with mandoc
     if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
         mdoc::Macroname name = mdoc::Splitname(line);
         if (name.name.empty() || name.name.substr(0, 2) == "\\\"") return;
@@ -195,7 +194,7 @@ void Mdoc::End(Mdochost& host) {
     c.out.Indent(0);
     c.out.Tabwidth(5);
     c.out.Fill(true);
-    c.out.Adjust(true);
+    c.out.Adjust(mdoc::Writer::Adjustment::both);
     c.out.Flush();
 }
 

@@ -188,10 +188,10 @@ void Writer::Fill(bool on) {
     dirty = false;
 }
 
-void Writer::Adjust(bool on) {
-    if (int(on) == adjusting) return;
-    adjusting = on;
-    Request(on ? ".ad b" : ".na");
+void Writer::Adjust(Adjustment how) {
+    if (int(how) == adjusting) return;
+    adjusting = int(how);
+    Request(how == Adjustment::left ? ".na" : how == Adjustment::both ? ".ad b" : ".ad c");
 }
 
 void Writer::Tabwidth(int columns) {

@@ -69,8 +69,14 @@ class Writer {
     void Tempindent(int columns);
     void Fill(bool on);
     bool Filling() const { return filling != 0; }
-    void Adjust(bool on);
-    bool Adjusting() const { return adjusting != 0; }
+    // How filled lines are adjusted: ragged right (.na), both margins, or centred.
+    enum class Adjustment : int8_t { left, both, center };
+    void Adjust(Adjustment how);
+    // At the start of a document: ragged right.
+    void Startadjust() {
+        if (adjusting < 0) Adjust(Adjustment::left);
+    }
+    Adjustment Adjusting() const { return Adjustment(adjusting < 0 ? 1 : adjusting); }
     // Tab stops every so many columns from the indent (the package sets 5).
     void Tabwidth(int columns);
     // After a list head: the body goes on at the indent on the same line when the head ends
