@@ -52,15 +52,23 @@ void Macroline(Context& c, Mac mac, std::string_view rest) {
     bool tabs = mac == Mac::It && list && list->type == mdoc::Listtype::Column;
     std::string_view text = mdoc::Stripcomment(rest);
     if (tabs) text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
-    if (list && (mdoc::Info(mac).flags & mdoc::Callable)) mdoc::Implicitrow(c, 1);
+    // A paragraph macro where a column list has no item is the text of a row, as with mandoc.
+    bool row = false;
+    if (list && (mdoc::Info(mac).flags & mdoc::Callable))
+        mdoc::Implicitrow(c, 1);
+    else if (list && (mac == Mac::Pp || mac == Mac::Lp))
+        row = mdoc::Implicitrow(c, 1);
     c.args.Parse(text, tabs);
-    c.first = mac;
+    c.first = row ? Mac::It : mac;
     c.pos = 0;
     c.end = c.args.Size();
     c.literalargs = false;
     c.out.Keep(c.nmblock || c.Innermost(Mac::Bk));
     c.linestart = true;
-    c.Call(mac);
+    if (row)
+        c.Wordof(mdoc::Info(mac).name, 'R');
+    else
+        c.Call(mac);
     c.Rest();
     Endline(c);
     c.out.Endinput((Sentenceargs(c.args) || c.forceeos) && !c.noeos);
