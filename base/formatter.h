@@ -111,6 +111,9 @@ struct RunState {
     std::string Libdir;   // the library directory
     std::string Endmacro; // .em: the macro run at the end of the input
     std::vector<Pagerange> Pglist;
+    // The kinds of warnings for writers that are reported (base/report.h): norva -w asks for
+    // all of them; by default none.
+    std::uint32_t writer_warnings = 0;
 
     std::string Hyphendir; // the directory of hyphenation patterns
 };
@@ -166,9 +169,11 @@ struct InputState {
     BlockState blocks;
     // Position lines and body lines with their backslash pairs reduced.
     std::array<char, Workbufsize> work_buffer{};
-    std::string end_marker; // the name that ends the macro being defined: "." for ".."
-    bool ignoring = false;  // .ig: the lines are dropped
-    bool returning = false; // .return: the rest of the macro's body is skipped
+    std::string end_marker;  // the name that ends the macro being defined: "." for ".."
+    bool ignoring = false;   // .ig: the lines are dropped
+    std::string ignore_file; // where the .ig being read began, for the warning that it was
+    int ignore_line = 0;     // not ended
+    bool returning = false;  // .return: the rest of the macro's body is skipped
     // Body lines that one input line may take in the extended language, loops included.
     long spent = 0;
     bool overspent = false;
@@ -292,6 +297,11 @@ struct Environment {
     int16_t Wwid = 0;
     char Wfont = 'R';
     int16_t Hyphsent = 0;
+    // The hyperlink in force (its opening sequence on the device, empty when there is none)
+    // and whether the word being built has it open: like a font, each word opens it for its
+    // own characters and closes it at its end (text/words.cpp).
+    std::string link;
+    bool word_link = false;
     int16_t Wkeep = 0; // the word is not hyphenated automatically (\% before it or inside it)
 
     std::array<int16_t, Maxtabs> Tabs{};
@@ -412,6 +422,10 @@ struct PageState {
 // The output device, set once at start-up.
 
 // Font letters that may be selected: B, I, R, each enabled when its flag is '1'; a 0 row ends it.
+// A device that shows bold italic (DeviceState::Bistr) also takes the letter Bolditalic, when
+// B and I are enabled; on any other device the bold italic fonts are bold.
+constexpr char Bolditalic = 'X';
+
 struct Fontrow {
     char letter;
     char flag;
@@ -419,6 +433,11 @@ struct Fontrow {
 
 struct DeviceState {
     int16_t Devtype = 0; // 0 overstrikes, 1 escape strings
+    // The device of today's terminals and pagers (-d sgr, device/device.cpp): escape strings of
+    // Select Graphic Rendition with bold italic, italic on every printable character and on
+    // hyphens, and hyperlinks (OSC 8) when the document asks for them.
+    bool Sgr = false;
+    int Links = 0; // hyperlinks opened so far, each with an id of its own
     // Escape strings of the device; they may hold NUL bytes, so each has its length.
     Strptr Boldstr;
     int16_t Boldlen = 0;
@@ -426,6 +445,8 @@ struct DeviceState {
     int16_t Itlen = 0;
     Strptr Romstr;
     int16_t Romlen = 0;
+    Strptr Bistr; // bold italic, on the terminal device only
+    int16_t Bilen = 0;
     Strptr Fontstr;
     int16_t Fontlen = 0;
     std::array<Fontrow, 4> Fontab{{{'B', 0}, {'I', 0}, {'R', 0}, {0, 0}}};
@@ -459,7 +480,9 @@ struct Diversion {
 struct OpenDiversion {
     std::string name;
     Diversion* diversion = nullptr;
-    std::string line; // the line being written
+    std::string line;       // the line being written
+    std::string begun_file; // where it began, for the warning that it was not ended (-w)
+    int begun_line = 0;
 };
 
 // The footnote area: lines set at the foot of the page, above the footer area, the text area

@@ -343,6 +343,7 @@ bool DocumentSteps::start(int argc, char** argv) {
         case 'e': eject_ = true; break;
         case 'f': f.run.Devfont = optarg; break;
         case 'h': help = true; break;
+        case 'w': f.run.writer_warnings = Allwarnings; break;
         case 'n': f.page.Pageno = Atoi16(optarg); break;
         case 'o':
             if (Getpages(f, optarg) == 0) Report(f, Warning, Plain, "invalid page list: ", optarg);

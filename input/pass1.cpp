@@ -15,6 +15,7 @@
 #include "input/reader.h"
 #include "input/route.h"
 #include "mdoc/route.h"
+#include "output/divert.h"
 #include "stores/macros.h"
 #include "stores/read.h"
 #include "stores/strings.h"
@@ -166,6 +167,10 @@ void Endunclosed(Formatter& f) {
         what = " macro definition not ended at the end of the input";
     else if (Skipping(f) || Collecting(f))
         what = " block not closed at the end of the input";
+    if (f.input.ignoring)
+        reportWarningAt(f, WarningKind::block, f.input.ignore_file, f.input.ignore_line,
+                        ".ig not ended at the end of the input by its line ",
+                        "." + f.input.end_marker);
     if (what == nullptr) return;
     Report(f, Warning, Plain, what, nullptr);
     f.stores.Defmac = -1;
@@ -188,6 +193,10 @@ bool Definerequest(Formatter& f, std::string_view request, const char* rest) {
         std::string_view end = Readword(rest);
         f.input.ignoring = true;
         f.input.end_marker = end.empty() ? "." : std::string(end);
+        if (warnsOf(f, WarningKind::block)) {
+            f.input.ignore_file = f.input.Curfile ? f.input.Curfile.get() : "";
+            f.input.ignore_line = f.input.Lineno;
+        }
         return true;
     }
     if (!define && !append) return false;
@@ -259,6 +268,7 @@ void Extendedend(Formatter& f) {
     }
     Endtables(f);
     Mdocend(f);
+    warnOpenDiversions(f);
     Pass2(f, nullptr);
 }
 

@@ -46,13 +46,22 @@ void Crossref(Context& c) {
         return;
     }
     c.scratch2.clear();
-    Appendword(c.scratch2, c.args[c.pos++].text);
-    if (Wordnext(c)) {
+    const std::string_view name = c.args[c.pos++].text;
+    Appendword(c.scratch2, name);
+    const std::string_view section = Wordnext(c) ? c.args[c.pos++].text : std::string_view();
+    if (!section.empty()) {
         c.scratch2 += '(';
-        Appendword(c.scratch2, c.args[c.pos++].text);
+        Appendword(c.scratch2, section);
         c.scratch2 += ')';
     }
+    if (c.out.Linking()) {
+        std::string address("man:");
+        address.append(name);
+        if (!section.empty()) address.append("(").append(section).append(")");
+        c.out.Linkstart(address);
+    }
     c.out.Word(c.scratch2, 'R');
+    c.out.Linkend();
 }
 
 // Lk uri [name]: "name: uri", or the uri alone. As with mandoc, delimiters among the words of
@@ -75,6 +84,7 @@ void Link(Context& c) {
         if (delim != Delim::Middle) c.out.Nospace();
         c.out.Word(c.args[i].text, 'R');
     }
+    c.out.Linkstart(uri);
     bool named = false;
     for (; c.pos < last; ++c.pos) {
         if (Delimof(c.args[c.pos]) != Delim::None) continue;
@@ -86,6 +96,18 @@ void Link(Context& c) {
         c.out.Word(":", 'R');
     }
     c.Wordof(uri, 'B');
+    c.out.Linkend();
+}
+
+// Mt address ..., when hyperlinks are written: each address in italic, a mailto: link.
+void Mailto(Context& c) {
+    while (Wordnext(c)) {
+        const std::string_view address = c.args[c.pos++].text;
+        c.out.Linkstart(std::string("mailto:").append(address));
+        c.Wordof(address, 'I');
+        c.out.Linkend();
+    }
+    c.Words('I');
 }
 
 // An: an author, on a line of its own in the split mode.
@@ -217,7 +239,12 @@ void Inline(Context& c, Mac mac) {
     case Mac::Ad:
     case Mac::Em:
     case Mac::Va: c.Words('I'); break;
-    case Mac::Mt: Withdefault(c, 'I', "~"); break;
+    case Mac::Mt:
+        if (c.out.Linking())
+            Mailto(c);
+        else
+            Withdefault(c, 'I', "~");
+        break;
     case Mac::Sx:
         c.hyphenbreaks = true;
         c.Words('I');

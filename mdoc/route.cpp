@@ -57,8 +57,10 @@ bool Callsdefined(Formatter& f, std::string_view line) {
 
 // A line that names neither a macro of the language, nor a macro the page or a library file
 // defined, nor a request: request names are lower case, so a name with a capital letter first
-// is none. As with mandoc, it is left out with a message.
+// is none. As with mandoc, it is left out with a message (the writers' warnings, -w, name every
+// unknown name themselves).
 void Warnunknown(Formatter& f, std::string_view line) {
+    if (warnsOf(f, WarningKind::name)) return;
     std::size_t at = line.find_first_not_of(" \t", 1);
     if (at == std::string_view::npos || line[at] < 'A' || line[at] > 'Z') return;
     std::size_t end = line.find_first_of(" \t", at);

@@ -59,6 +59,7 @@ void Writer::Separate() {
 void Writer::Word(std::string_view roff, char wordfont) {
     middle = false;
     Separate();
+    if (line.empty()) origin = host->Inputline();
     nospace = nospaceline = continued = false;
     held = false;
     if (wordfont == 'R') wordfont = base;
@@ -67,10 +68,31 @@ void Writer::Word(std::string_view roff, char wordfont) {
         Append({escape, 3});
         font = wordfont;
     }
+    if (!linkmark.empty()) {
+        Append(linkmark);
+        linkmark.clear();
+    }
     Append(roff);
     keeprun += int(roff.size());
     dirty = true;
     spaced = false;
+}
+
+void Writer::Linkstart(std::string_view address) {
+    if (!host->Links()) return;
+    linkmark = "\\X'tty: link ";
+    // The address is an argument of the escape, between quotes.
+    for (const char c : address) {
+        if (c == '\'')
+            linkmark += "\\(aq";
+        else
+            linkmark += c;
+    }
+    linkmark += '\'';
+}
+
+void Writer::Linkend() {
+    if (host->Links()) Append("\\X'tty: link'");
 }
 
 void Writer::Text(std::string_view roff) {
@@ -85,9 +107,10 @@ void Writer::Text(std::string_view roff) {
     } else {
         if (!line.empty()) Emitline();
         pad = 0;
-        if (softpad) Appendseparator("\\& ");
-        softpad = false;
     }
+    if (line.empty()) origin = host->Inputline();
+    if (softpad && !join) Appendseparator("\\& ");
+    softpad = false;
     nospace = nospaceline = false;
     held = false;
     if (font != base) {
@@ -124,7 +147,7 @@ void Writer::Emitline() {
     if (line.empty()) return;
     if (!sentence && Sentenceend(line).pass) line += "\\&";
     if (line[0] == '.' || line[0] == '\'') line.insert(0, "\\&"); // text, not a request
-    host->Roff(line);
+    host->Textline(line, origin);
     line.clear();
     held = false;
     sentence = true;

@@ -90,6 +90,7 @@ bool Fontstring(const DeviceState& device, const char* word, int i, int n, char&
     for (const auto& [letter, str, length] :
          {std::tuple{'B', device.Boldstr.get(), device.Boldlen},
           std::tuple{'I', device.Itstr.get(), device.Itlen},
+          std::tuple{Bolditalic, device.Bistr.get(), device.Bilen},
           std::tuple{'R', device.Romstr.get(), device.Romlen}}) {
         if (str != nullptr && length > 0 && i + length <= n &&
             std::memcmp(word + i, str, static_cast<std::size_t>(length)) == 0) {
@@ -274,8 +275,10 @@ bool Findhyphens(Formatter& f, const char* word, int16_t wlen, int16_t width) {
 
 namespace {
 
-// The hyphen row of a font: the hyphen of the character the break comes after.
+// The hyphen row of a font: the hyphen of the character the break comes after (bold italic,
+// a font of the terminal device only, takes bold's).
 const Hyrow* Hyphenof(const Formatter& f, char font) {
+    if (font == Bolditalic) font = 'B';
     for (int16_t i = 0; i < f.stores.Nhyph; ++i)
         if (f.stores.Hytab[i].font == font && f.stores.Hytab[i].str) return &f.stores.Hytab[i];
     return nullptr;
@@ -284,8 +287,12 @@ const Hyrow* Hyphenof(const Formatter& f, char font) {
 // The font string that opens font on a device of escape strings, or none.
 void Openfont(const Formatter& f, char font, std::string& out) {
     if (f.device.Devtype == 0 || font == 'R') return;
-    const Strptr& str = font == 'B' ? f.device.Boldstr : f.device.Itstr;
-    const int16_t len = font == 'B' ? f.device.Boldlen : f.device.Itlen;
+    const Strptr& str = font == 'B'   ? f.device.Boldstr
+                        : font == 'I' ? f.device.Itstr
+                                      : f.device.Bistr;
+    const int16_t len = font == 'B'   ? f.device.Boldlen
+                        : font == 'I' ? f.device.Itlen
+                                      : f.device.Bilen;
     if (str && len > 0) out.append(str.get(), static_cast<std::size_t>(len));
 }
 

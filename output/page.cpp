@@ -118,6 +118,7 @@ int Devicewidth(const DeviceState& device, const char* bytes, std::size_t n) {
             bool escape = false;
             for (const auto& [str, len] : {std::pair{device.Boldstr.get(), device.Boldlen},
                                            std::pair{device.Itstr.get(), device.Itlen},
+                                           std::pair{device.Bistr.get(), device.Bilen},
                                            std::pair{device.Romstr.get(), device.Romlen}}) {
                 if (str != nullptr && len > 0 && i + len <= n &&
                     std::memcmp(bytes + i, str, static_cast<std::size_t>(len)) == 0) {

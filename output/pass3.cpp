@@ -145,8 +145,24 @@ int Wordlen(const Call& c) {
     return c.word != nullptr && c.wlen > 0 ? c.wlen : 0;
 }
 
+// -w: a word that starts a filled line and is wider than the room: the line can't be broken
+// (groff's "can't break line"). A line not filled is as long as its writer made it.
+void Warnwide(Formatter& f, int columns) {
+    const int width = Effindent(f) + columns;
+    if (width <= f.env.Linelen || f.env.Fill == 0) return;
+    // A table's text block is set at the end of the table, far from the line of its text.
+    for (const OpenDiversion& open : f.output.open_diversions)
+        if (open.diversion == nullptr) return;
+    const std::string text = "a word makes an output line of " + std::to_string(width) +
+                             " columns, longer than the line length of " +
+                             std::to_string(f.env.Linelen);
+    reportWarning(f, WarningKind::fit, text, "");
+}
+
 // Opens a new line with the word; false when its bytes cannot be held at all.
 [[gnu::always_inline]] inline bool Openline(Formatter& f, const Call& c) {
+    if (warnsOf(f, WarningKind::fit)) [[unlikely]]
+        Warnwide(f, c.len);
     int n = Wordlen(c);
     if (n > Maxline(f)) {
         Toobig(f, c);

@@ -47,6 +47,7 @@ constexpr Request Reqtab[] = {
     {"^e", Donothing},
     {"^f", Doinitf},
     {"^g", Doglyph, Ext},
+    {"^h", Doinith, Ext},
     {"^l", Doinitl},
     {"^n", Dofootnote, Ext},
     {"^o", Dooutput, Ext},
@@ -253,16 +254,20 @@ std::string_view Requestname(Formatter& f, const char* line) {
 } // namespace
 
 void Dispatch(Formatter& f, const char* line, Break brk) {
-    const Request* row = Find(Requestname(f, line));
+    const std::string_view name = Requestname(f, line);
+    const Request* row = Find(name);
     const Handler handler =
         row != nullptr ? row->handlers[dialectIndex(f.language.rules.dialect)] : nullptr;
     if (handler != nullptr) {
         handler(f, line, brk);
         return;
     }
-    // The extended language ignores what it does not know, as the peers do.
+    // The extended language ignores what it does not know, as the peers do; a writer may ask.
     if (!f.language.rules.quiet_about_names)
         Report(f, Warning, Positioned, " unknown request", nullptr);
+    else if (!name.empty() && warnsOf(f, WarningKind::name))
+        reportWarning(f, WarningKind::name, "unknown macro or request ",
+                      std::string_view(line, name.size() + 1));
 }
 
 } // namespace norva

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "device/chars.h"
@@ -12,6 +13,7 @@
 #include "output/pass3.h"
 #include "stores/interpolate.h"
 #include "stores/strings.h"
+#include "text/links.h"
 #include "text/numbers.h"
 
 namespace norva {
@@ -138,6 +140,13 @@ void Doinitbext(Formatter& f, const char* line, Break) {
         setMargin(f, word[0] == 'h' ? f.page.Headmarg : f.page.Footmarg, line);
     else
         Report(f, Warning, Positioned, " unknown initialization", nullptr);
+}
+
+// ^h URI, ^h: a hyperlink's start and end (text/links.h).
+void Doinith(Formatter& f, const char* line, Break) {
+    const char* rest = line;
+    while (*rest != '\0' && !isBlank(*rest)) ++rest;
+    markLink(f, rest);
 }
 
 void Doinitc(Formatter& f, const char* line, Break) {

@@ -1,10 +1,13 @@
 // Break, fill, adjust, centring, spacing, suppression and terminal-message requests.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/chars.h"
+#include "base/report.h"
 #include "base/state.h"
 #include "output/divert.h"
 #include "output/pass3.h"
@@ -22,6 +25,15 @@ void Doad(Formatter& f, const char*, Break) {
 }
 
 // The extended language's .ad takes a mode: l, c, r, or b (both margins).
+namespace {
+
+// The word a field begins with, for a message.
+std::string_view Firstword(const char* field) {
+    return {field, std::strcspn(field, " \t")};
+}
+
+} // namespace
+
 void Doadext(Formatter& f, const char* line, Break) {
     const char* mode = Field(f, 2, line, 0);
     int16_t adjust = Adjustboth;
@@ -29,7 +41,13 @@ void Doadext(Formatter& f, const char* line, Break) {
     case 'l': adjust = Adjustleft; break;
     case 'c': adjust = Adjustcentre; break;
     case 'r': adjust = Adjustright; break;
-    default: break;
+    case 'b':
+    case 'n': break;
+    default:
+        // A number is a mode as \n[.j] gives it back; any other word is no mode.
+        if (!isDigit(mode[0]))
+            reportWarning(f, WarningKind::argument, "bad argument to .ad: ", Firstword(mode));
+        break;
     }
     sendCommand(f, Command::adjust, Break::no, nullptr, adjust);
 }
@@ -48,6 +66,9 @@ namespace {
 
 int16_t Linecount(Formatter& f, const char* line) {
     const char* count = Field(f, 2, line, 0);
+    if (count != nullptr && !isDigit(count[0]) && count[0] != '-' && count[0] != '+')
+        reportWarning(f, WarningKind::argument,
+                      "bad argument, not a number of lines: ", Firstword(count));
     return count ? Atoi16(count) : int16_t(1);
 }
 

@@ -33,6 +33,7 @@ int Fontposition(Formatter& f) {
     switch (f.env.Font) {
     case 'I': return 2;
     case 'B': return 3;
+    case Bolditalic: return 4;
     default: return 1;
     }
 }

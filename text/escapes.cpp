@@ -18,6 +18,7 @@
 #include "stores/registers.h"
 #include "stores/strings.h"
 #include "text/characters.h"
+#include "text/links.h"
 #include "text/motions.h"
 #include "text/scan.h"
 #include "text/words.h"
@@ -223,6 +224,14 @@ Step Skipargument(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
+// \X: device control, of which only the terminal's link marks do anything (text/links.h).
+Step Devicecontrol(Formatter& f, Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(f, e, arg);
+    deviceControl(f, arg);
+    return Step::Go;
+}
+
 // An escape whose name is skipped: \F, \m, \M, \Y, \V, \g, \O, \$.
 Step Skipname(Formatter& f, Scan& s, const char* e) {
     std::string name;
@@ -335,11 +344,11 @@ Step Extendedescape(Formatter& f, Scan& s) {
     }
     case 'v':
     case 'x':
-    case 'X':
     case 'D':
     case 'H':
     case 'S':
     case 'L': return Skipargument(f, s, e);
+    case 'X': return Devicecontrol(f, s, e);
     case 'F':
     case 'm':
     case 'M':
@@ -350,7 +359,10 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case '$': return Skipname(f, s, e);
     case 't':
     case 'a':
-    case '\t': return Tabescape(f, s, e); // a backslash before a tab leaves the tab
+    case '\t':
+        if (*e == '\t' && warnsOf(f, WarningKind::escape))
+            reportWarning(f, WarningKind::escape, "unknown escape, a backslash before a tab", "");
+        return Tabescape(f, s, e); // a backslash before a tab leaves the tab
     case ':': return Breakpoint(f, s, e);
     case '?': return Transparent(s, e);
     case ' ':
@@ -381,6 +393,8 @@ Step Extendedescape(Formatter& f, Scan& s) {
     // A one-character name: the library's character for it, or the character itself.
     name.assign(1, *e);
     if (Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0) return Namedcharacter(f, s, name, e + 1);
+    if (warnsOf(f, WarningKind::escape))
+        reportWarning(f, WarningKind::escape, "unknown escape ", std::string_view(e - 1, 2));
     s.p = e + 1;
     return Appendchar(f, s, *e);
 }

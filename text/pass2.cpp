@@ -83,8 +83,11 @@ void Startword(Formatter& f, Scan& s) {
         f.env.Wlen = 0;
         f.env.Wwid = 0;
         f.env.Hyphsent = 0;
+        f.env.word_link = false;
         f.env.Wkeep = 0;
     }
+    if (!f.env.link.empty()) [[unlikely]]
+        openWordLink(f);
     f.env.Joinnext = 0;
     s.inword = true;
     s.unbroken = false;
@@ -321,16 +324,20 @@ void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t w
     if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid, width);
     HyphenForm form;
-    sendCommand(f, command, Break::no, italicHyphen(f, hyphen, form), width);
+    sendCommand(f, command, Break::no, fontedHyphen(f, hyphen, form), width);
     f.env.Wlen = 0;
     f.env.Wwid = 0;
     f.env.Hyphsent = 1;
+    f.env.word_link = false;
+    if (!f.env.link.empty()) [[unlikely]]
+        openWordLink(f);
 }
 
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(Formatter& f, const char* line) {
-    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist) return false;
+    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist || !f.env.link.empty())
+        return false;
     // Bytes from 0x80 on read as characters of the input's encoding take the scan path.
     const char* end = Plainend(line, f.language.rules.encoded_input);
     return end != nullptr && end - line < Wbufsize;

@@ -77,6 +77,8 @@ class TextStateAside {
         f_.env.Fill = 1;
         f_.env.Ulcount = 0;
         f_.text.Trapcount = 0;
+        f_.env.link.clear();
+        f_.env.word_link = false;
         if (font != 0) f_.env.Font = font;
     }
 
@@ -95,6 +97,8 @@ class TextStateAside {
         f_.env.Ulcount = underline_count_;
         f_.text.Trapcount = trap_count_;
         f_.env.Wbuf = std::move(word_buffer_);
+        f_.env.link = std::move(link_);
+        f_.env.word_link = word_link_;
         f_.text.Traplist = std::move(traps_);
     }
 
@@ -110,6 +114,9 @@ class TextStateAside {
     int underline_count_ = f_.env.Ulcount, trap_count_ = f_.text.Trapcount;
     std::vector<char> word_buffer_ = f_.env.Wbuf;
     Strptr traps_ = std::move(f_.text.Traplist);
+    // A piece is set outside any link of the text around it.
+    std::string link_ = std::move(f_.env.link);
+    bool word_link_ = f_.env.word_link;
 };
 
 } // namespace
