@@ -120,7 +120,7 @@ void Textline(Context& c, std::string_view line) {
     c.synprev = Mac::None;
     c.started = true;
     c.first = Mac::None;
-    if (!Isblankline(line) &&
+    if (!c.blocks.empty() && c.blocks.back().type == mdoc::Listtype::Column && !Isblankline(line) &&
         mdoc::Implicitrow(c, 1 + int(std::count(line.begin(), line.end(), '\t')))) {
         Rowline(c, line);
         return;

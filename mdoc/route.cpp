@@ -73,6 +73,14 @@ void Warnunknown(Formatter& f, std::string_view line) {
     Report(f, Warning, Positioned, name.c_str(), nullptr);
 }
 
+// Whether a line names a string or a register (most macro lines hold no backslash at all).
+bool Interpolates(std::string_view line) {
+    for (std::size_t at = line.find('\\'); at != std::string_view::npos && at + 1 < line.size();
+         at = line.find('\\', at + 2))
+        if (line[at + 1] == '*' || line[at + 1] == 'n') return true;
+    return false;
+}
+
 } // namespace
 
 void Mdocswitch(Formatter& f, int on) {
@@ -123,8 +131,7 @@ bool Mdocroute(Formatter& f, const char* text) {
     if (Mdoc::Ismacroline(line) && !Callsdefined(f, line)) {
         // Strings and registers are read before the arguments, as with mandoc: a width or a
         // list type may come from a string, and a string may hold several arguments.
-        if (line.find("\\*") != std::string_view::npos ||
-            line.find("\\n") != std::string_view::npos) {
+        if (Interpolates(line)) {
             run.held = Interpolate(f, line);
             line = run.held;
         }
