@@ -22,7 +22,10 @@ void Setlevel(OutputState& output) {
 void Begindiversion(Formatter& f, const std::string& name, bool append) {
     Diversion& diversion = f.output.diversions[name];
     if (!append) diversion = Diversion{};
-    f.output.open_diversions.push_back({name, &diversion, {}});
+    // A diversion has a no-space mode of its own: space at its start is kept, and the page's
+    // mode comes back at its end.
+    f.output.open_diversions.push_back({name, &diversion, {}, f.page.Nospace});
+    f.page.Nospace = 0;
     Setlevel(f.output);
 }
 
@@ -32,6 +35,7 @@ void Enddiversion(Formatter& f) {
     OpenDiversion open = std::move(stack.back());
     stack.pop_back();
     Setlevel(f.output);
+    f.page.Nospace = open.page_nospace;
     if (!open.line.empty()) Divertbyte(f, '\n');
     const Diversion& diversion = *open.diversion;
     Looknum(f, "dn",

@@ -16,6 +16,8 @@
 #include "output/divert.h"
 #include "output/pages.h"
 #include "output/pass3.h"
+#include "stores/builtin.h"
+#include "stores/registers.h"
 #include "stores/strings.h"
 
 namespace norva {
@@ -42,7 +44,8 @@ void Newline(Formatter& f) {
 // one long page of continuous rendering sets its footnotes at the end and keeps its text area.
 int Textend(const Formatter& f) {
     if (f.page.Continuous != 0) return Footstart(f);
-    return Footstart(f) - static_cast<int>(f.output.footnotes.placed.size());
+    const auto foot = f.output.footnotes.placed.size() + f.output.floats.bottom.size();
+    return Footstart(f) - static_cast<int>(foot) - (foot > 0 ? f.page.foot_gap : 0);
 }
 
 // Moves up to n lines of the carried ones to this page, the separator before the first.
@@ -73,6 +76,11 @@ void Placecarried(Formatter& f) {
 }
 
 void Putfootnotes(Formatter& f) {
+    for (const std::string& line : f.output.floats.bottom) {
+        Putstr(f, line.data(), static_cast<int>(line.size()));
+        Newline(f);
+    }
+    f.output.floats.bottom.clear();
     for (const std::string& line : f.output.footnotes.placed) {
         Putstr(f, line.data(), static_cast<int>(line.size()));
         Newline(f);
@@ -108,6 +116,70 @@ void Hfline(Formatter& f, const char* left, const char* centre, const char* righ
     if (hasright) Putblanks(f, g2);
     Putpart(f, right, f.page.Pageno, 1, nullptr);
     Newline(f);
+}
+
+// The line being written into the current column ends there, if it holds anything.
+void Holdline(Formatter& f) {
+    ColumnState& columns = f.output.columns;
+    if (columns.line.empty()) return;
+    Holdbytes(f, "\n", 1);
+}
+
+// Writes the rows of the columns held (rows of them at least, blank when short), each column
+// width + gap right of the one before, and holds nothing more.
+void Writecolumns(Formatter& f, int rows) {
+    ColumnState& columns = f.output.columns;
+    if (!columns.holding) return;
+    Holdline(f);
+    columns.holding = false;
+    std::size_t most = static_cast<std::size_t>(std::max(rows, 0));
+    for (const auto& column : columns.held) most = std::max(most, column.size());
+    std::string row;
+    for (std::size_t r = 0; r < most; ++r) {
+        row.clear();
+        int width = 0;
+        for (std::size_t c = 0; c < columns.held.size(); ++c) {
+            if (r >= columns.held[c].size() || columns.held[c][r].empty()) continue;
+            const int at = static_cast<int>(c) * (columns.width + columns.gap);
+            if (width < at) row.append(static_cast<std::size_t>(at - width), ' ');
+            const std::string& text = columns.held[c][r];
+            row += text;
+            width = std::max(width, at) + Devicewidth(f.device, text.data(), text.size());
+        }
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        Putstr(f, row.data(), static_cast<int>(row.size()));
+        Putchr(f, '\n');
+    }
+    columns.held.clear();
+    columns.current = 0;
+}
+
+// The floating keeps waiting, at the top of the page: each that fits in what is left of the
+// text area, in order, the first even when it does not (as much of it as the page holds; the
+// rest waits for the next). A blank line that begins a keep is dropped after one that ends
+// another.
+void Placewaiting(Formatter& f) {
+    auto& waiting = f.output.floats.waiting;
+    bool first = true;
+    bool blank_before = false;
+    while (!waiting.empty()) {
+        std::vector<std::string>& keep = waiting.front();
+        const bool drop = blank_before && !keep.empty() && keep.front().empty();
+        const int need = static_cast<int>(keep.size()) - (drop ? 1 : 0);
+        if (!first && f.page.Pline + need > Textend(f)) return;
+        std::size_t i = drop ? 1 : 0;
+        for (; i < keep.size() && f.page.Pline < Textend(f); ++i) {
+            Putstr(f, keep[i].data(), static_cast<int>(keep[i].size()));
+            Newline(f);
+        }
+        if (i < keep.size()) {
+            keep.erase(keep.begin(), keep.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+        blank_before = !keep.empty() && keep.back().empty();
+        waiting.pop_front();
+        first = false;
+    }
 }
 
 } // namespace
@@ -161,12 +233,20 @@ int16_t Putpart(Formatter& f, const char* part, int16_t pageno, int16_t put, cha
     if (part == nullptr) return 0;
     const char* percent = std::strchr(part, '%');
     std::size_t head = percent ? static_cast<std::size_t>(percent - part) : std::strlen(part);
-    std::array<char, 8> digits{};
+    std::array<char, 32> digits{};
     int ndigits = 0;
     const char* tail = "";
     if (percent) {
         ndigits = std::snprintf(digits.data(), digits.size(), "%d", pageno);
         tail = percent + 1;
+        // The page number in the format .af gave the register %, when it has one.
+        const int row = Findnum(f, "%");
+        if (row >= 0 && f.stores.Regtab[static_cast<std::size_t>(row)].format) {
+            const std::string text =
+                Formatnumber(pageno, f.stores.Regtab[static_cast<std::size_t>(row)].format.get());
+            ndigits = static_cast<int>(std::min(text.size(), digits.size()));
+            std::memcpy(digits.data(), text.data(), static_cast<std::size_t>(ndigits));
+        }
     }
     std::size_t taillen = std::strlen(tail);
     if (put != 0) {
@@ -186,6 +266,32 @@ int16_t Putpart(Formatter& f, const char* part, int16_t pageno, int16_t put, cha
                                 Partwidth(f, tail, taillen));
 }
 
+namespace {
+
+// The three parts of the header (footer false) or the footer of this page: those of its
+// parity once they are set, else the plain ones.
+std::array<const char*, 3> Titleparts(const Formatter& f, bool header) {
+    const bool even = f.page.Pageno % 2 == 0;
+    const std::size_t title = (even ? 0 : 2) + (header ? 0 : 1);
+    if (f.page.parity_set[title]) {
+        const std::size_t first = (even ? 0 : 6) + (header ? 0 : 3);
+        const auto& parts = f.page.parity_parts;
+        return {parts[first].get(), parts[first + 1].get(), parts[first + 2].get()};
+    }
+    if (header) return {f.page.LH.get(), f.page.CH.get(), f.page.RH.get()};
+    return {f.page.LF.get(), f.page.CF.get(), f.page.RF.get()};
+}
+
+// The blank lines above the header line: as many as the package's place for it asks, within
+// the header area, or half the area above the middle.
+int Headerskip(const Formatter& f) {
+    if (f.page.header_line > 0)
+        return std::min<int>(f.page.header_line, std::max<int>(f.page.Headmarg, 1)) - 1;
+    return (f.page.Headmarg - 1) / 2;
+}
+
+} // namespace
+
 void Pagetop(Formatter& f) {
     int16_t wasfirst = f.page.Firstpg;
     f.page.Prtpage = Isselpage(f, f.page.Pageno);
@@ -193,26 +299,48 @@ void Pagetop(Formatter& f) {
         if (f.page.Firstpg == 0) Putchr(f, '\f');
         f.page.Firstpg = 0;
     }
-    for (int i = 0; i < (f.page.Headmarg - 1) / 2; ++i) Newline(f);
-    if (f.page.Fph != 0 || wasfirst == 0) {
-        Hfline(f, f.page.LH.get(), f.page.CH.get(), f.page.RH.get());
+    for (int i = Headerskip(f); i > 0; --i) Newline(f);
+    // A header or footer hidden for the next page (.^p hide) is hidden on this one.
+    const bool hidden = f.page.hide_next_header;
+    f.page.hide_next_header = false;
+    f.page.footer_hidden = f.page.hide_next_footer;
+    f.page.hide_next_footer = false;
+    if ((f.page.Fph != 0 || wasfirst == 0) && !hidden) {
+        const auto parts = Titleparts(f, true);
+        Hfline(f, parts[0], parts[1], parts[2]);
     } else {
         Newline(f);
     }
     while (f.page.Pline <= f.page.Headmarg) Newline(f);
     Placecarried(f);
+    Placewaiting(f);
+    ColumnState& columns = f.output.columns;
+    if (columns.count > 1) {
+        columns.top = f.page.Pline;
+        columns.holding = true;
+    }
 }
 
 // The footer area from its first line: the footer line between blank lines, up to the last line
 // of the page, which is not written; then a new page begins.
 void Footarea(Formatter& f) {
-    for (int i = 0; i < (f.page.Footmarg - 1) / 2; ++i) Newline(f);
-    Hfline(f, f.page.LF.get(), f.page.CF.get(), f.page.RF.get());
+    int skip = (f.page.Footmarg - 1) / 2;
+    if (f.page.footer_line > 0) skip = std::max(0, f.page.Footmarg - f.page.footer_line);
+    for (int i = 0; i < skip; ++i) Newline(f);
+    if (f.page.footer_hidden) {
+        Newline(f);
+    } else {
+        const auto parts = Titleparts(f, false);
+        Hfline(f, parts[0], parts[1], parts[2]);
+    }
+    f.page.footer_hidden = false;
     while (f.page.Pline < f.page.Pagelen) Newline(f);
     f.page.Pline = 1;
     ++f.page.Pageno;
+    if (f.page.next_number_set) f.page.Pageno = f.page.next_number;
+    f.page.next_number_set = false;
     f.page.Nospace = 1;
-    f.env.Adjdir = 1;
+    if (!f.page.adjust_alternates) f.env.Adjdir = 1;
 }
 
 void Pagebottom(Formatter& f) {
@@ -221,21 +349,39 @@ void Pagebottom(Formatter& f) {
         return;
     }
     if (f.page.Pline < Textend(f)) return;
+    ColumnState& columns = f.output.columns;
+    if (columns.holding && columns.current + 1 < columns.count) {
+        // The next column begins at the top of the first.
+        Holdline(f);
+        ++columns.current;
+        f.page.Pline = static_cast<int16_t>(columns.top);
+        return;
+    }
+    Writecolumns(f, Textend(f) - columns.top);
     Putfootnotes(f);
     Footarea(f);
 }
 
 void Finishpages(Formatter& f) {
     if (f.page.Continuous == 0) {
-        // Footnotes carried past the last line of text get pages of their own.
+        // The columns of the last page are set, and floating keeps and footnotes carried past
+        // the last line of text get pages of their own.
+        Writecolumns(f, 0);
+        f.output.columns = ColumnState{};
+        while (!f.output.floats.waiting.empty()) {
+            if (f.page.Pline == 1) Pagetop(f);
+            Pagefill(f, 0);
+            Pagebottom(f);
+        }
         while (!f.output.footnotes.carried.empty()) {
             if (f.page.Pline == 1) Pagetop(f);
-            Pagefill(f);
+            Pagefill(f, 0);
             Pagebottom(f);
         }
         return;
     }
     if (f.page.Pline == 1) Pagetop(f);
+    Placewaiting(f);
     Place(f, f.output.footnotes.carried.size());
     Putfootnotes(f);
     f.page.Pline = static_cast<int16_t>(Footstart(f));
@@ -262,9 +408,98 @@ bool Needfits(const Formatter& f, int16_t n) {
     return f.page.Pline + n < Textend(f);
 }
 
-void Pagefill(Formatter& f) {
+void Pagefill(Formatter& f, int need) {
     if (f.page.Continuous != 0) return;
+    ColumnState& columns = f.output.columns;
+    // A need that no column could meet (a new page) fills the columns left too.
+    const bool page = columns.holding && need >= Textend(f) - columns.top;
     while (f.page.Pline < Textend(f)) Newline(f);
+    if (!page) return;
+    while (columns.current + 1 < columns.count) {
+        Holdline(f);
+        ++columns.current;
+        f.page.Pline = static_cast<int16_t>(columns.top);
+        while (f.page.Pline < Textend(f)) Newline(f);
+    }
+}
+
+bool Placefloat(Formatter& f, const std::string& name, FloatPlace place) {
+    const Diversion* diversion = Finddiversion(f, name);
+    if (diversion == nullptr || diversion->lines.empty()) return false;
+    if (Diverting(f) || f.page.Continuous != 0) return true;
+    Floats& floats = f.output.floats;
+    const auto n = static_cast<int>(diversion->lines.size());
+    const int from = std::max<int>(f.page.Pline, Texttop(f));
+    std::vector<std::string> lines;
+    for (const DivertedLine& line : diversion->lines) lines.push_back(line.bytes);
+    if (place == FloatPlace::here && from + n <= Textend(f)) return true;
+    if (place == FloatPlace::bottom && floats.waiting.empty()) {
+        // At the foot of this page, above its footnotes, when the page keeps room for the line
+        // being written; a blank line between two keeps is set once.
+        if (!floats.bottom.empty() && floats.bottom.back().empty() && lines.front().empty())
+            lines.erase(lines.begin());
+        const int gap = floats.bottom.empty() && f.output.footnotes.placed.empty()
+                            ? f.page.foot_gap
+                            : 0;
+        if (from + static_cast<int>(lines.size()) + gap < Textend(f)) {
+            floats.bottom.insert(floats.bottom.end(), lines.begin(), lines.end());
+            return false;
+        }
+        lines.clear();
+        for (const DivertedLine& line : diversion->lines) lines.push_back(line.bytes);
+    }
+    floats.waiting.push_back(std::move(lines));
+    return false;
+}
+
+void Setcolumns(Formatter& f, int count, int width, int gap) {
+    ColumnState& columns = f.output.columns;
+    if (Diverting(f) || f.page.Continuous != 0) return;
+    // The rows held so far are written, and the text goes on under the longest column.
+    if (columns.holding) {
+        Holdline(f);
+        std::size_t most = 0;
+        for (const auto& column : columns.held) most = std::max(most, column.size());
+        const int top = columns.top;
+        Writecolumns(f, 0);
+        f.page.Pline = static_cast<int16_t>(top + static_cast<int>(most));
+    }
+    columns = ColumnState{};
+    if (count < 2 || width < 1) return;
+    columns.count = std::min(count, 16);
+    columns.width = width;
+    columns.gap = std::max(gap, 0);
+    if (f.page.Pline != 1) {
+        columns.top = f.page.Pline;
+        columns.holding = true;
+    }
+}
+
+void Nextcolumn(Formatter& f) {
+    if (Diverting(f) || f.page.Pline == 1) return;
+    Pagefill(f, 0);
+    Pagebottom(f);
+}
+
+void Holdbytes(Formatter& f, const char* bytes, std::size_t n) {
+    ColumnState& columns = f.output.columns;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bytes[i] != '\n') {
+            columns.line += bytes[i];
+            continue;
+        }
+        if (columns.held.size() <= static_cast<std::size_t>(columns.current))
+            columns.held.resize(static_cast<std::size_t>(columns.current) + 1);
+        auto& column = columns.held[static_cast<std::size_t>(columns.current)];
+        // A row past the top of this column's line is where the page has put it.
+        const auto row = static_cast<std::size_t>(std::max(0, f.page.Pline - columns.top));
+        if (column.size() < row) column.resize(row);
+        if (column.size() == row)
+            column.push_back(std::move(columns.line));
+        else
+            column[row] = std::move(columns.line);
+        columns.line.clear();
+    }
 }
 
 void Puttitle(Formatter& f, const char* title) {
@@ -275,7 +510,10 @@ void Puttitle(Formatter& f, const char* title) {
 void Setpart(Formatter& f, PagePart part, const char* text) {
     const std::array<Strptr*, 6> parts{&f.page.LH, &f.page.CH, &f.page.RH, &f.page.LF,
                                        &f.page.CF, &f.page.RF}; // in the order of PagePart
-    Strptr& stored = *parts[static_cast<std::size_t>(part)];
+    const auto index = static_cast<std::size_t>(part);
+    Strptr& stored = index < parts.size() ? *parts[index] : f.page.parity_parts[index - 6];
+    // A part of even or odd pages sets its title in force for them.
+    if (index >= parts.size()) f.page.parity_set[(index - 6) / 3] = true;
     Freestr(stored);
     if (text) stored = Newstr(f, text);
 }

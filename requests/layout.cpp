@@ -11,6 +11,7 @@
 #include "requests/requests.h"
 #include "stores/interpolate.h"
 #include "stores/strings.h"
+#include "text/piece.h"
 
 namespace norva {
 
@@ -98,6 +99,29 @@ void Dofootnote(Formatter& f, const char* line, Break) {
     const std::string diversion(name.substr(0, name.size() - rest.size()));
     skip(true);
     if (!diversion.empty()) Addfootnote(f, diversion, rest);
+}
+
+// .tc [c], .lc [c]: the character that fills the room of a tab or a leader; none fills it
+// with blanks.
+namespace {
+
+void Setfill(Formatter& f, const char* line, TabFill& fill) {
+    const char* arg = Field(f, 2, line, 1);
+    fill = {};
+    if (arg == nullptr || arg[0] == '\0') return;
+    const Piece piece = Formatpiece(f, Interpolate(f, arg), 'R');
+    if (piece.width <= 0) return;
+    fill = {piece.bytes, static_cast<int16_t>(piece.width)};
+}
+
+} // namespace
+
+void Dotc(Formatter& f, const char* line, Break) {
+    Setfill(f, line, f.env.tab_fill);
+}
+
+void Dolc(Formatter& f, const char* line, Break) {
+    Setfill(f, line, f.env.leader_fill);
 }
 
 void Dofi(Formatter& f, const char*, Break brk) {

@@ -21,6 +21,9 @@ void Dooutput(Formatter& f, const char* line, Break brk);   // ^o: a diversion s
 void Dofootnote(Formatter& f, const char* line, Break brk); // ^n: a diversion as a footnote
 void Dofi(Formatter& f, const char* line, Break brk);
 void Dofl(Formatter& f, const char* line, Break brk);
+void Dotc(Formatter& f, const char* line, Break brk);
+void Doarrange(Formatter& f, const char* line, Break brk);
+void Dolc(Formatter& f, const char* line, Break brk);
 void Dona(Formatter& f, const char* line, Break brk);
 void Donf(Formatter& f, const char* line, Break brk);
 void Dons(Formatter& f, const char* line, Break brk);

@@ -229,9 +229,12 @@ Step Skipname(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
-// A tab or leader written as an escape.
+// A tab or leader written as an escape: the room it moves over is filled with the tab's
+// character (.tc) or the leader's (.lc).
 Step Tabescape(Formatter& f, Scan& s, const char* e) {
-    sendCommand(f, Command::tabto, Break::no);
+    const TabFill& fill = *e == 'a' ? f.env.leader_fill : f.env.tab_fill;
+    sendCommand(f, Command::tabto, Break::no, fill.bytes.empty() ? nullptr : fill.bytes.c_str(),
+                fill.width);
     s.spaces = 0;
     s.mark = 0;
     s.p = e + 1;
