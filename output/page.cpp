@@ -44,8 +44,12 @@ void Newline(Formatter& f) {
 // one long page of continuous rendering sets its footnotes at the end and keeps its text area.
 int Textend(const Formatter& f) {
     if (f.page.Continuous != 0) return Footstart(f);
-    const auto foot = f.output.footnotes.placed.size() + f.output.floats.bottom.size();
-    return Footstart(f) - static_cast<int>(foot) - (foot > 0 ? f.page.foot_gap : 0);
+    const std::size_t notes = f.output.footnotes.placed.size();
+    const std::size_t keeps = f.output.floats.bottom.size();
+    // The gap kept above the foot of the page grows by a line when keeps and footnotes share
+    // it, as groff's me sets them.
+    const int gap = notes + keeps == 0 ? 0 : f.page.foot_gap + (notes > 0 && keeps > 0 ? 1 : 0);
+    return Footstart(f) - static_cast<int>(notes + keeps) - gap;
 }
 
 // Moves up to n lines of the carried ones to this page, the separator before the first.
@@ -351,10 +355,11 @@ void Pagebottom(Formatter& f) {
     if (f.page.Pline < Textend(f)) return;
     ColumnState& columns = f.output.columns;
     if (columns.holding && columns.current + 1 < columns.count) {
-        // The next column begins at the top of the first.
+        // The next column begins at the top of the first, without space as a page does.
         Holdline(f);
         ++columns.current;
         f.page.Pline = static_cast<int16_t>(columns.top);
+        f.page.Nospace = 1;
         return;
     }
     Writecolumns(f, Textend(f) - columns.top);
@@ -432,15 +437,14 @@ bool Placefloat(Formatter& f, const std::string& name, FloatPlace place) {
     const int from = std::max<int>(f.page.Pline, Texttop(f));
     std::vector<std::string> lines;
     for (const DivertedLine& line : diversion->lines) lines.push_back(line.bytes);
-    if (place == FloatPlace::here && from + n <= Textend(f)) return true;
+    if (place == FloatPlace::here && from + n < Textend(f)) return true;
     if (place == FloatPlace::bottom && floats.waiting.empty()) {
         // At the foot of this page, above its footnotes, when the page keeps room for the line
         // being written; a blank line between two keeps is set once.
         if (!floats.bottom.empty() && floats.bottom.back().empty() && lines.front().empty())
             lines.erase(lines.begin());
-        const int gap = floats.bottom.empty() && f.output.footnotes.placed.empty()
-                            ? f.page.foot_gap
-                            : 0;
+        const bool notes = !f.output.footnotes.placed.empty();
+        const int gap = floats.bottom.empty() ? (notes ? 1 : f.page.foot_gap) : 0;
         if (from + static_cast<int>(lines.size()) + gap < Textend(f)) {
             floats.bottom.insert(floats.bottom.end(), lines.begin(), lines.end());
             return false;

@@ -354,7 +354,9 @@ enum class Next { Command, Done };
 
 // The break: writes the collected line Vspace times over. Done when the call ends here.
 Next Breakstep(Formatter& f, const Call& c) {
-    if (breaksWith(c, Command::need) && Needfits(f, c.narg)) return Next::Command;
+    // A need is met on the page; a diversion has no page to leave.
+    if (breaksWith(c, Command::need) && (Diverting(f) || Needfits(f, c.narg)))
+        return Next::Command;
     // The blanks after a tag (a sentence's end) take no room before the indent.
     if (isCommand(c, Command::toindent) && f.language.Extended) Stripblanks(f);
     if (breaksWith(c, Command::toindent) && f.env.Tempind + f.env.Outwid < 0) {

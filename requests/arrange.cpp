@@ -77,7 +77,7 @@ void Centrelines(Formatter& f, const std::string& name) {
 // keep; .^p columns N WIDTH GAP, .^p column: columns, and the next column; .^p number N: the
 // number of the next page; .^p hide [header|footer|both]: none on the next page; .^p centre
 // NAME: the lines of a diversion, each centred; .^p fromoffset 1: line and title lengths count
-// from the page offset.
+// from the page offset; .^p samenumber: the next page has this one's number.
 void Doarrange(Formatter& f, const char* line, Break) {
     const std::string word = Word(f, 2, line);
     const double v = f.text.Scalev > 0 ? f.text.Scalev : 1;
@@ -122,6 +122,10 @@ void Doarrange(Formatter& f, const char* line, Break) {
             f.page.next_number_set = true;
             f.page.next_number = bounded;
         }
+    } else if (word == "samenumber") {
+        // The page after this one has its number: this one is not counted.
+        f.page.next_number_set = true;
+        f.page.next_number = f.page.Pageno;
     } else if (word == "hide") {
         const std::string what = Word(f, 3, line);
         const bool both = what.empty() || what == "both";
