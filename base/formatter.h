@@ -418,6 +418,8 @@ struct PageState {
     // .^p fromoffset 1: line and title lengths count from the page offset, as groff counts them,
     // instead of from the left edge of the page.
     bool lengths_from_offset = false;
+    // .^p tabsfromindent 1: tab stops count from the indent, not from a temporary indent.
+    bool tabs_from_indent = false;
     // .^p number N: the number of the next page; .^p hide: no header or footer on the next page
     // begun (this one while its top is still to come).
     bool next_number_set = false;
@@ -425,6 +427,9 @@ struct PageState {
     bool hide_next_header = false;
     bool hide_next_footer = false;
     bool footer_hidden = false; // this page's footer
+    // .^p chapter: the next page begun sets its header where the footer goes (header_below).
+    bool header_below_next = false;
+    bool header_below = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -467,6 +472,7 @@ struct TabField {
 struct DivertedLine {
     std::string bytes; // the line as the writers wrote it, indent included
     int width = 0;     // its columns
+    std::string input; // text embedded with \?...\?, read again after the line when it is set
 };
 
 struct Diversion {
@@ -480,6 +486,7 @@ struct OpenDiversion {
     Diversion* diversion = nullptr;
     std::string line; // the line being written
     int16_t page_nospace = 0; // the page's no-space mode, given back when the diversion ends
+    std::string input;        // text embedded with \?...\? for the line being written
 };
 
 // The footnote area: lines set at the foot of the page, above the footer area, the text area

@@ -24,7 +24,7 @@ void Begindiversion(Formatter& f, const std::string& name, bool append) {
     if (!append) diversion = Diversion{};
     // A diversion has a no-space mode of its own: space at its start is kept, and the page's
     // mode comes back at its end.
-    f.output.open_diversions.push_back({name, &diversion, {}, f.page.Nospace});
+    f.output.open_diversions.push_back({name, &diversion, {}, f.page.Nospace, {}});
     f.page.Nospace = 0;
     Setlevel(f.output);
 }
@@ -36,7 +36,15 @@ void Enddiversion(Formatter& f) {
     stack.pop_back();
     Setlevel(f.output);
     f.page.Nospace = open.page_nospace;
-    if (!open.line.empty()) Divertbyte(f, '\n');
+    if (!open.line.empty() || !open.input.empty()) {
+        // The line left open ends in the diversion being closed.
+        stack.push_back(std::move(open));
+        Setlevel(f.output);
+        Divertbyte(f, '\n');
+        open = std::move(stack.back());
+        stack.pop_back();
+        Setlevel(f.output);
+    }
     const Diversion& diversion = *open.diversion;
     Looknum(f, "dn",
             static_cast<int>(diversion.lines.size() * static_cast<std::size_t>(f.text.Scalev)), 1);
@@ -49,7 +57,7 @@ void Enddiversion(Formatter& f) {
 
 void Beginprivate(Formatter& f) {
     f.output.private_diversions.emplace_back();
-    f.output.open_diversions.push_back({std::string(), nullptr, {}});
+    f.output.open_diversions.push_back({std::string(), nullptr, {}, 0, {}});
     Setlevel(f.output);
 }
 
@@ -93,9 +101,17 @@ void Divertbyte(Formatter& f, char c) {
         Report(f, Fatal, Positioned, text, nullptr);
     }
     const int width = Devicewidth(f.device, open.line.data(), open.line.size());
-    to.lines.push_back({std::move(open.line), width});
+    to.lines.push_back({std::move(open.line), width, std::move(open.input)});
     to.widest = std::max(to.widest, width);
     open.line.clear();
+    open.input.clear();
+}
+
+void Divertinput(Formatter& f, std::string_view text) {
+    if (f.output.open_diversions.empty()) return;
+    f.output.diverted_bytes += static_cast<long>(text.size());
+    if (f.output.diverted_bytes > Maxdivertedbytes) return;
+    f.output.open_diversions.back().input.append(text);
 }
 
 } // namespace norva

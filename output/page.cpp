@@ -305,7 +305,10 @@ void Pagetop(Formatter& f) {
     }
     for (int i = Headerskip(f); i > 0; --i) Newline(f);
     // A header or footer hidden for the next page (.^p hide) is hidden on this one.
-    const bool hidden = f.page.hide_next_header;
+    // A chapter's first page (.^p chapter) has its header in the footer's place.
+    f.page.header_below = f.page.header_below_next;
+    f.page.header_below_next = false;
+    const bool hidden = f.page.hide_next_header || f.page.header_below;
     f.page.hide_next_header = false;
     f.page.footer_hidden = f.page.hide_next_footer;
     f.page.hide_next_footer = false;
@@ -334,10 +337,11 @@ void Footarea(Formatter& f) {
     if (f.page.footer_hidden) {
         Newline(f);
     } else {
-        const auto parts = Titleparts(f, false);
+        const auto parts = Titleparts(f, f.page.header_below);
         Hfline(f, parts[0], parts[1], parts[2]);
     }
     f.page.footer_hidden = false;
+    f.page.header_below = false;
     while (f.page.Pline < f.page.Pagelen) Newline(f);
     f.page.Pline = 1;
     ++f.page.Pageno;

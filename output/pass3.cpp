@@ -438,14 +438,18 @@ void Tabto(Formatter& f, const Call& c) {
     if (f.env.Outwid < 0) f.env.Outwid = 0;
     const TabFill fill{c.sarg != nullptr ? c.sarg : "", c.narg};
     int count = f.env.Ntabs < Maxtabs ? f.env.Ntabs : Maxtabs;
+    // The stops count from the line's start, or from the indent as groff counts them (.^p
+    // tabsfromindent), a temporary indent moving the line's start but not the stops.
+    const int shift = f.page.tabs_from_indent ? f.env.Tempind : 0;
     for (int i = 0; i < count; ++i) {
-        int n = f.env.Tabs[i] - f.env.Outwid;
+        const int stop = f.env.Tabs[i] - shift;
+        int n = stop - f.env.Outwid;
         if (n <= 0) continue;
         if (f.text.Tabtypes[i] != 'L') {
             TabField& field = f.output.tab_field;
             field.open = true;
             field.type = f.text.Tabtypes[i];
-            field.stop = f.env.Tabs[i];
+            field.stop = stop;
             field.start_length = f.env.Outlen;
             field.start_width = f.env.Outwid;
             f.output.field_fill = fill;

@@ -40,15 +40,6 @@ int16_t Bounded(int value) {
     return static_cast<int16_t>(value < 0 ? 0 : value > Maxlines ? Maxlines : value);
 }
 
-// The lines of the diversion name set where the text stands, as a diversion's call sets them.
-void Setlines(Formatter& f, const std::string& name) {
-    const Diversion* diversion = Finddiversion(f, name);
-    if (diversion == nullptr) return;
-    for (const DivertedLine& out : std::vector<DivertedLine>(diversion->lines))
-        sendCommand(f, Command::rawout, Break::yes, out.bytes.c_str(),
-                    static_cast<int16_t>(out.width));
-}
-
 // The lines of the diversion name, each centred between the indent and the line length (the
 // blanks it begins with left out).
 void Centrelines(Formatter& f, const std::string& name) {
@@ -77,7 +68,9 @@ void Centrelines(Formatter& f, const std::string& name) {
 // keep; .^p columns N WIDTH GAP, .^p column: columns, and the next column; .^p number N: the
 // number of the next page; .^p hide [header|footer|both]: none on the next page; .^p centre
 // NAME: the lines of a diversion, each centred; .^p fromoffset 1: line and title lengths count
-// from the page offset; .^p samenumber: the next page has this one's number.
+// from the page offset; .^p samenumber: the next page has this one's number; .^p chapter: the
+// next page begun has its header in place of its footer; .^p tabsfromindent 1: tab stops count
+// from the indent.
 void Doarrange(Formatter& f, const char* line, Break) {
     const std::string word = Word(f, 2, line);
     const double v = f.text.Scalev > 0 ? f.text.Scalev : 1;
@@ -104,11 +97,13 @@ void Doarrange(Formatter& f, const char* line, Break) {
             }
         }
         f.page.lengths_from_offset = from;
+    } else if (word == "tabsfromindent") {
+        f.page.tabs_from_indent = Cells(f, 3, line, 1, 0) != 0;
     } else if (word == "float" || word == "bottom") {
+        // The line being collected stays: a keep is set apart from the text around it.
         const std::string name = Word(f, 3, line);
-        sendCommand(f, Command::flush, Break::yes);
         if (Placefloat(f, name, word == "float" ? FloatPlace::here : FloatPlace::bottom))
-            Setlines(f, name);
+            Setdiverted(f, name);
     } else if (word == "centre") {
         sendCommand(f, Command::flush, Break::yes);
         Centrelines(f, Word(f, 3, line));
@@ -126,6 +121,8 @@ void Doarrange(Formatter& f, const char* line, Break) {
         // The page after this one has its number: this one is not counted.
         f.page.next_number_set = true;
         f.page.next_number = f.page.Pageno;
+    } else if (word == "chapter") {
+        f.page.header_below_next = true;
     } else if (word == "hide") {
         const std::string what = Word(f, 3, line);
         const bool both = what.empty() || what == "both";

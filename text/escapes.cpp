@@ -9,6 +9,7 @@
 #include "base/state.h"
 #include "device/chars.h"
 #include "device/fonts.h"
+#include "output/divert.h"
 #include "output/pass3.h"
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
@@ -249,8 +250,13 @@ Step Breakpoint(Formatter& f, Scan& s, const char* e) {
 }
 
 // \? ... \?: passed through to a diversion; nothing on a terminal page.
-Step Transparent(Scan& s, const char* e) {
+// \?text\?: in a diversion the text is embedded, to be read again when the diversion is set;
+// elsewhere it is dropped.
+Step Transparent(Formatter& f, Scan& s, const char* e) {
     const char* end = std::strstr(e + 1, "\\?");
+    if (Diverting(f))
+        Divertinput(f, std::string_view(e + 1, end != nullptr ? static_cast<std::size_t>(end - e - 1)
+                                                               : std::strlen(e + 1)));
     s.p = end != nullptr ? end + 2 : e + std::strlen(e);
     return Step::Go;
 }
@@ -342,7 +348,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case 'a':
     case '\t': return Tabescape(f, s, e); // a backslash before a tab leaves the tab
     case ':': return Breakpoint(f, s, e);
-    case '?': return Transparent(s, e);
+    case '?': return Transparent(f, s, e);
     case ' ':
     case '~':
     case '0': s.p = e + 1; return Addblanks(f, 1) != 0 ? Step::Stop : Step::Go;
