@@ -74,9 +74,9 @@ std::size_t Footroom(const Formatter& f, int from) {
 
 // At the top of a page the carried lines come first; at least one, so that a footnote longer
 // than any page still ends. Footnotes added before the top was written have taken this page.
-void Placecarried(Formatter& f) {
+void Placecarried(Formatter& f, int from) {
     if (f.output.footnotes.carried.empty() || !f.output.footnotes.placed.empty()) return;
-    Place(f, std::max<std::size_t>(1, Footroom(f, Texttop(f))));
+    Place(f, std::max<std::size_t>(1, Footroom(f, from)));
 }
 
 void Putfootnotes(Formatter& f) {
@@ -156,6 +156,19 @@ void Writecolumns(Formatter& f, int rows) {
     }
     columns.held.clear();
     columns.current = 0;
+}
+
+// The column ends: its footnotes at its foot, and the next column begins at the top of the
+// first, without space as a page does, with the footnotes carried first.
+void Nextcolumnstarts(Formatter& f) {
+    ColumnState& columns = f.output.columns;
+    Holdline(f);
+    Putfootnotes(f);
+    Holdline(f);
+    ++columns.current;
+    f.page.Pline = static_cast<int16_t>(columns.top);
+    f.page.Nospace = 1;
+    Placecarried(f, columns.top);
 }
 
 // The floating keeps waiting, at the top of the page: each that fits in what is left of the
@@ -319,7 +332,7 @@ void Pagetop(Formatter& f) {
         Newline(f);
     }
     while (f.page.Pline <= f.page.Headmarg) Newline(f);
-    Placecarried(f);
+    Placecarried(f, Texttop(f));
     Placewaiting(f);
     ColumnState& columns = f.output.columns;
     if (columns.count > 1) {
@@ -359,15 +372,18 @@ void Pagebottom(Formatter& f) {
     if (f.page.Pline < Textend(f)) return;
     ColumnState& columns = f.output.columns;
     if (columns.holding && columns.current + 1 < columns.count) {
-        // The next column begins at the top of the first, without space as a page does.
-        Holdline(f);
-        ++columns.current;
-        f.page.Pline = static_cast<int16_t>(columns.top);
-        f.page.Nospace = 1;
+        Nextcolumnstarts(f);
         return;
+    }
+    // In columns the footnotes go at the foot of the last one.
+    if (columns.holding) {
+        Holdline(f);
+        Putfootnotes(f);
     }
     Writecolumns(f, Textend(f) - columns.top);
     Putfootnotes(f);
+    // The gap below the footnotes, down to the footer area.
+    while (f.page.Pline < Footstart(f)) Newline(f);
     Footarea(f);
 }
 
@@ -425,9 +441,7 @@ void Pagefill(Formatter& f, int need) {
     while (f.page.Pline < Textend(f)) Newline(f);
     if (!page) return;
     while (columns.current + 1 < columns.count) {
-        Holdline(f);
-        ++columns.current;
-        f.page.Pline = static_cast<int16_t>(columns.top);
+        Nextcolumnstarts(f);
         while (f.page.Pline < Textend(f)) Newline(f);
     }
 }

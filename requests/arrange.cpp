@@ -59,6 +59,30 @@ void Centrelines(Formatter& f, const std::string& name) {
     }
 }
 
+// The lines of the diversion name between bars, width columns from the first bar to the last:
+// a line's first column (blank, left by the indent) gives way to the left bar.
+void Boxlines(Formatter& f, const std::string& name, int width) {
+    const Diversion* diversion = Finddiversion(f, name);
+    if (diversion == nullptr || width < 2) return;
+    for (const DivertedLine& out : std::vector<DivertedLine>(diversion->lines)) {
+        std::string text = out.bytes;
+        int columns = out.width;
+        if (!text.empty() && text.front() == ' ') {
+            text.erase(0, 1);
+            --columns;
+        }
+        while (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+            --columns;
+        }
+        std::string row = "|" + text;
+        if (columns < width - 2) row.append(static_cast<std::size_t>(width - 2 - columns), ' ');
+        row += '|';
+        sendCommand(f, Command::rawout, Break::yes, row.c_str(),
+                    static_cast<int16_t>(std::max(columns, width - 2) + 2));
+    }
+}
+
 } // namespace
 
 // .^p header N, .^p footer N: the header line N lines from the top of the page, the footer
@@ -66,8 +90,9 @@ void Centrelines(Formatter& f, const std::string& name) {
 // footnotes and keeps at the foot of the page; .^p alternate 1: adjusted lines put their extra
 // blanks on alternate sides through the whole run; .^p float NAME, .^p bottom NAME: a floating
 // keep; .^p columns N WIDTH GAP, .^p column: columns, and the next column; .^p number N: the
-// number of the next page; .^p hide [header|footer|both]: none on the next page; .^p centre
-// NAME: the lines of a diversion, each centred; .^p fromoffset 1: line and title lengths count
+// number of the next page; .^p hide [header|footer|both] [here]: none on the next page (the
+// footer: on this one); .^p centre
+// NAME: the lines of a diversion, each centred; .^p box NAME WIDTH: the lines between bars; .^p fromoffset 1: line and title lengths count
 // from the page offset; .^p samenumber: the next page has this one's number; .^p chapter: the
 // next page begun has its header in place of its footer; .^p tabsfromindent 1: tab stops count
 // from the indent.
@@ -107,6 +132,9 @@ void Doarrange(Formatter& f, const char* line, Break) {
     } else if (word == "centre") {
         sendCommand(f, Command::flush, Break::yes);
         Centrelines(f, Word(f, 3, line));
+    } else if (word == "box") {
+        sendCommand(f, Command::flush, Break::yes);
+        Boxlines(f, Word(f, 3, line), Cells(f, 4, line, n, 0));
     } else if (word == "number") {
         // The number of the next page, or of this one while its top is still to come.
         const int number = Cells(f, 3, line, 1, f.page.Pageno + 1);
@@ -126,8 +154,13 @@ void Doarrange(Formatter& f, const char* line, Break) {
     } else if (word == "hide") {
         const std::string what = Word(f, 3, line);
         const bool both = what.empty() || what == "both";
-        if (both || what == "header") f.page.hide_next_header = true;
-        if (both || what == "footer") f.page.hide_next_footer = true;
+        // "here": the footer of this page, whose top is written already.
+        if (Word(f, 4, line) == "here" && f.page.Pline != 1) {
+            if (both || what == "footer") f.page.footer_hidden = true;
+        } else {
+            if (both || what == "header") f.page.hide_next_header = true;
+            if (both || what == "footer") f.page.hide_next_footer = true;
+        }
     } else if (word == "columns") {
         sendCommand(f, Command::flush, Break::yes);
         Setcolumns(f, Cells(f, 3, line, 1, 1), Cells(f, 4, line, n, 0), Cells(f, 5, line, n, 0));
