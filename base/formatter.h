@@ -379,6 +379,12 @@ struct TextState {
 // ---------------------------------------------------------------------------------------------
 // The page (pass 3).
 
+// A page's header or footer as it was when the page before it ended (.^p freeze).
+struct Frozentitle {
+    std::array<std::string, 3> parts;
+    bool set = false;
+};
+
 struct PageState {
     int16_t Pageoff = 0;
     int16_t Pagelen = 66;
@@ -430,6 +436,12 @@ struct PageState {
     // .^p chapter: the next page begun sets its header where the footer goes (header_below).
     bool header_below_next = false;
     bool header_below = false;
+    // .^p freeze header|footer: a page's header (footer) is the one in force when the page
+    // before it ended, as a page begun at the break has it.
+    bool freeze_header = false;
+    bool freeze_footer = false;
+    Frozentitle frozen_header;
+    Frozentitle frozen_footer;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -48,7 +48,8 @@ int Textend(const Formatter& f) {
     const std::size_t keeps = f.output.floats.bottom.size();
     // The gap kept above the foot of the page grows by a line when keeps and footnotes share
     // it, as groff's me sets them.
-    const int gap = notes + keeps == 0 ? 0 : f.page.foot_gap + (notes > 0 && keeps > 0 ? 1 : 0);
+    const int both = notes > 0 && keeps > 0 && f.page.foot_gap > 0 ? 1 : 0;
+    const int gap = notes + keeps == 0 ? 0 : f.page.foot_gap + both;
     return Footstart(f) - static_cast<int>(notes + keeps) - gap;
 }
 
@@ -68,7 +69,11 @@ void Place(Formatter& f, std::size_t n) {
 std::size_t Footroom(const Formatter& f, int from) {
     const Footnotes& notes = f.output.footnotes;
     const bool first = notes.placed.empty() && !notes.separator.empty();
-    const int room = Textend(f) - from - 1 - (first ? 1 : 0);
+    // The first footnote of a page brings the gap kept above the foot (or its line more).
+    int gap = 0;
+    if (notes.placed.empty() && f.page.foot_gap > 0)
+        gap = f.output.floats.bottom.empty() ? f.page.foot_gap : 1;
+    const int room = Textend(f) - from - 1 - (first ? 1 : 0) - gap;
     return room > 0 ? static_cast<std::size_t>(room) : 0;
 }
 
@@ -285,10 +290,10 @@ int16_t Putpart(Formatter& f, const char* part, int16_t pageno, int16_t put, cha
 
 namespace {
 
-// The three parts of the header (footer false) or the footer of this page: those of its
+// The three parts of the header (footer false) or the footer of page number: those of its
 // parity once they are set, else the plain ones.
-std::array<const char*, 3> Titleparts(const Formatter& f, bool header) {
-    const bool even = f.page.Pageno % 2 == 0;
+std::array<const char*, 3> Titleparts(const Formatter& f, bool header, int number) {
+    const bool even = number % 2 == 0;
     const std::size_t title = (even ? 0 : 2) + (header ? 0 : 1);
     if (f.page.parity_set[title]) {
         const std::size_t first = (even ? 0 : 6) + (header ? 0 : 3);
@@ -297,6 +302,24 @@ std::array<const char*, 3> Titleparts(const Formatter& f, bool header) {
     }
     if (header) return {f.page.LH.get(), f.page.CH.get(), f.page.RH.get()};
     return {f.page.LF.get(), f.page.CF.get(), f.page.RF.get()};
+}
+
+// The title kept for a page (.^p freeze): the parts in force as the page before it ended.
+Frozentitle Freeze(const Formatter& f, bool header, int number) {
+    Frozentitle frozen;
+    const auto parts = Titleparts(f, header, number);
+    for (std::size_t i = 0; i < parts.size(); ++i) frozen.parts[i] = parts[i] != nullptr ? parts[i] : "";
+    frozen.set = true;
+    return frozen;
+}
+
+// The parts of this page's header or footer: those frozen for it, else those in force.
+std::array<const char*, 3> Pagetitle(Formatter& f, bool header) {
+    Frozentitle& frozen = header ? f.page.frozen_header : f.page.frozen_footer;
+    const bool freezes = header ? f.page.freeze_header : f.page.freeze_footer;
+    if (freezes && !frozen.set) frozen = Freeze(f, header, f.page.Pageno);
+    if (!freezes) return Titleparts(f, header, f.page.Pageno);
+    return {frozen.parts[0].c_str(), frozen.parts[1].c_str(), frozen.parts[2].c_str()};
 }
 
 // The blank lines above the header line: as many as the package's place for it asks, within
@@ -325,9 +348,11 @@ void Pagetop(Formatter& f) {
     f.page.hide_next_header = false;
     f.page.footer_hidden = f.page.hide_next_footer;
     f.page.hide_next_footer = false;
+    // The footer of a page whose titles freeze is the one in force as it begins, at the latest.
+    if (f.page.freeze_footer) Pagetitle(f, false);
+    const auto header = Pagetitle(f, true);
     if ((f.page.Fph != 0 || wasfirst == 0) && !hidden) {
-        const auto parts = Titleparts(f, true);
-        Hfline(f, parts[0], parts[1], parts[2]);
+        Hfline(f, header[0], header[1], header[2]);
     } else {
         Newline(f);
     }
@@ -350,7 +375,7 @@ void Footarea(Formatter& f) {
     if (f.page.footer_hidden) {
         Newline(f);
     } else {
-        const auto parts = Titleparts(f, f.page.header_below);
+        const auto parts = Pagetitle(f, f.page.header_below);
         Hfline(f, parts[0], parts[1], parts[2]);
     }
     f.page.footer_hidden = false;
@@ -360,6 +385,11 @@ void Footarea(Formatter& f) {
     ++f.page.Pageno;
     if (f.page.next_number_set) f.page.Pageno = f.page.next_number;
     f.page.next_number_set = false;
+    // The next page's titles, when they freeze, are those in force as this page ends.
+    f.page.frozen_header = {};
+    f.page.frozen_footer = {};
+    if (f.page.freeze_header) f.page.frozen_header = Freeze(f, true, f.page.Pageno);
+    if (f.page.freeze_footer) f.page.frozen_footer = Freeze(f, false, f.page.Pageno);
     f.page.Nospace = 1;
     if (!f.page.adjust_alternates) f.env.Adjdir = 1;
 }

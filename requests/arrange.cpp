@@ -94,7 +94,8 @@ void Boxlines(Formatter& f, const std::string& name, int width) {
 // footer: on this one); .^p centre
 // NAME: the lines of a diversion, each centred; .^p box NAME WIDTH: the lines between bars; .^p fromoffset 1: line and title lengths count
 // from the page offset; .^p samenumber: the next page has this one's number; .^p chapter: the
-// next page begun has its header in place of its footer; .^p tabsfromindent 1: tab stops count
+// next page begun has its header in place of its footer; .^p freeze header|footer|both: a
+// page's titles are those in force when the page before it ended; .^p tabsfromindent 1: tab stops count
 // from the indent.
 void Doarrange(Formatter& f, const char* line, Break) {
     const std::string word = Word(f, 2, line);
@@ -149,6 +150,10 @@ void Doarrange(Formatter& f, const char* line, Break) {
         // The page after this one has its number: this one is not counted.
         f.page.next_number_set = true;
         f.page.next_number = f.page.Pageno;
+    } else if (word == "freeze") {
+        const std::string what = Word(f, 3, line);
+        if (what == "header" || what == "both") f.page.freeze_header = true;
+        if (what == "footer" || what == "both") f.page.freeze_footer = true;
     } else if (word == "chapter") {
         f.page.header_below_next = true;
     } else if (word == "hide") {
