@@ -42,19 +42,29 @@ void Flag(Context& c) {
 void Crossref(Context& c) {
     if (!Wordnext(c)) return;
     c.scratch2.clear();
-    Appendword(c.scratch2, c.args[c.pos++].text);
-    if (Wordnext(c)) {
+    const std::string_view name = c.args[c.pos++].text;
+    Appendword(c.scratch2, name);
+    const std::string_view section = Wordnext(c) ? c.args[c.pos++].text : std::string_view();
+    if (!section.empty()) {
         c.scratch2 += '(';
-        Appendword(c.scratch2, c.args[c.pos++].text);
+        Appendword(c.scratch2, section);
         c.scratch2 += ')';
     }
+    if (c.out.Linking()) {
+        std::string address("man:");
+        address.append(name);
+        if (!section.empty()) address.append("(").append(section).append(")");
+        c.out.Linkstart(address);
+    }
     c.out.Word(c.scratch2, 'R');
+    c.out.Linkend();
 }
 
 // Lk uri [name]: "name: uri", or the uri alone.
 void Link(Context& c) {
     if (!Wordnext(c)) return;
     std::string_view uri = c.args[c.pos++].text;
+    c.out.Linkstart(uri);
     bool named = false;
     while (Wordnext(c)) {
         c.Wordof(c.args[c.pos++].text, 'I');
@@ -65,6 +75,18 @@ void Link(Context& c) {
         c.out.Word(":", 'R');
     }
     c.Wordof(uri, 'B');
+    c.out.Linkend();
+}
+
+// Mt address ..., when hyperlinks are written: each address in italic, a mailto: link.
+void Mailto(Context& c) {
+    while (Wordnext(c)) {
+        const std::string_view address = c.args[c.pos++].text;
+        c.out.Linkstart(std::string("mailto:").append(address));
+        c.Wordof(address, 'I');
+        c.out.Linkend();
+    }
+    c.Words('I');
 }
 
 // An: an author, on a line of its own in the split mode.
@@ -159,8 +181,13 @@ void Inline(Context& c, Mac mac) {
     switch (mac) {
     case Mac::Ad:
     case Mac::Em:
-    case Mac::Mt:
     case Mac::Va: c.Words('I'); break;
+    case Mac::Mt:
+        if (c.out.Linking())
+            Mailto(c);
+        else
+            c.Words('I');
+        break;
     case Mac::Sx:
         c.hyphenbreaks = true;
         c.Words('I');

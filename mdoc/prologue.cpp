@@ -2,6 +2,8 @@
 // make the page header "TITLE(S)  volume  TITLE(S)" and footer "system  date  TITLE(S)".
 #include <sys/utsname.h>
 
+#include <fstream>
+
 #include "base/date.h"
 #include "mdoc/context.h"
 #include "mdoc/names.h"
@@ -42,7 +44,21 @@ std::string Datetext(const std::string& text) {
     return words[0] + " " + words[1] + ", " + words[2];
 }
 
+// The name of the system, for Os without an argument, as mandoc names it: the first word of the
+// distribution's name (NAME in os-release: "Debian" for "Debian GNU/Linux"), else the kernel's.
 std::string Systemname() {
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream file(path);
+        std::string line;
+        for (int n = 0; n < 100 && std::getline(file, line); ++n) {
+            if (line.rfind("NAME=", 0) != 0) continue;
+            std::string_view name = std::string_view(line).substr(5);
+            if (!name.empty() && (name.front() == '"' || name.front() == '\''))
+                name.remove_prefix(1);
+            name = name.substr(0, name.find_first_of(" \t\"'"));
+            if (!name.empty()) return std::string(name);
+        }
+    }
     struct utsname names;
     if (uname(&names) != 0) return "";
     return names.sysname;

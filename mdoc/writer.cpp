@@ -51,6 +51,7 @@ void Writer::Separate() {
 
 void Writer::Word(std::string_view roff, char wordfont) {
     Separate();
+    if (line.empty()) origin = host->Inputline();
     nospace = false;
     held = false;
     if (wordfont == 'R') wordfont = base;
@@ -59,10 +60,31 @@ void Writer::Word(std::string_view roff, char wordfont) {
         Append({escape, 3});
         font = wordfont;
     }
+    if (!linkmark.empty()) {
+        Append(linkmark);
+        linkmark.clear();
+    }
     Append(roff);
     keeprun += int(roff.size());
     dirty = true;
     spaced = false;
+}
+
+void Writer::Linkstart(std::string_view address) {
+    if (!host->Links()) return;
+    linkmark = "\\X'tty: link ";
+    // The address is an argument of the escape, between quotes.
+    for (const char c : address) {
+        if (c == '\'')
+            linkmark += "\\(aq";
+        else
+            linkmark += c;
+    }
+    linkmark += '\'';
+}
+
+void Writer::Linkend() {
+    if (host->Links()) Append("\\X'tty: link'");
 }
 
 void Writer::Text(std::string_view roff) {
@@ -75,6 +97,7 @@ void Writer::Text(std::string_view roff) {
         if (!line.empty()) Emitline();
         pad = 0;
     }
+    if (line.empty()) origin = host->Inputline();
     nospace = false;
     held = false;
     if (font != base) {
@@ -100,7 +123,7 @@ void Writer::Emitline() {
     if (line.empty()) return;
     if (!sentence && Sentenceend(line).pass) line += "\\&";
     if (line[0] == '.' || line[0] == '\'') line.insert(0, "\\&"); // text, not a request
-    host->Roff(line);
+    host->Textline(line, origin);
     line.clear();
     held = false;
     sentence = true;

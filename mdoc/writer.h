@@ -64,6 +64,11 @@ class Writer {
     void Emptyline();
     // Writes the line held back.
     void Flush();
+    // Hyperlinks, when the host writes them (text/links.h): the next word starts a link to the
+    // address (roff text), and Linkend ends it after the word written last.
+    void Linkstart(std::string_view address);
+    void Linkend();
+    bool Linking() { return host->Links(); }
 
     // Measures the display width of what is written from now on.
     void Startmeasure();
@@ -84,6 +89,8 @@ class Writer {
     std::string line;     // the roff line being gathered
     std::string measure;  // what was written since Startmeasure
     std::string scratch;  // a request being built
+    std::string linkmark; // the mark that starts a link, written before the next word
+    int origin = 0;       // the input line the line gathered began on
     bool held = false;    // the line belongs to an input line that has ended
     bool sentence = true; // the held line may end a sentence
     bool nospace = false;

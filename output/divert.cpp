@@ -24,8 +24,12 @@ void Begindiversion(Formatter& f, const std::string& name, bool append) {
     if (!append) diversion = Diversion{};
     // A diversion has a no-space mode of its own: space at its start is kept, and the page's
     // mode comes back at its end.
-    f.output.open_diversions.push_back({name, &diversion, {}, f.page.Nospace, {}});
+    f.output.open_diversions.push_back({name, &diversion, {}, {}, 0, f.page.Nospace, {}});
     f.page.Nospace = 0;
+    if (warnsOf(f, WarningKind::block)) {
+        f.output.open_diversions.back().begun_file = f.input.Curfile ? f.input.Curfile.get() : "";
+        f.output.open_diversions.back().begun_line = f.input.Lineno;
+    }
     Setlevel(f.output);
 }
 
@@ -55,9 +59,17 @@ void Enddiversion(Formatter& f) {
     Addmline(f, row, body.c_str());
 }
 
+void warnOpenDiversions(Formatter& f) {
+    if (!warnsOf(f, WarningKind::block)) return;
+    for (const OpenDiversion& open : f.output.open_diversions)
+        if (open.diversion != nullptr)
+            reportWarningAt(f, WarningKind::block, open.begun_file, open.begun_line,
+                            "diversion not ended by .di at the end of the input: ", open.name);
+}
+
 void Beginprivate(Formatter& f) {
     f.output.private_diversions.emplace_back();
-    f.output.open_diversions.push_back({std::string(), nullptr, {}, 0, {}});
+    f.output.open_diversions.push_back({std::string(), nullptr, {}, {}, 0, 0, {}});
     Setlevel(f.output);
 }
 

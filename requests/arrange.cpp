@@ -1,5 +1,5 @@
 // .^p: how the macro packages arrange the page: where the header and footer lines stand, how
-// adjusted lines alternate, floating keeps and columns.
+// lengths and tab stops count, page numbers and titles, floating keeps and columns.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -87,8 +87,7 @@ void Boxlines(Formatter& f, const std::string& name, int width) {
 
 // .^p header N, .^p footer N: the header line N lines from the top of the page, the footer
 // line N from the bottom (0: in the middle of their areas); .^p footgap N: blank lines above
-// footnotes and keeps at the foot of the page; .^p alternate 1: adjusted lines put their extra
-// blanks on alternate sides through the whole run; .^p float NAME, .^p bottom NAME: a floating
+// footnotes and keeps at the foot of the page; .^p float NAME, .^p bottom NAME: a floating
 // keep; .^p columns N WIDTH GAP, .^p column: columns, and the next column; .^p number N: the
 // number of the next page; .^p hide [header|footer|both] [here]: none on the next page (the
 // footer: on this one); .^p centre
@@ -107,9 +106,6 @@ void Doarrange(Formatter& f, const char* line, Break) {
         f.page.footer_line = Bounded(Cells(f, 3, line, v, 0));
     } else if (word == "footgap") {
         f.page.foot_gap = Bounded(Cells(f, 3, line, v, 0));
-    } else if (word == "alternate") {
-        f.page.adjust_alternates = Cells(f, 3, line, 1, 0) != 0;
-        f.page.adjust_side = 0; // groff's alternation starts with the extra blanks on the left
     } else if (word == "fromoffset") {
         // The lengths in force become lengths from the page offset.
         const bool from = Cells(f, 3, line, 1, 0) != 0;
