@@ -10,7 +10,8 @@ formatted by both programs in its own directory (so that `.so` finds its neighbo
     norva:  NORVALIB=LIBDIR BIN -ms FILE          (TERM=dumb, LC_ALL=C)
     groff:  groff [-M DIR] -Tascii -P-c -ms FILE  (LC_ALL=C)
 
-With `--hyphenation off` (the default) neither side hyphenates: both are given
+Both sides hyphenate as their packages do (`--hyphenation on`, the default).  With
+`--hyphenation off` neither side hyphenates: both are given
 `-rHY=0`, and a -me document (whose macros have no such register) reaches both on standard
 input behind lines that turn hyphenation off in the environments of the text, of footnotes
 and of the index (`.nh`, `.ev 1`, `.nh`, ...): -me's paragraphs do not turn it on again.
@@ -119,7 +120,7 @@ def main():
     ap.add_argument("--norva", required=True)
     ap.add_argument("--lib", required=True)
     ap.add_argument("--tmac", default="")
-    ap.add_argument("--hyphenation", choices=["on", "off"], default="off")
+    ap.add_argument("--hyphenation", choices=["on", "off"], default="on")
     ap.add_argument("--jobs", type=int, default=2)
     ap.add_argument("--verbose", action="store_true", help="norva's messages")
     ap.add_argument("--diff", action="append", default=[],
