@@ -530,8 +530,8 @@ struct Diversion {
 struct OpenDiversion {
     std::string name;
     Diversion* diversion = nullptr;
-    std::string line;         // the line being written
-    std::string begun_file;   // where it began, for the warning that it was not ended (-w)
+    std::string line;       // the line being written
+    std::string begun_file; // where it began, for the warning that it was not ended (-w)
     int begun_line = 0;
     int16_t page_nospace = 0; // the page's no-space mode, given back when the diversion ends
     std::string input;        // text embedded with \?...\? for the line being written
@@ -559,10 +559,10 @@ struct ColumnState {
     int count = 1; // 1: one column, nothing held
     int width = 0;
     int gap = 0;
-    int current = 0;       // the column being written
-    int top = 0;           // the page line of the first row; 0 until the page's top is set
-    bool holding = false;  // the writers write into the current column
-    std::string line;      // the line being written there
+    int current = 0;      // the column being written
+    int top = 0;          // the page line of the first row; 0 until the page's top is set
+    bool holding = false; // the writers write into the current column
+    std::string line;     // the line being written there
     std::vector<std::vector<std::string>> held; // the rows of each column
 };
 
@@ -595,7 +595,7 @@ struct OutputState {
     Footnotes footnotes;
     Floats floats;
     ColumnState columns;
-    TabFill field_fill; // what fills the room before a tab field's text once it moves
+    TabFill field_fill;      // what fills the room before a tab field's text once it moves
     long diverted_bytes = 0; // written into diversions in this run (Maxdivertedbytes)
 
     bool whole_word = false;      // the next word is not hyphenated automatically

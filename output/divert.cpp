@@ -104,14 +104,8 @@ void Divertbyte(Formatter& f, char c) {
     }
     Diversion& to =
         open.diversion != nullptr ? *open.diversion : f.output.private_diversions.back();
-    // A diversion that never ends (text diverted in a loop) would take all memory: a run ends
-    // at Maxdivertedbytes. A line is counted with the room it takes besides its bytes.
-    f.output.diverted_bytes += static_cast<long>(open.line.size() + sizeof(DivertedLine));
-    if (f.output.diverted_bytes > Maxdivertedbytes) {
-        char text[64];
-        std::snprintf(text, sizeof text, " diversions hold more than %ld bytes", Maxdivertedbytes);
-        Report(f, Fatal, Positioned, text, nullptr);
-    }
+    // A line is counted with the room it takes besides its bytes.
+    Accountdiverted(f, static_cast<long>(open.line.size() + sizeof(DivertedLine)));
     const int width = Devicewidth(f.device, open.line.data(), open.line.size());
     to.lines.push_back({std::move(open.line), width, std::move(open.input)});
     to.widest = std::max(to.widest, width);
@@ -121,9 +115,19 @@ void Divertbyte(Formatter& f, char c) {
 
 void Divertinput(Formatter& f, std::string_view text) {
     if (f.output.open_diversions.empty()) return;
-    f.output.diverted_bytes += static_cast<long>(text.size());
-    if (f.output.diverted_bytes > Maxdivertedbytes) return;
+    Accountdiverted(f, static_cast<long>(text.size()));
     f.output.open_diversions.back().input.append(text);
+}
+
+void Accountdiverted(Formatter& f, long bytes) {
+    // A diversion that never ends (text diverted in a loop) would take all memory: a run ends
+    // at Maxdivertedbytes.
+    f.output.diverted_bytes += bytes;
+    if (f.output.diverted_bytes > Maxdivertedbytes) {
+        char text[64];
+        std::snprintf(text, sizeof text, " diversions hold more than %ld bytes", Maxdivertedbytes);
+        Report(f, Fatal, Positioned, text, nullptr);
+    }
 }
 
 } // namespace norva

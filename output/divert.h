@@ -33,6 +33,10 @@ const Diversion* Finddiversion(const Formatter& f, const std::string& name);
 // is read again as input when that line is set.
 void Divertinput(Formatter& f, std::string_view text);
 
+// Counts bytes held by diversions and the keeps made of them; a run that would hold more than
+// Maxdivertedbytes ends there.
+void Accountdiverted(Formatter& f, long bytes);
+
 // The writers hand their bytes here while diverting; a newline ends a line.
 void Divertbytes(Formatter& f, const char* bytes, int n);
 void Divertbyte(Formatter& f, char c);

@@ -308,7 +308,8 @@ std::array<const char*, 3> Titleparts(const Formatter& f, bool header, int numbe
 Frozentitle Freeze(const Formatter& f, bool header, int number) {
     Frozentitle frozen;
     const auto parts = Titleparts(f, header, number);
-    for (std::size_t i = 0; i < parts.size(); ++i) frozen.parts[i] = parts[i] != nullptr ? parts[i] : "";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        frozen.parts[i] = parts[i] != nullptr ? parts[i] : "";
     frozen.set = true;
     return frozen;
 }
@@ -489,9 +490,13 @@ bool Placefloat(Formatter& f, const std::string& name, FloatPlace place) {
     Floats& floats = f.output.floats;
     const auto n = static_cast<int>(diversion->lines.size());
     const int from = std::max<int>(f.page.Pline, Texttop(f));
-    std::vector<std::string> lines;
-    for (const DivertedLine& line : diversion->lines) lines.push_back(line.bytes);
     if (place == FloatPlace::here && from + n < Textend(f)) return true;
+    // A keep held for later is a copy, counted with the diversions.
+    std::vector<std::string> lines;
+    for (const DivertedLine& line : diversion->lines) {
+        Accountdiverted(f, static_cast<long>(line.bytes.size() + sizeof(std::string)));
+        lines.push_back(line.bytes);
+    }
     if (place == FloatPlace::bottom && floats.waiting.empty()) {
         // At the foot of this page, above its footnotes, when the page keeps room for the line
         // being written; a blank line between two keeps is set once.

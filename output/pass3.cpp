@@ -375,8 +375,7 @@ enum class Next { Command, Done };
 // The break: writes the collected line Vspace times over. Done when the call ends here.
 Next Breakstep(Formatter& f, const Call& c) {
     // A need is met on the page; a diversion has no page to leave.
-    if (breaksWith(c, Command::need) && (Diverting(f) || Needfits(f, c.narg)))
-        return Next::Command;
+    if (breaksWith(c, Command::need) && (Diverting(f) || Needfits(f, c.narg))) return Next::Command;
     // The blanks after a tag (a sentence's end) take no room before the indent.
     if (isCommand(c, Command::toindent) && f.language.rules.peer_layout) Stripblanks(f);
     if (breaksWith(c, Command::toindent) && f.env.Tempind + f.env.Outwid < 0) {
@@ -639,14 +638,16 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::rawline: Writeraw(f, c, true); return;
     case Command::rawout: Writeraw(f, c, false); return;
     case Command::linelen:
-        f.env.Linelen = static_cast<int16_t>(c.narg + (f.page.lengths_from_offset ? f.page.Pageoff : 0));
+        f.env.Linelen =
+            static_cast<int16_t>(c.narg + (f.page.lengths_from_offset ? f.page.Pageoff : 0));
         return;
     case Command::nospace: f.page.Nospace = 1; return;
     case Command::yesspace: f.page.Nospace = 0; return;
     case Command::pagelen: f.page.Pagelen = c.narg; return;
     case Command::pageoffset: Setpageoffset(f, c.narg); return;
     case Command::ttllen:
-        f.env.Ttllen = static_cast<int16_t>(c.narg + (f.page.lengths_from_offset ? f.page.Pageoff : 0));
+        f.env.Ttllen =
+            static_cast<int16_t>(c.narg + (f.page.lengths_from_offset ? f.page.Pageoff : 0));
         return;
     case Command::vspace: f.env.Vspace = c.narg != 0 ? c.narg : int16_t{1}; return;
     case Command::tempindent: Tempindent(f, c); return;

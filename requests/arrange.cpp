@@ -17,7 +17,8 @@ namespace norva {
 
 namespace {
 
-constexpr int Maxlines = 100; // the most lines a header or footer may stand from its edge
+constexpr int Maxlines = 100;   // the most lines a header or footer may stand from its edge
+constexpr int Maxcells = 10000; // the widest distance taken, in cells (columns, their gap)
 
 // Field n of the line as a word of its own (strings and registers interpolated).
 std::string Word(Formatter& f, int16_t n, const char* line) {
@@ -33,7 +34,9 @@ int Cells(Formatter& f, int16_t n, const char* line, double scale, int fallback)
     const char* p = text.c_str();
     double value = 0;
     if (!Evalexpr(f, p, scale, value)) return fallback;
-    return static_cast<int>(value / scale + (value < 0 ? -0.5 : 0.5));
+    const double cells = value / scale + (value < 0 ? -0.5 : 0.5);
+    return static_cast<int>(
+        std::clamp(cells, -static_cast<double>(Maxcells), static_cast<double>(Maxcells)));
 }
 
 int16_t Bounded(int value) {
@@ -91,11 +94,11 @@ void Boxlines(Formatter& f, const std::string& name, int width) {
 // keep; .^p columns N WIDTH GAP, .^p column: columns, and the next column; .^p number N: the
 // number of the next page; .^p hide [header|footer|both] [here]: none on the next page (the
 // footer: on this one); .^p centre
-// NAME: the lines of a diversion, each centred; .^p box NAME WIDTH: the lines between bars; .^p fromoffset 1: line and title lengths count
-// from the page offset; .^p samenumber: the next page has this one's number; .^p chapter: the
-// next page begun has its header in place of its footer; .^p freeze header|footer|both: a
-// page's titles are those in force when the page before it ended; .^p tabsfromindent 1: tab stops count
-// from the indent.
+// NAME: the lines of a diversion, each centred; .^p box NAME WIDTH: the lines between bars; .^p
+// fromoffset 1: line and title lengths count from the page offset; .^p samenumber: the next page
+// has this one's number; .^p chapter: the next page begun has its header in place of its footer;
+// .^p freeze header|footer|both: a page's titles are those in force when the page before it ended;
+// .^p tabsfromindent 1: tab stops count from the indent.
 void Doarrange(Formatter& f, const char* line, Break) {
     const std::string word = Word(f, 2, line);
     const double v = f.text.Scalev > 0 ? f.text.Scalev : 1;

@@ -89,12 +89,24 @@ std::string Decode(Formatter& f, const char* value) {
 // The parts of even and odd pages have names that documents do not use (the macro packages'
 // EH, OH, EF, OF, eh, oh, ef, of set them).
 constexpr std::array<std::pair<std::string_view, PagePart>, 18> kPartStrings{{
-    {"LH", PagePart::LH},         {"CH", PagePart::CH},         {"RH", PagePart::RH},
-    {"LF", PagePart::LF},         {"CF", PagePart::CF},         {"RF", PagePart::RF},
-    {"LH*even", PagePart::LHeven}, {"CH*even", PagePart::CHeven}, {"RH*even", PagePart::RHeven},
-    {"LF*even", PagePart::LFeven}, {"CF*even", PagePart::CFeven}, {"RF*even", PagePart::RFeven},
-    {"LH*odd", PagePart::LHodd},   {"CH*odd", PagePart::CHodd},   {"RH*odd", PagePart::RHodd},
-    {"LF*odd", PagePart::LFodd},   {"CF*odd", PagePart::CFodd},   {"RF*odd", PagePart::RFodd},
+    {"LH", PagePart::LH},
+    {"CH", PagePart::CH},
+    {"RH", PagePart::RH},
+    {"LF", PagePart::LF},
+    {"CF", PagePart::CF},
+    {"RF", PagePart::RF},
+    {"LH*even", PagePart::LHeven},
+    {"CH*even", PagePart::CHeven},
+    {"RH*even", PagePart::RHeven},
+    {"LF*even", PagePart::LFeven},
+    {"CF*even", PagePart::CFeven},
+    {"RF*even", PagePart::RFeven},
+    {"LH*odd", PagePart::LHodd},
+    {"CH*odd", PagePart::CHodd},
+    {"RH*odd", PagePart::RHodd},
+    {"LF*odd", PagePart::LFodd},
+    {"CF*odd", PagePart::CFodd},
+    {"RF*odd", PagePart::RFodd},
 }};
 
 // The page part that the string name sets, if any.

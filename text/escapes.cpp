@@ -265,8 +265,9 @@ Step Breakpoint(Formatter& f, Scan& s, const char* e) {
 Step Transparent(Formatter& f, Scan& s, const char* e) {
     const char* end = std::strstr(e + 1, "\\?");
     if (Diverting(f))
-        Divertinput(f, std::string_view(e + 1, end != nullptr ? static_cast<std::size_t>(end - e - 1)
-                                                               : std::strlen(e + 1)));
+        Divertinput(f,
+                    std::string_view(e + 1, end != nullptr ? static_cast<std::size_t>(end - e - 1)
+                                                           : std::strlen(e + 1)));
     s.p = end != nullptr ? end + 2 : e + std::strlen(e);
     return Step::Go;
 }
