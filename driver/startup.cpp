@@ -443,7 +443,10 @@ DocumentSteps::Start DocumentSteps::libraries(const std::string& settings,
     InputRecord record = std::exchange(f.run.library_inputs, InputRecord{});
     status_ = 0;
     next_file_ = files_.libcount;
-    if (images && !written && !record.clock && f.run.Status == 0 && Unimageable(f) == nullptr) {
+    // A state made from today's date is kept only under the day it was made for (the packages
+    // that are given the date, -ms and -me, read it too).
+    const bool dated = record.clock && day.empty();
+    if (images && !written && !dated && f.run.Status == 0 && Unimageable(f) == nullptr) {
         std::string image = Saveimage(f);
         if (files && Inputsallow(snapshot, record.files))
             Savesnapshot(snapshot, record.files, image);

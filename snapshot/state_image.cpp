@@ -29,14 +29,14 @@ static_assert(sizeof(RunState) == 224, "a field of RunState is not in the state 
 static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
 static_assert(sizeof(Stores) == 9368, "a field of Stores is not in the state image");
-static_assert(sizeof(Environment) == 432, "a field of Environment is not in the state image");
+static_assert(sizeof(Environment) == 512, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
 static_assert(sizeof(TextState) == 640, "a field of TextState is not in the state image");
-static_assert(sizeof(PageState) == 80, "a field of PageState is not in the state image");
+static_assert(sizeof(PageState) == 408, "a field of PageState is not in the state image");
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
-static_assert(sizeof(OutputState) == 16712, "a field of OutputState is not in the state image");
+static_assert(sizeof(OutputState) == 16960, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 28872, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 29528, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -61,6 +61,10 @@ template <class Io> void Fields(Io& io, TabField& x);
 template <class Io> void Fields(Io& io, DivertedLine& x);
 template <class Io> void Fields(Io& io, Diversion& x);
 template <class Io> void Fields(Io& io, Footnotes& x);
+template <class Io> void Fields(Io& io, TabFill& x);
+template <class Io> void Fields(Io& io, Frozentitle& x);
+template <class Io> void Fields(Io& io, Floats& x);
+template <class Io> void Fields(Io& io, ColumnState& x);
 
 // The rows of a table that hold nothing, as a new formatter's do: those at its end are not written.
 bool Blank(const Strptr& s) {
@@ -180,9 +184,9 @@ class Saver {
             out.text(value);
         }
     }
-    void one(std::deque<std::string>& d) {
+    template <class T> void one(std::deque<T>& d) {
         out.count(d.size());
-        for (std::string& s : d) out.text(s);
+        for (T& x : d) one(x);
     }
     void one(Linebuffer& line) {
         out.count(line.size());
@@ -293,9 +297,9 @@ class Loader {
             m[std::move(key)] = in.text();
         }
     }
-    void one(std::deque<std::string>& d) {
+    template <class T> void one(std::deque<T>& d) {
         d.clear();
-        for (std::size_t n = in.count(); n > 0 && !in.failed(); --n) d.emplace_back(in.text());
+        for (std::size_t n = in.count(); n > 0 && !in.failed(); --n) one(d.emplace_back());
     }
     void one(Linebuffer& line) {
         const std::size_t n = size();
@@ -358,7 +362,7 @@ template <class Io> void Fields(Io& io, Environment& x) {
     io(x.Parmtab);
     io(x.Outbuf, x.Outlen, x.Outwid, x.Gaps, x.Ngaps, x.Sepstr, x.Seplen, x.Hystr, x.Hylen);
     io(x.Adjust, x.Adjdir, x.Indent, x.Tempind, x.Linelen, x.Ttllen, x.Vspace);
-    io(x.Hymode, x.Hlm, x.Hlc, x.Hym, x.Hys, x.Hychar, x.Hylang);
+    io(x.Hymode, x.Hlm, x.Hlc, x.Hym, x.Hys, x.Hychar, x.Hylang, x.tab_fill, x.leader_fill);
 }
 
 template <class Io> void Fields(Io& io, Scalerow& x) {
@@ -374,7 +378,7 @@ template <class Io> void Fields(Io& io, TabField& x) {
 }
 
 template <class Io> void Fields(Io& io, DivertedLine& x) {
-    io(x.bytes, x.width);
+    io(x.bytes, x.width, x.input);
 }
 
 template <class Io> void Fields(Io& io, Diversion& x) {
@@ -383,6 +387,22 @@ template <class Io> void Fields(Io& io, Diversion& x) {
 
 template <class Io> void Fields(Io& io, Footnotes& x) {
     io(x.placed, x.carried, x.separator);
+}
+
+template <class Io> void Fields(Io& io, TabFill& x) {
+    io(x.bytes, x.width);
+}
+
+template <class Io> void Fields(Io& io, Frozentitle& x) {
+    io(x.parts, x.set);
+}
+
+template <class Io> void Fields(Io& io, Floats& x) {
+    io(x.waiting, x.bottom);
+}
+
+template <class Io> void Fields(Io& io, ColumnState& x) {
+    io(x.count, x.width, x.gap, x.current, x.top, x.holding, x.line, x.held);
 }
 
 // The program's name, the message stream, the device's names, the library directory and the
@@ -422,7 +442,11 @@ template <class Io> void Fields(Io& io, TextState& x) {
 
 template <class Io> void Fields(Io& io, PageState& x) {
     io(x.Pageoff, x.Pagelen, x.Nospace, x.Suppress, x.Prtpage, x.Pline, x.Pageno, x.Firstpg);
-    io(x.Fph, x.Continuous, x.Headmarg, x.Footmarg, x.LH, x.CH, x.RH, x.LF, x.CF, x.RF, x.Hfmode);
+    io(x.Fph, x.Continuous, x.Headmarg, x.Footmarg, x.LH, x.CH, x.RH, x.LF, x.CF, x.RF);
+    io(x.parity_parts, x.parity_set, x.Hfmode, x.header_line, x.footer_line, x.foot_gap);
+    io(x.lengths_from_offset, x.tabs_from_indent, x.next_number_set, x.next_number);
+    io(x.hide_next_header, x.hide_next_footer, x.footer_hidden, x.header_below_next);
+    io(x.header_below, x.freeze_header, x.freeze_footer, x.frozen_header, x.frozen_footer);
 }
 
 template <class Io> void Fields(Io& io, DeviceState& x) {
@@ -447,8 +471,9 @@ template <class Io> void Fields(Io& io, OutputState& x) {
         }
         io.in.raw(x.gathered.data(), x.gathered_length);
     }
-    io(x.tab_field, x.blanks_only, x.adjusted_line, x.Divertlevel, x.diversions);
-    io(x.footnotes, x.diverted_bytes, x.whole_word, x.line_hyphenated);
+    io(x.tab_field, x.blanks_only, x.adjusted_line, x.fill_room, x.Divertlevel, x.diversions);
+    io(x.footnotes, x.floats, x.columns, x.field_fill, x.diverted_bytes, x.whole_word);
+    io(x.line_hyphenated);
 }
 
 template <class Io> void Fields(Io& io, Formatter& f) {

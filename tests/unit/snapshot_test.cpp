@@ -187,6 +187,14 @@ TEST_F(Snapshots, SettingsTheLibraryReadsAtLoadTimeHaveTheirOwnSnapshot) {
     EXPECT_EQ(run("-ms page.1", "none", "SOURCE_DATE_EPOCH=86400"), day1);
     EXPECT_EQ(run("-ms page.1", "none", "SOURCE_DATE_EPOCH=864000"), day2);
     EXPECT_EQ(run("-ms page.1", "none", "SOURCE_DATE_EPOCH=86400"), day1);
+    // A package that reads today's date without being given it keeps no snapshot.
+    writeFile(lib_ / "mdated.mac", ".ds Xx \\n[year]\n");
+    settle();
+    const std::size_t before = files(lib_ / "snapshots").size();
+    const Outcome dated = reference("-mdated page.1", "SOURCE_DATE_EPOCH=86400");
+    EXPECT_NE(dated.out.find("1970"), std::string::npos) << dated;
+    EXPECT_EQ(run("-mdated page.1", "none", "SOURCE_DATE_EPOCH=86400"), dated);
+    EXPECT_EQ(files(lib_ / "snapshots").size(), before);
 }
 
 // A library file edited after the snapshot was made: the next run reads the library.
