@@ -333,8 +333,12 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case 'Y':
     case 'V':
     case 'g':
-    case 'O':
-    case '$': return Skipname(f, s, e);
+    case 'O': return Skipname(f, s, e);
+    case '$':
+        // Inside a macro the arguments were put in before; outside, the escape is nothing.
+        if (f.stores.Macdepth < 0)
+            Report(f, Warning, Positioned, " macro argument outside a macro", nullptr);
+        return Skipname(f, s, e);
     case 't':
     case 'a':
     case '\t': return Tabescape(f, s, e); // a backslash before a tab leaves the tab
