@@ -269,8 +269,8 @@ Step Fontext(Formatter& f, Scan& s, const char* e) {
 }
 
 // \c: the next text line continues this word.
-Step Joinescape(Formatter& f, Scan& s, const char* e) {
-    f.env.Joinnext = 1;
+Step Joinescape(Formatter& f, Scan& s, const char* e, int16_t join = Joinwaits) {
+    f.env.Joinnext = join;
     s.p = e + 1;
     return Step::Go;
 }
@@ -290,7 +290,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
         s.p = e + 1;
         return Step::Go;
     case '*': return Stringescape(f, s, e);
-    case 'c': return Joinescape(f, s, e);
+    case 'c': return Joinescape(f, s, e, Joinatbreak);
     case 'E':
         // The escape character itself: \E*s is \*s. A run of E's is one \E.
         while (*e == 'E') ++e;
