@@ -35,6 +35,7 @@ enum class Command : std::uint8_t {
     ttllen,     // the title length (narg)
     userhyphen, // a visible hyphen (sarg, narg columns) that may end the line
     vspace,     // the line spacing (narg)
+    wholeword,  // the next word is not hyphenated automatically
     yesspace,   // space requests work again
 };
 

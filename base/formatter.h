@@ -18,6 +18,7 @@
 
 #include "base/command.h"
 #include "base/key.h"
+#include "base/language.h"
 #include "regex/regex.h"
 
 namespace norva {
@@ -85,7 +86,8 @@ constexpr int16_t Joinatbreak = 2;
 // The language: the specified one, or the extended one that lib/common switches on with ^l.
 
 struct Language {
-    bool Extended = false;
+    // Chosen by chooseLanguage (base/language.h) when lib/common switches the language on.
+    LanguageRules rules;
     // The reader's locale names UTF-8 (LC_ALL, else LC_CTYPE, else LANG). The extended language
     // then reads its input and writes its output in UTF-8; otherwise output is ASCII.
     bool Utf8locale = false;
@@ -111,6 +113,11 @@ struct RunState {
     std::string Libdir;   // the library directory
     std::string Endmacro; // .em: the macro run at the end of the input
     std::vector<Pagerange> Pglist;
+    // The kinds of warnings for writers that are reported (base/report.h): norva -w asks for
+    // all of them; by default none.
+    std::uint32_t writer_warnings = 0;
+
+    std::string Hyphendir; // the directory of hyphenation patterns
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -164,9 +171,11 @@ struct InputState {
     BlockState blocks;
     // Position lines and body lines with their backslash pairs reduced.
     std::array<char, Workbufsize> work_buffer{};
-    std::string end_marker; // the name that ends the macro being defined: "." for ".."
-    bool ignoring = false;  // .ig: the lines are dropped
-    bool returning = false; // .return: the rest of the macro's body is skipped
+    std::string end_marker;  // the name that ends the macro being defined: "." for ".."
+    bool ignoring = false;   // .ig: the lines are dropped
+    std::string ignore_file; // where the .ig being read began, for the warning that it was
+    int ignore_line = 0;     // not ended
+    bool returning = false;  // .return: the rest of the macro's body is skipped
     // Body lines that one input line may take in the extended language, loops included.
     long spent = 0;
     bool overspent = false;
@@ -292,6 +301,12 @@ struct Environment {
     int16_t Wwid = 0;
     char Wfont = 'R';
     int16_t Hyphsent = 0;
+    // The hyperlink in force (its opening sequence on the device, empty when there is none)
+    // and whether the word being built has it open: like a font, each word opens it for its
+    // own characters and closes it at its end (text/words.cpp).
+    std::string link;
+    bool word_link = false;
+    int16_t Wkeep = 0; // the word is not hyphenated automatically (\% before it or inside it)
 
     std::array<int16_t, Maxtabs> Tabs{};
     int16_t Ntabs = 0;
@@ -321,6 +336,18 @@ struct Environment {
     int16_t Linelen = 78;
     int16_t Ttllen = 78;
     int16_t Vspace = 1;
+
+    // Automatic hyphenation (.hy, .hlm, .hym, .hys, .hc, .hla of the extended language): the
+    // mode of .hy (0 none), the most hyphenated lines in a row (-1 any number) and how many were
+    // just written, the margin and space in columns, the character that works as \% (0 none
+    // but \%) and the language.
+    int16_t Hymode = 0;
+    int16_t Hlm = -1;
+    int16_t Hlc = 0;
+    int16_t Hym = 0;
+    int16_t Hys = 0;
+    char Hychar = 0;
+    std::string Hylang = "us";
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -399,6 +426,10 @@ struct PageState {
 // The output device, set once at start-up.
 
 // Font letters that may be selected: B, I, R, each enabled when its flag is '1'; a 0 row ends it.
+// A device that shows bold italic (DeviceState::Bistr) also takes the letter Bolditalic, when
+// B and I are enabled; on any other device the bold italic fonts are bold.
+constexpr char Bolditalic = 'X';
+
 struct Fontrow {
     char letter;
     char flag;
@@ -406,6 +437,11 @@ struct Fontrow {
 
 struct DeviceState {
     int16_t Devtype = 0; // 0 overstrikes, 1 escape strings
+    // The device of today's terminals and pagers (-d sgr, device/device.cpp): escape strings of
+    // Select Graphic Rendition with bold italic, italic on every printable character and on
+    // hyphens, and hyperlinks (OSC 8) when the document asks for them.
+    bool Sgr = false;
+    int Links = 0; // hyperlinks opened so far, each with an id of its own
     // Escape strings of the device; they may hold NUL bytes, so each has its length.
     Strptr Boldstr;
     int16_t Boldlen = 0;
@@ -413,6 +449,8 @@ struct DeviceState {
     int16_t Itlen = 0;
     Strptr Romstr;
     int16_t Romlen = 0;
+    Strptr Bistr; // bold italic, on the terminal device only
+    int16_t Bilen = 0;
     Strptr Fontstr;
     int16_t Fontlen = 0;
     std::array<Fontrow, 4> Fontab{{{'B', 0}, {'I', 0}, {'R', 0}, {0, 0}}};
@@ -446,7 +484,9 @@ struct Diversion {
 struct OpenDiversion {
     std::string name;
     Diversion* diversion = nullptr;
-    std::string line; // the line being written
+    std::string line;       // the line being written
+    std::string begun_file; // where it began, for the warning that it was not ended (-w)
+    int begun_line = 0;
 };
 
 // The footnote area: lines set at the foot of the page, above the footer area, the text area
@@ -458,6 +498,12 @@ struct Footnotes {
 };
 
 struct OutputState {
+    // The side that the extra blanks of an adjusted line favour alternates from line to line
+    // throughout the document, whatever the environment, as groff sets documents (.^b aa 1):
+    // adjust_side is the side of the next line then. Otherwise each environment's Adjdir starts
+    // again at each break and page, as manual pages are set.
+    bool adjust_alternates = false;
+    int16_t adjust_side = 0;
     // The sink that receives the calls instead of the output pass, if any.
     OutputSink* installed_sink = nullptr;
     // The stream the writers write to: standard output, or a test's capture stream.
@@ -478,6 +524,9 @@ struct OutputState {
     std::vector<Diversion> private_diversions; // the formatter's own diversions, innermost last
     Footnotes footnotes;
     long diverted_bytes = 0; // written into diversions in this run (Maxdivertedbytes)
+
+    bool whole_word = false;      // the next word is not hyphenated automatically
+    bool line_hyphenated = false; // the line being written ends in a hyphen of hyphenation
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -511,6 +560,7 @@ struct StageStates {
     std::unique_ptr<StageState> mdoc;       // mdoc/route: the mdoc document being read
     std::unique_ptr<StageState> tables;     // table/host: the table being gathered
     std::unique_ptr<StageState> glyphs;     // device/glyphs: the glyph table
+    std::unique_ptr<StageState> hyphens;    // output/hyphenate: patterns, the word hyphenated
 };
 
 // The part of f that a stage keeps in the slot, made on first use.

@@ -85,6 +85,7 @@ namespace {
 
 constexpr const char* Version = "4.04";
 constexpr const char* Defaultlib = NORVA_LIBDIR;
+constexpr const char* Defaulthyphen = NORVA_HYPHENDIR; // the patterns of automatic hyphenation
 
 constexpr int Commonentry = 1;
 
@@ -209,7 +210,7 @@ void Maketables(Formatter& f) {
 // line arrives in parts. A line of exactly 255 characters arrives whole, not followed by an
 // empty part. The extended language reads lines of any length.
 bool Readline(Formatter& f, std::FILE* stream) {
-    if (f.language.Extended) {
+    if (!f.language.rules.fixed_capacities) {
         const std::string* line = Readlongline(f, stream);
         if (line == nullptr) return false;
         f.input.Inbuf.Reserve(line->size());
@@ -322,6 +323,8 @@ bool DocumentSteps::start(int argc, char** argv) {
     const char* envlib = std::getenv("NORVALIB");
     std::string libdir = envlib ? envlib : Defaultlib;
     f.run.Libdir = libdir;
+    const char* hyphendir = std::getenv("NORVAHYPHEN");
+    f.run.Hyphendir = hyphendir != nullptr && *hyphendir != '\0' ? hyphendir : Defaulthyphen;
     f.language.Utf8locale = Utf8environment();
 
     Filelist& files = files_;
@@ -340,6 +343,7 @@ bool DocumentSteps::start(int argc, char** argv) {
         case 'e': eject_ = true; break;
         case 'f': f.run.Devfont = optarg; break;
         case 'h': help = true; break;
+        case 'w': f.run.writer_warnings = Allwarnings; break;
         case 'n': f.page.Pageno = Atoi16(optarg); break;
         case 'o':
             if (Getpages(f, optarg) == 0) Report(f, Warning, Plain, "invalid page list: ", optarg);

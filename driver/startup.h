@@ -60,7 +60,7 @@ class DocumentSteps {
 };
 
 // The options of the command line; those followed by ':' take an argument.
-constexpr const char* kOptions = "c:d:D:ef:hm:n:o:r:";
+constexpr const char* kOptions = "c:d:D:ef:hm:n:o:r:w";
 
 // The name of the program as its messages give it: argv[0] without its directories.
 const char* baseName(const char* path);

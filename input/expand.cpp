@@ -1,6 +1,7 @@
 #include "input/expand.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,7 @@ struct Linebuf {
     // whether everything fitted.
     static std::size_t Copy(Formatter& f, Workbuf& to, std::size_t at, const char* from,
                             std::size_t n) {
-        if (f.language.Extended && at + n + 1 > to.size())
+        if (!f.language.rules.fixed_capacities && at + n + 1 > to.size())
             to.resize(std::max(to.size() * 2, at + n + 1));
         std::size_t room = to.size() - 1 - at;
         if (n > room) n = room;
@@ -318,10 +319,10 @@ bool Nextline(Formatter& f, Expansion& ex) {
     for (;;) {
         while (ex.remaining <= 0 && f.stores.Macdepth != ex.basedepth) Return(f, ex);
         if (ex.remaining <= 0) return false;
-        const bool over = f.language.Extended ? !Spendline(f) : ++ex.taken > Maxexpansion;
+        const bool guarded = f.language.rules.runaway_guards;
+        const bool over = guarded ? !Spendline(f) : ++ex.taken > Maxexpansion;
         if (over) {
-            if (!f.language.Extended)
-                Report(f, Warning, Positioned, " macro expansion too long", nullptr);
+            if (!guarded) Report(f, Warning, Positioned, " macro expansion too long", nullptr);
             while (f.stores.Macdepth != ex.basedepth) Return(f, ex);
             return false;
         }
@@ -426,14 +427,14 @@ bool Interpolates(const char* text) {
     return false;
 }
 
-// Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call. In the
-// extended language: the arguments, then the router.
-void Process(Formatter& f, Expansion& ex) {
-    if (f.language.Extended) {
-        if (Afterbackslash(ex.buf.line, '$')) Substituteext(f, ex);
-        Route(f, ex.buf.line);
-        return;
-    }
+// The extended language: the arguments, then the router.
+void Processextended(Formatter& f, Expansion& ex) {
+    if (Afterbackslash(ex.buf.line, '$')) Substituteext(f, ex);
+    Route(f, ex.buf.line);
+}
+
+// Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call.
+void Processspecified(Formatter& f, Expansion& ex) {
     for (;;) {
         int16_t skip = Evaluate(f, ex);
         if (ex.cond != 1 || skip <= 0) break;
@@ -449,6 +450,12 @@ void Process(Formatter& f, Expansion& ex) {
         return;
     }
     Call(f, ex, row, name);
+}
+
+void Process(Formatter& f, Expansion& ex) {
+    constexpr std::array<void (*)(Formatter&, Expansion&), 2> processes{Processspecified,
+                                                                        Processextended};
+    processes[dialectIndex(f.language.rules.dialect)](f, ex);
 }
 
 // Starts the body of the macro at row with the given arguments: the extended language's call.

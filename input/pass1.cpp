@@ -1,5 +1,6 @@
 #include "input/pass1.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "input/reader.h"
 #include "input/route.h"
 #include "mdoc/route.h"
+#include "output/divert.h"
 #include "stores/macros.h"
 #include "stores/read.h"
 #include "stores/strings.h"
@@ -165,6 +167,10 @@ void Endunclosed(Formatter& f) {
         what = " macro definition not ended at the end of the input";
     else if (Skipping(f) || Collecting(f))
         what = " block not closed at the end of the input";
+    if (f.input.ignoring)
+        reportWarningAt(f, WarningKind::block, f.input.ignore_file, f.input.ignore_line,
+                        ".ig not ended at the end of the input by its line ",
+                        "." + f.input.end_marker);
     if (what == nullptr) return;
     Report(f, Warning, Plain, what, nullptr);
     f.stores.Defmac = -1;
@@ -187,6 +193,10 @@ bool Definerequest(Formatter& f, std::string_view request, const char* rest) {
         std::string_view end = Readword(rest);
         f.input.ignoring = true;
         f.input.end_marker = end.empty() ? "." : std::string(end);
+        if (warnsOf(f, WarningKind::block)) {
+            f.input.ignore_file = f.input.Curfile ? f.input.Curfile.get() : "";
+            f.input.ignore_line = f.input.Lineno;
+        }
         return true;
     }
     if (!define && !append) return false;
@@ -244,31 +254,39 @@ void Nextfile(Formatter& f, const std::string& name) {
 
 // ---------------------------------------------------------------------------------------------
 
-void Pass1(Formatter& f, const char* line) {
-    if (!line) {
-        if (f.language.Extended) Endunclosed(f);
-        if (f.language.Extended && !f.run.Endmacro.empty()) {
-            const std::string call = "." + f.run.Endmacro;
-            f.run.Endmacro.clear();
-            Newinputline(f);
-            Route(f, call.c_str());
-        }
-        if (f.language.Extended) {
-            Endtables(f);
-            Mdocend(f);
-        }
-        Pass2(f, nullptr);
-        return;
-    }
-    if (f.language.Extended) {
-        if (Isrequest(line, '^', '#')) {
-            Setposition(f, line);
-            return;
-        }
+namespace {
+
+// The end of the input in the extended language: blocks left open, the macro of .em, tables
+// and an mdoc document still open.
+void Extendedend(Formatter& f) {
+    Endunclosed(f);
+    if (!f.run.Endmacro.empty()) {
+        const std::string call = "." + f.run.Endmacro;
+        f.run.Endmacro.clear();
         Newinputline(f);
-        Route(f, line);
+        Route(f, call.c_str());
+    }
+    Endtables(f);
+    Mdocend(f);
+    warnOpenDiversions(f);
+    Pass2(f, nullptr);
+}
+
+void Specifiedend(Formatter& f) {
+    Pass2(f, nullptr);
+}
+
+// Every line of the extended language goes to the router.
+void Extendedline(Formatter& f, const char* line) {
+    if (Isrequest(line, '^', '#')) {
+        Setposition(f, line);
         return;
     }
+    Newinputline(f);
+    Route(f, line);
+}
+
+void Specifiedline(Formatter& f, const char* line) {
     if (Isrequest(line, '^', '#')) {
         Setposition(f, line);
         return;
@@ -295,6 +313,24 @@ void Pass1(Formatter& f, const char* line) {
         return;
     }
     Pass2(f, line);
+}
+
+// What each language does with a line, and at the end of the input (a null line).
+struct Lineway {
+    void (*line)(Formatter&, const char*);
+    void (*end)(Formatter&);
+};
+constexpr std::array<Lineway, 2> Lineways{
+    {{Specifiedline, Specifiedend}, {Extendedline, Extendedend}}};
+
+} // namespace
+
+void Pass1(Formatter& f, const char* line) {
+    const Lineway& way = Lineways[dialectIndex(f.language.rules.dialect)];
+    if (line == nullptr)
+        way.end(f);
+    else
+        way.line(f, line);
 }
 
 } // namespace norva

@@ -22,7 +22,11 @@ void Setlevel(OutputState& output) {
 void Begindiversion(Formatter& f, const std::string& name, bool append) {
     Diversion& diversion = f.output.diversions[name];
     if (!append) diversion = Diversion{};
-    f.output.open_diversions.push_back({name, &diversion, {}});
+    f.output.open_diversions.push_back({name, &diversion, {}, {}, 0});
+    if (warnsOf(f, WarningKind::block)) {
+        f.output.open_diversions.back().begun_file = f.input.Curfile ? f.input.Curfile.get() : "";
+        f.output.open_diversions.back().begun_line = f.input.Lineno;
+    }
     Setlevel(f.output);
 }
 
@@ -43,9 +47,17 @@ void Enddiversion(Formatter& f) {
     Addmline(f, row, body.c_str());
 }
 
+void warnOpenDiversions(Formatter& f) {
+    if (!warnsOf(f, WarningKind::block)) return;
+    for (const OpenDiversion& open : f.output.open_diversions)
+        if (open.diversion != nullptr)
+            reportWarningAt(f, WarningKind::block, open.begun_file, open.begun_line,
+                            "diversion not ended by .di at the end of the input: ", open.name);
+}
+
 void Beginprivate(Formatter& f) {
     f.output.private_diversions.emplace_back();
-    f.output.open_diversions.push_back({std::string(), nullptr, {}});
+    f.output.open_diversions.push_back({std::string(), nullptr, {}, {}, 0});
     Setlevel(f.output);
 }
 

@@ -22,6 +22,9 @@ void Enddiversion(Formatter& f);
 void Beginprivate(Formatter& f);
 Diversion Takediversion(Formatter& f);
 
+// -w: the named diversions still open at the end of the input, whose text is not set.
+void warnOpenDiversions(Formatter& f);
+
 // The diversion of that name, or null.
 const Diversion* Finddiversion(const Formatter& f, const std::string& name);
 

@@ -85,22 +85,21 @@ void Hfline(Formatter& f, const char* left, const char* centre, const char* righ
     const int wl = Putpart(f, left, f.page.Pageno, 0, nullptr);
     const int wc = Putpart(f, centre, f.page.Pageno, 0, nullptr);
     const int wr = Putpart(f, right, f.page.Pageno, 0, nullptr);
-    // The extended language spreads them over the title length, as .tl does.
-    const int length = f.language.Extended ? f.env.Ttllen : f.env.Linelen;
+    // The peers spread them over the title length, as .tl does, centre the centre part on the
+    // line with at least one blank on either side, and write no blanks that nothing follows.
+    const bool peer = f.language.rules.peer_layout;
+    const int length = peer ? f.env.Ttllen : f.env.Linelen;
     const int w = wl + wc + wr + 2;
     int g1 = (length - w - f.page.Pageoff) / 2 + 1;
     int g2 = length - f.page.Pageoff - w - g1 + 2;
-    if (f.language.Extended) {
-        // The centre part centred on the line, as a title line sets it, with at least one
-        // blank on either side.
+    if (peer) {
         const int width = length - f.page.Pageoff;
         g1 = std::max(1, (width - wc + 1) / 2 - wl);
         g2 = std::max(1, width - wr - (wl + g1 + wc));
     }
-    // The extended language writes no blanks that nothing follows.
-    const bool hascentre = !f.language.Extended || wc > 0;
-    const bool hasright = !f.language.Extended || wr > 0;
-    const bool hasleft = !f.language.Extended || wl > 0;
+    const bool hascentre = !peer || wc > 0;
+    const bool hasright = !peer || wr > 0;
+    const bool hasleft = !peer || wl > 0;
     if (hasleft || hascentre || hasright) Putblanks(f, f.page.Pageoff);
     Putpart(f, left, f.page.Pageno, 1, nullptr);
     if (hascentre || hasright) Putblanks(f, g1);
@@ -119,6 +118,7 @@ int Devicewidth(const DeviceState& device, const char* bytes, std::size_t n) {
             bool escape = false;
             for (const auto& [str, len] : {std::pair{device.Boldstr.get(), device.Boldlen},
                                            std::pair{device.Itstr.get(), device.Itlen},
+                                           std::pair{device.Bistr.get(), device.Bilen},
                                            std::pair{device.Romstr.get(), device.Romlen}}) {
                 if (str != nullptr && len > 0 && i + len <= n &&
                     std::memcmp(bytes + i, str, static_cast<std::size_t>(len)) == 0) {
@@ -150,7 +150,7 @@ namespace {
 // The width of n bytes of a part: its bytes in the specified language, its columns in the
 // extended one.
 std::size_t Partwidth(const Formatter& f, const char* bytes, std::size_t n) {
-    if (!f.language.Extended) return n;
+    if (!f.language.rules.encoded_input) return n;
     const int width = Devicewidth(f.device, bytes, n);
     return width > 0 ? static_cast<std::size_t>(width) : 0;
 }
@@ -212,7 +212,7 @@ void Footarea(Formatter& f) {
     f.page.Pline = 1;
     ++f.page.Pageno;
     f.page.Nospace = 1;
-    f.env.Adjdir = 1;
+    if (!f.output.adjust_alternates) f.env.Adjdir = 1;
 }
 
 void Pagebottom(Formatter& f) {
@@ -260,6 +260,12 @@ void Addfootnote(Formatter& f, const std::string& name, std::string_view separat
 
 bool Needfits(const Formatter& f, int16_t n) {
     return f.page.Pline + n < Textend(f);
+}
+
+bool Lastline(const Formatter& f) {
+    if (Diverting(f) || f.page.Continuous != 0) return false;
+    const int line = f.page.Pline == 1 ? Texttop(f) : f.page.Pline;
+    return line + std::max<int>(f.env.Vspace, 1) >= Textend(f);
 }
 
 void Pagefill(Formatter& f) {

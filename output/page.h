@@ -25,6 +25,10 @@ void Pagebottom(Formatter& f);
 // True when n more lines fit in the text area of the current page.
 bool Needfits(const Formatter& f, int16_t n);
 
+// Whether the next line written is the last of the text area of the page (never in a diversion
+// or on the one long page of continuous rendering).
+bool Lastline(const Formatter& f);
+
 // Empty lines up to the end of the text area (the eject of "need").
 void Pagefill(Formatter& f);
 

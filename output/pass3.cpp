@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/formatter.h"
 #include "base/report.h"
 #include "output/divert.h"
+#include "output/hyphenate.h"
 #include "output/page.h"
 #include "stores/strings.h"
 
@@ -66,6 +68,7 @@ const char* commandWord(Command command) {
     case Command::ttllen: return "ttllen";
     case Command::userhyphen: return "userhyphen";
     case Command::vspace: return "vspace";
+    case Command::wholeword: return "wholeword";
     case Command::yesspace: return "yesspace";
     }
     return "";
@@ -73,7 +76,7 @@ const char* commandWord(Command command) {
 
 // Bytes of Outbuf that may be used: 511, or as far as the extended language's guard.
 int Maxline(const Formatter& f) {
-    return (f.language.Extended ? Extoutbufsize : Outbufsize) - 1;
+    return Guard(f, Outbufsize, Extoutbufsize) - 1;
 }
 
 // Grows Outbuf and Gaps to hold need bytes (kept apart from Reserve, which then inlines).
@@ -142,8 +145,24 @@ int Wordlen(const Call& c) {
     return c.word != nullptr && c.wlen > 0 ? c.wlen : 0;
 }
 
+// -w: a word that starts a filled line and is wider than the room: the line can't be broken
+// (groff's "can't break line"). A line not filled is as long as its writer made it.
+void Warnwide(Formatter& f, int columns) {
+    const int width = Effindent(f) + columns;
+    if (width <= f.env.Linelen || f.env.Fill == 0) return;
+    // A table's text block is set at the end of the table, far from the line of its text.
+    for (const OpenDiversion& open : f.output.open_diversions)
+        if (open.diversion == nullptr) return;
+    const std::string text = "a word makes an output line of " + std::to_string(width) +
+                             " columns, longer than the line length of " +
+                             std::to_string(f.env.Linelen);
+    reportWarning(f, WarningKind::fit, text, "");
+}
+
 // Opens a new line with the word; false when its bytes cannot be held at all.
-bool Openline(Formatter& f, const Call& c) {
+[[gnu::always_inline]] inline bool Openline(Formatter& f, const Call& c) {
+    if (warnsOf(f, WarningKind::fit)) [[unlikely]]
+        Warnwide(f, c.len);
     int n = Wordlen(c);
     if (n > Maxline(f)) {
         Toobig(f, c);
@@ -206,6 +225,7 @@ void Writeadjusted(Formatter& f) {
     const int extra = f.env.Linelen - Effindent(f) - f.env.Outwid;
     const int q = extra / f.env.Ngaps;
     const int r = extra - q * f.env.Ngaps;
+    int16_t& side = f.output.adjust_alternates ? f.output.adjust_side : f.env.Adjdir;
     line.resize(std::max(line.size(), static_cast<std::size_t>(f.env.Outlen + std::max(extra, 0))));
     char* out = line.data();
     int pos = 0;
@@ -215,7 +235,7 @@ void Writeadjusted(Formatter& f) {
         std::memcpy(out, f.env.Outbuf.data() + start, static_cast<std::size_t>(pos - start));
         out += pos - start;
         if (pos >= f.env.Outlen) break;
-        const bool more = f.env.Adjdir == 0 ? g < r : g >= f.env.Ngaps - r;
+        const bool more = side == 0 ? g < r : g >= f.env.Ngaps - r;
         for (int blanks = q + (more ? 1 : 0); blanks > 0; --blanks) *out++ = ' ';
     }
     std::memcpy(out, f.env.Outbuf.data() + pos, static_cast<std::size_t>(f.env.Outlen - pos));
@@ -223,7 +243,7 @@ void Writeadjusted(Formatter& f) {
     Putblanks(f, Effindent(f));
     Putstr(f, line.data(), static_cast<int>(out - line.data()));
     Putchr(f, '\n');
-    f.env.Adjdir = f.env.Adjdir == 0 ? 1 : 0;
+    side = side == 0 ? 1 : 0;
 }
 
 void Writeline(Formatter& f, const Call& c) {
@@ -236,9 +256,9 @@ void Writeline(Formatter& f, const Call& c) {
     // the right margin (ad r: 5).
     const bool right = breaksWith(c, Command::right);
     if (breaksWith(c, Command::center) || (!right && f.env.Adjust == 3 && f.env.Fill != 0)) {
-        int n =
-            (f.env.Linelen - (f.language.Extended ? Effindent(f) : f.page.Pageoff) - f.env.Outwid) /
-            2;
+        int n = (f.env.Linelen - (f.language.rules.peer_layout ? Effindent(f) : f.page.Pageoff) -
+                 f.env.Outwid) /
+                2;
         Putblanks(f, Effindent(f) + (n > 0 ? n : 0));
     } else if (right || (f.env.Adjust == 5 && f.env.Fill != 0)) {
         int n = f.env.Linelen - Effindent(f) - f.env.Outwid;
@@ -278,6 +298,13 @@ bool Spacingpass(Formatter& f, const Call& c, bool first) {
         Pagebottom(f);
         return true;
     }
+    // Lines ending in a hyphen of hyphenation follow each other (.hlm): automatic ones and the
+    // hidden hyphens of \%, not the hyphens of the text. Counted while hyphenation is on.
+    if (first && f.env.Hymode != 0) {
+        const bool hidden = f.env.Hylen > 0 && f.env.Seplen == 0 && f.env.Hystr;
+        const bool hyphenated = std::exchange(f.output.line_hyphenated, false) || hidden;
+        f.env.Hlc = hyphenated ? static_cast<int16_t>(f.env.Hlc + 1) : int16_t{0};
+    }
     if (first && f.env.Hylen > 0 && f.env.Hystr) {
         int n = static_cast<int>(std::strlen(f.env.Hystr.get()));
         if (f.env.Outlen + n > Maxline(f)) {
@@ -294,7 +321,7 @@ bool Spacingpass(Formatter& f, const Call& c, bool first) {
     Unopen(f);
     // In the extended language a tag that wraps before its trap (tP) is carried out keeps its
     // indent on every line, as the peers set a long tag.
-    if (!(f.language.Extended && !isCommand(c, Command::toindent) && Tagpending(f)))
+    if (!(f.language.rules.peer_layout && !isCommand(c, Command::toindent) && Tagpending(f)))
         f.env.Tempind = 0;
     f.page.Nospace = 0;
     if (Diverting(f)) return true;
@@ -327,7 +354,7 @@ enum class Next { Command, Done };
 Next Breakstep(Formatter& f, const Call& c) {
     if (breaksWith(c, Command::need) && Needfits(f, c.narg)) return Next::Command;
     // The blanks after a tag (a sentence's end) take no room before the indent.
-    if (isCommand(c, Command::toindent) && f.language.Extended) Stripblanks(f);
+    if (isCommand(c, Command::toindent) && f.language.rules.peer_layout) Stripblanks(f);
     if (breaksWith(c, Command::toindent) && f.env.Tempind + f.env.Outwid < 0) {
         int n = -(f.env.Tempind + f.env.Outwid);
         if (f.env.Outlen + n > Maxline(f)) {
@@ -351,20 +378,26 @@ Next Breakstep(Formatter& f, const Call& c) {
     return c.kind == Kind::title ? Next::Done : Next::Command;
 }
 
-void Placeword(Formatter& f, const Call& c) {
-    if (f.env.Outwid < 0) {
-        if (Openline(f, c)) Wordtail(f);
-        return;
-    }
-    // A line of no-fill text in the extended language runs past the line length, unbroken (a
-    // blank line waiting to be written holds no bytes, and still breaks; centred lines break).
-    const bool unbroken =
-        f.language.Extended && f.env.Fill == 0 && f.env.Outlen > 0 && f.env.Cecount == 0;
-    if (!unbroken && f.env.Outwid + f.env.Seplen + c.len + c.narg > f.env.Linelen - Effindent(f)) {
-        if (Breakstep(f, c) == Next::Done) return;
-        if (Openline(f, c)) Wordtail(f);
-        return;
-    }
+// The columns a line may take from the indent to the line length.
+int Room(const Formatter& f) {
+    return f.env.Linelen - Effindent(f);
+}
+
+// Whether the line being collected may end in a hyphen of hyphenation: no more than .hlm lines
+// in a row, not the last line of the page in mode 2, and not when the line without the word
+// leaves no more than .hym free (.hys a gap, when both margins are adjusted).
+bool Hyphenationallowed(const Formatter& f) {
+    if (f.env.Hlm >= 0 && f.env.Hlc >= f.env.Hlm) return false;
+    if ((f.env.Hymode & 2) != 0 && Lastline(f)) return false;
+    if (f.env.Outwid < 0) return true;
+    const int free = Room(f) - f.env.Outwid;
+    if (f.env.Adjust == 2) return free > f.env.Hys * f.env.Ngaps;
+    return free > f.env.Hym;
+}
+
+// Appends a word that fits to the line being collected (inlined: the path of nearly every
+// word).
+[[gnu::always_inline]] inline void Appendword(Formatter& f, const Call& c) {
     // Nearly every word follows a single blank: that is asked once.
     const bool plain = Plainsep(f);
     if (f.env.Seplen + c.len > 0) {
@@ -375,7 +408,7 @@ void Placeword(Formatter& f, const Call& c) {
             return;
         }
         if (plain) {
-            if (!(f.language.Extended && f.output.blanks_only))
+            if (!(f.language.rules.peer_layout && f.output.blanks_only))
                 f.env.Gaps[f.env.Ngaps++] = f.env.Outlen;
             Appendblanks(f, 1);
         } else if (f.env.Seplen > 0 && f.env.Sepstr) {
@@ -387,6 +420,69 @@ void Placeword(Formatter& f, const Call& c) {
     f.env.Outwid = static_cast<int16_t>(f.env.Outwid + f.env.Seplen + c.len);
     if (plain && f.env.Hylen == 0) return; // what Wordtail would leave as it is
     Wordtail(f);
+}
+
+// A word that does not fit the line (or a line of its own) in fill mode, hyphenated at the last
+// point that fits, as groff does, and again as long as its rest is wider than a line. False when
+// it is not broken at all.
+bool Hyphenateword(Formatter& f, const Call& c) {
+    if (f.env.Fill == 0 || f.env.Cecount > 0 || f.output.whole_word) return false;
+    if (!Hyphenationallowed(f) || !Findhyphens(f, c.word, c.wlen, c.len)) return false;
+    int from = 0;
+    for (;;) {
+        const bool open = f.env.Outwid >= 0;
+        int to = Lasthyphen(f, from, Room(f) - (open ? f.env.Outwid + f.env.Seplen : 0));
+        // On a line of its own a word breaks at its first point when none fits, as in groff:
+        // the line is too long, but less so.
+        if (to < 0 && !open) to = Firsthyphen(f, from);
+        if (to < 0) break;
+        const WordPiece head = Hyphenhead(f, from, to);
+        const Call piece{.word = head.bytes, .wlen = head.wlen, .len = head.width};
+        if (open) {
+            Appendword(f, piece);
+        } else if (Openline(f, piece)) {
+            Wordtail(f);
+        }
+        f.output.line_hyphenated = true;
+        from = to;
+        if (Breakstep(f, piece) == Next::Done) return true;
+        if (Restwidth(f, from) + c.narg <= Room(f) || !Hyphenationallowed(f)) break;
+    }
+    if (from == 0) return false;
+    const WordPiece rest = Hyphentail(f, from);
+    const Call tail{.word = rest.bytes, .wlen = rest.wlen, .len = rest.width, .narg = c.narg};
+    if (Openline(f, tail)) Wordtail(f);
+    return true;
+}
+
+// A word that starts a line, hyphenated when it is wider than the line; true when it has been
+// placed so.
+[[gnu::noinline]] bool Hyphenatestart(Formatter& f, const Call& c) {
+    return c.len + c.narg > Room(f) && Hyphenateword(f, c);
+}
+
+// A word that starts a line.
+[[gnu::always_inline]] inline void Openword(Formatter& f, const Call& c) {
+    if (f.env.Hymode != 0 && Hyphenatestart(f, c)) return;
+    if (Openline(f, c)) Wordtail(f);
+}
+
+void Placeword(Formatter& f, const Call& c) {
+    if (f.env.Outwid < 0) {
+        Openword(f, c);
+        return;
+    }
+    // A line of no-fill text in the extended language runs past the line length, unbroken (a
+    // blank line waiting to be written holds no bytes, and still breaks; centred lines break).
+    const bool unbroken =
+        f.language.rules.peer_layout && f.env.Fill == 0 && f.env.Outlen > 0 && f.env.Cecount == 0;
+    if (!unbroken && f.env.Outwid + f.env.Seplen + c.len + c.narg > Room(f)) {
+        if (f.env.Hymode != 0 && Hyphenateword(f, c)) return;
+        if (Breakstep(f, c) == Next::Done) return;
+        Openword(f, c);
+        return;
+    }
+    Appendword(f, c);
 }
 
 void Gap(Formatter& f, const Call& c) {
@@ -460,9 +556,10 @@ void Space(Formatter& f, const Call& c) {
 }
 
 void Commandstep(Formatter& f, const Call& c) {
-    if (c.brk == Break::yes) f.env.Adjdir = 1;
+    if (c.brk == Break::yes && !f.output.adjust_alternates) f.env.Adjdir = 1;
     switch (c.command) {
     case Command::nohyphen: Wordtail(f); return;
+    case Command::wholeword: f.output.whole_word = true; return;
     case Command::adjust: f.env.Adjust = c.narg; return;
     case Command::both: f.env.Adjust = 2; return;
     case Command::left: f.env.Adjust = 0; return;
@@ -535,6 +632,7 @@ SinkScope::~SinkScope() {
 void sendWord(Formatter& f, const char* word, int16_t wlen, int16_t len, int16_t narg) {
     if (OutputSink* sink = f.output.installed_sink) return sink->word(word, wlen, len, narg);
     Placeword(f, Call{.word = word, .wlen = wlen, .len = len, .narg = narg});
+    f.output.whole_word = false;
 }
 
 void sendCommand(Formatter& f, Command command, Break brk, const char* sarg, int16_t narg) {

@@ -92,6 +92,10 @@ void Donumeric(Formatter& f, const char* line, Break brk) {
     Numreq(f, line, brk);
 }
 
+void Dotaext(Formatter& f, const char* line, Break) {
+    Settypedtabs(f, Field(f, 1, line + 3, 0));
+}
+
 void Doul(Formatter& f, const char* line, Break) {
     const char* p = Rest(line);
     const std::string_view count = Readword(p);

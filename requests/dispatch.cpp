@@ -16,13 +16,22 @@ namespace norva {
 
 namespace {
 
+// A request of the extended language only: {"name", Handler, Ext}.
+struct Extendedonly {};
+constexpr Extendedonly Ext;
+
+// A request's handler in each language (dialectIndex), null where the language lacks it:
+// {"name", Handler} for both, {"name", Handler, Ext} for the extended one only, and
+// {"name", Specified, Extended} where the two languages do it differently.
 struct Request {
     std::string_view name;
-    Handler handler;
-    bool extended = false; // a request of the extended language only
+    std::array<Handler, 2> handlers;
+    constexpr Request(std::string_view n, Handler both) : name(n), handlers{both, both} {}
+    constexpr Request(std::string_view n, Handler extended, Extendedonly)
+        : name(n), handlers{nullptr, extended} {}
+    constexpr Request(std::string_view n, Handler specified, Handler extended)
+        : name(n), handlers{specified, extended} {}
 };
-
-constexpr bool Ext = true;
 
 // Sorted by name in byte order (a name that is a prefix of another first): the look-up halves
 // the table. The numeric requests of the specified language are told by their prefix before
@@ -32,12 +41,13 @@ constexpr Request Reqtab[] = {
     {"^#", Doposition},
     {"^=", Doposition},
     {"^G", Doglyphtable, Ext},
-    {"^b", Doinitb},
+    {"^b", Doinitb, Doinitbext},
     {"^c", Doinitc},
     {"^d", Donothing},
     {"^e", Donothing},
     {"^f", Doinitf},
     {"^g", Doglyph, Ext},
+    {"^h", Doinith, Ext},
     {"^l", Doinitl},
     {"^n", Dofootnote, Ext},
     {"^o", Dooutput, Ext},
@@ -45,7 +55,7 @@ constexpr Request Reqtab[] = {
     {"^t", Dosplittitle, Ext},
     {"^x", Donothing},
     {"ab", Doab, Ext},
-    {"ad", Doad},
+    {"ad", Doad, Doadext},
     {"af", Doaf, Ext},
     {"als", Doals, Ext},
     {"as", Doas, Ext},
@@ -57,7 +67,7 @@ constexpr Request Reqtab[] = {
     {"brp", Dobr, Ext},
     {"c2", Doc2, Ext},
     {"cc", Docc, Ext},
-    {"ce", Doce},
+    {"ce", Doce, Doceext},
     {"cf", Donothing, Ext},
     {"ch", Donothing, Ext},
     {"char", Dochar, Ext},
@@ -67,12 +77,12 @@ constexpr Request Reqtab[] = {
     {"cp", Donothing, Ext},
     {"cs", Donothing, Ext},
     {"cu", Doul, Ext},
-    {"da", Dodi, Ext},
+    {"da", Dodiext, Ext},
     {"defcolor", Donothing, Ext},
-    {"di", Dodi},
+    {"di", Dodi, Dodiext},
     {"do", Dodo, Ext},
-    {"ds", Dods},
-    {"ds1", Dods, Ext},
+    {"ds", Dods, Dodsext},
+    {"ds1", Dodsext, Ext},
     {"dt", Donothing, Ext},
     {"ec", Donothing, Ext},
     {"ecr", Donothing, Ext},
@@ -90,25 +100,25 @@ constexpr Request Reqtab[] = {
     {"fp", Donothing, Ext},
     {"fschar", Dochar, Ext},
     {"fspecial", Donothing, Ext},
-    {"ft", Doft},
+    {"ft", Doft, Doftext},
     {"ftr", Donothing, Ext},
     {"fzoom", Donothing, Ext},
     {"gcolor", Donothing, Ext},
-    {"hc", Donothing, Ext},
+    {"hc", Dohc, Ext},
     {"hcode", Donothing, Ext},
-    {"hla", Donothing, Ext},
-    {"hlm", Donothing, Ext},
+    {"hla", Dohla, Ext},
+    {"hlm", Dohlm, Ext},
     {"hpf", Donothing, Ext},
     {"hpfa", Donothing, Ext},
     {"hpfcode", Donothing, Ext},
-    {"hw", Donothing, Ext},
-    {"hy", Donothing, Ext},
-    {"hym", Donothing, Ext},
-    {"hys", Donothing, Ext},
+    {"hw", Dohw, Ext},
+    {"hy", Dohy, Ext},
+    {"hym", Dohym, Ext},
+    {"hys", Dohys, Ext},
     {"i0", Donothing},
     {"in", Donumeric, Ext},
-    {"it", Doit},
-    {"itc", Doit, Ext},
+    {"it", Doit, Doitext},
+    {"itc", Doitext, Ext},
     {"kern", Donothing, Ext},
     {"lc", Donothing, Ext},
     {"length", Dolength, Ext},
@@ -125,7 +135,7 @@ constexpr Request Reqtab[] = {
     {"na", Dona},
     {"ne", Donumeric, Ext},
     {"nf", Donf},
-    {"nh", Donothing, Ext},
+    {"nh", Donh, Ext},
     {"nm", Donothing, Ext},
     {"nn", Donothing, Ext},
     {"nop", Donop, Ext},
@@ -148,9 +158,9 @@ constexpr Request Reqtab[] = {
     {"pvs", Donothing, Ext},
     {"rchar", Dorchar, Ext},
     {"rd", Donothing, Ext},
-    {"rj", Doce, Ext},
+    {"rj", Doceext, Ext},
     {"rm", Dorm},
-    {"rn", Dorn},
+    {"rn", Dorn, Dornext},
     {"rr", Dorr},
     {"rs", Dors},
     {"rt", Donothing, Ext},
@@ -164,12 +174,12 @@ constexpr Request Reqtab[] = {
     {"substring", Dosubstring, Ext},
     {"sv", Donothing, Ext},
     {"sy", Dosystem, Ext},
-    {"ta", Donumeric, Ext},
+    {"ta", Dotaext, Ext},
     {"tc", Donothing, Ext},
     {"ti", Donumeric, Ext},
     {"tkf", Donothing, Ext},
     {"tl", Dotl},
-    {"tm", Dotm},
+    {"tm", Dotm, Dotmext},
     {"tm1", Dotm1, Ext},
     {"tmc", Dotmc, Ext},
     {"tr", Dotr},
@@ -232,7 +242,8 @@ const Request* Find(std::string_view name) {
 // control character (a blank stays part of it); the extended one the whole name, which ends
 // at a blank, a tab or an escape.
 std::string_view Requestname(Formatter& f, const char* line) {
-    if (!f.language.Extended) return {line + 1, line[1] == '\0' ? 0u : line[2] == '\0' ? 1u : 2u};
+    if (!f.language.rules.long_names)
+        return {line + 1, line[1] == '\0' ? 0u : line[2] == '\0' ? 1u : 2u};
     std::size_t n = 0;
     while (line[1 + n] != '\0' && line[1 + n] != ' ' && line[1 + n] != '\t' && line[1 + n] != '\\')
         ++n;
@@ -243,13 +254,20 @@ std::string_view Requestname(Formatter& f, const char* line) {
 } // namespace
 
 void Dispatch(Formatter& f, const char* line, Break brk) {
-    const Request* row = Find(Requestname(f, line));
-    if (row != nullptr && (f.language.Extended || !row->extended)) {
-        row->handler(f, line, brk);
+    const std::string_view name = Requestname(f, line);
+    const Request* row = Find(name);
+    const Handler handler =
+        row != nullptr ? row->handlers[dialectIndex(f.language.rules.dialect)] : nullptr;
+    if (handler != nullptr) {
+        handler(f, line, brk);
         return;
     }
-    // The extended language ignores what it does not know, as the peers do.
-    if (!f.language.Extended) Report(f, Warning, Positioned, " unknown request", nullptr);
+    // The extended language ignores what it does not know, as the peers do; a writer may ask.
+    if (!f.language.rules.quiet_about_names)
+        Report(f, Warning, Positioned, " unknown request", nullptr);
+    else if (!name.empty() && warnsOf(f, WarningKind::name))
+        reportWarning(f, WarningKind::name, "unknown macro or request ",
+                      std::string_view(line, name.size() + 1));
 }
 
 } // namespace norva

@@ -1,10 +1,13 @@
 // Break, fill, adjust, centring, spacing, suppression and terminal-message requests.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/chars.h"
+#include "base/report.h"
 #include "base/state.h"
 #include "output/divert.h"
 #include "output/pass3.h"
@@ -17,18 +20,34 @@ namespace norva {
 // The adjustment modes of the extended language, as \n(.j numbers them.
 constexpr int16_t Adjustleft = 0, Adjustboth = 2, Adjustcentre = 3, Adjustright = 5;
 
-void Doad(Formatter& f, const char* line, Break) {
-    if (!f.language.Extended) {
-        sendCommand(f, Command::both, Break::no);
-        return;
-    }
+void Doad(Formatter& f, const char*, Break) {
+    sendCommand(f, Command::both, Break::no);
+}
+
+// The extended language's .ad takes a mode: l, c, r, or b (both margins).
+namespace {
+
+// The word a field begins with, for a message.
+std::string_view Firstword(const char* field) {
+    return {field, std::strcspn(field, " \t")};
+}
+
+} // namespace
+
+void Doadext(Formatter& f, const char* line, Break) {
     const char* mode = Field(f, 2, line, 0);
     int16_t adjust = Adjustboth;
     switch (mode != nullptr ? mode[0] : 'b') {
     case 'l': adjust = Adjustleft; break;
     case 'c': adjust = Adjustcentre; break;
     case 'r': adjust = Adjustright; break;
-    default: break;
+    case 'b':
+    case 'n': break;
+    default:
+        // A number is a mode as \n[.j] gives it back; any other word is no mode.
+        if (!isDigit(mode[0]))
+            reportWarning(f, WarningKind::argument, "bad argument to .ad: ", Firstword(mode));
+        break;
     }
     sendCommand(f, Command::adjust, Break::no, nullptr, adjust);
 }
@@ -43,13 +62,24 @@ void Dobr(Formatter& f, const char*, Break brk) {
 
 // The extended language breaks first, as the peers do, and has .rj: the lines go to the right
 // margin; each of the two ends the lines of the other.
-void Doce(Formatter& f, const char* line, Break brk) {
+namespace {
+
+int16_t Linecount(Formatter& f, const char* line) {
     const char* count = Field(f, 2, line, 0);
-    const int16_t lines = count ? Atoi16(count) : int16_t(1);
-    if (!f.language.Extended) {
-        f.env.Cecount = lines;
-        return;
-    }
+    if (count != nullptr && !isDigit(count[0]) && count[0] != '-' && count[0] != '+')
+        reportWarning(f, WarningKind::argument,
+                      "bad argument, not a number of lines: ", Firstword(count));
+    return count ? Atoi16(count) : int16_t(1);
+}
+
+} // namespace
+
+void Doce(Formatter& f, const char* line, Break) {
+    f.env.Cecount = Linecount(f, line);
+}
+
+void Doceext(Formatter& f, const char* line, Break brk) {
+    const int16_t lines = Linecount(f, line);
     sendCommand(f, Command::flush, brk);
     const bool right = line[1] == 'r';
     f.env.Cecount = right ? int16_t{0} : lines;
@@ -57,14 +87,15 @@ void Doce(Formatter& f, const char* line, Break brk) {
 }
 
 // The break comes first, so that the line collected before it is written under the old state.
+void Dodi(Formatter& f, const char*, Break) {
+    sendCommand(f, Command::flush, Break::yes);
+    f.page.Suppress = f.page.Suppress == 0 ? 1 : 0;
+}
+
 // The extended language collects the output lines under the name given (da: after those it
 // has) and ends the innermost diversion without one.
-void Dodi(Formatter& f, const char* line, Break) {
+void Dodiext(Formatter& f, const char* line, Break) {
     sendCommand(f, Command::flush, Break::yes);
-    if (!f.language.Extended) {
-        f.page.Suppress = f.page.Suppress == 0 ? 1 : 0;
-        return;
-    }
     const char* name = Field(f, 2, line, 1);
     if (name == nullptr) {
         Enddiversion(f);
@@ -127,18 +158,25 @@ void Dors(Formatter& f, const char*, Break) {
 }
 
 // The message starts after the request name and one blank.
-void Dotm(Formatter& f, const char* line, Break) {
+namespace {
+
+const char* Messagetext(const char* line) {
     const char* text = line;
     for (int i = 0; i < 3 && *text != '\0'; ++i) ++text;
     if (*text == ' ') ++text;
-    if (f.language.Extended) {
-        // The extended language interpolates strings and registers in the message.
-        const std::string message = Interpolate(f, text);
-        sendMessage(f, f.input.Curfile.get(), message.c_str(),
-                    static_cast<int16_t>(f.input.Lineno));
-        return;
-    }
-    sendMessage(f, f.input.Curfile.get(), text, static_cast<int16_t>(f.input.Lineno));
+    return text;
+}
+
+} // namespace
+
+void Dotm(Formatter& f, const char* line, Break) {
+    sendMessage(f, f.input.Curfile.get(), Messagetext(line), static_cast<int16_t>(f.input.Lineno));
+}
+
+// The extended language interpolates strings and registers in the message.
+void Dotmext(Formatter& f, const char* line, Break) {
+    const std::string message = Interpolate(f, Messagetext(line));
+    sendMessage(f, f.input.Curfile.get(), message.c_str(), static_cast<int16_t>(f.input.Lineno));
 }
 
 void Donothing(Formatter&, const char*, Break) {}

@@ -33,6 +33,7 @@ int Fontposition(Formatter& f) {
     switch (f.env.Font) {
     case 'I': return 2;
     case 'B': return 3;
+    case Bolditalic: return 4;
     default: return 1;
     }
 }
@@ -102,6 +103,12 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed(".f"): value = Fontposition(f); break;
     case Packed(".g"): value = 1; break;
     case Packed(".h"): value = 0; break;
+    case Packed(".hla"): value = 0; break; // a string: Registertext gives the language
+    case Packed(".hlc"): value = f.env.Hlc; break;
+    case Packed(".hlm"): value = f.env.Hlm; break;
+    case Packed(".hy"): value = f.env.Hymode; break;
+    case Packed(".hym"): value = Units(f.env.Hym, f.text.Scalen); break;
+    case Packed(".hys"): value = Units(f.env.Hys, f.text.Scalen); break;
     case Packed(".i"): value = Units(f.env.Indent, f.text.Scalen); break;
     case Packed(".j"): value = Adjustmode(f); break;
     case Packed(".k"): value = Units(f.env.Outwid < 0 ? 0 : f.env.Outwid, f.text.Scalen); break;
@@ -127,8 +134,14 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     return true;
 }
 
+bool Builtintext(const Formatter& f, std::string_view name, std::string& text) {
+    if (name != ".hla") return false;
+    text = f.env.Hylang;
+    return true;
+}
+
 bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
-    if (f.language.Extended && Builtinregister(f, name, value)) return true;
+    if (f.language.rules.builtin_registers && Builtinregister(f, name, value)) return true;
     const int row = Findnum(f, name);
     if (row < 0) return false;
     Regrow& reg = f.stores.Regtab[row];
@@ -141,6 +154,7 @@ bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
 std::string Registertext(Formatter& f, std::string_view name, char sign) {
     int value = 0;
     if (!Registervalue(f, name, sign, value)) return "0";
+    if (std::string text; Builtintext(f, name, text)) return text;
     const int row = Findnum(f, name);
     return Formatted(value, row >= 0 ? f.stores.Regtab[row].format.get() : nullptr);
 }

@@ -54,6 +54,10 @@ void Append(Formatter& f, std::string& out, std::string_view text, int depth, Bu
             const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
             p = Readname(f, p + (sign ? 2 : 1), name);
             int value = 0;
+            if (std::string text; Builtintext(f, name, text)) {
+                out += text;
+                continue;
+            }
             Registervalue(f, name, sign, value);
             out += std::to_string(value);
             continue;

@@ -94,7 +94,11 @@ Step Namedcharacter(Formatter& f, Scan& s, const std::string& name, const char* 
     s.p = rest;
     std::string bytes;
     int width = 0;
-    if (!Namedtext(f, name, bytes, width)) return Step::Go;
+    if (!Namedtext(f, name, bytes, width)) {
+        if (warnsOf(f, WarningKind::character))
+            reportWarning(f, WarningKind::character, "unknown character ", "\\[" + name + "]");
+        return Step::Go;
+    }
     // A line may break after an em dash inside a word.
     if (name == "em" && f.env.Wlen > 0) {
         s.mark = 0;

@@ -1,5 +1,6 @@
 // The escape sequences of text lines.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "stores/registers.h"
 #include "stores/strings.h"
 #include "text/characters.h"
+#include "text/links.h"
 #include "text/motions.h"
 #include "text/scan.h"
 #include "text/words.h"
@@ -70,7 +72,7 @@ void Hyphenpoint(Formatter& f) {
 // The name after the escape letter at e and where the scan goes on: the two-character forms,
 // and in the extended language [name] too.
 const char* Escname(Formatter& f, const char* e, std::string& name) {
-    if (f.language.Extended) return Readname(f, e, name);
+    if (f.language.rules.long_names) return Readname(f, e, name);
     Name two;
     const char* rest = After(Getescname(e, two));
     name = two.data();
@@ -157,8 +159,8 @@ Step Extendednumber(Formatter& f, Scan& s, const char* e) {
     return Rescan(f, s, text.data(), text.size(), rest);
 }
 
+// \n in the specified language: \nx and \n(xy; a register that does not exist is warned about.
 Step Numberescape(Formatter& f, Scan& s, const char* e) {
-    if (f.language.Extended) return Extendednumber(f, s, e);
     Name name;
     const char* rest = After(Getescname(e, name));
     s.p = rest;
@@ -222,6 +224,14 @@ Step Skipargument(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
+// \X: device control, of which only the terminal's link marks do anything (text/links.h).
+Step Devicecontrol(Formatter& f, Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(f, e, arg);
+    deviceControl(f, arg);
+    return Step::Go;
+}
+
 // An escape whose name is skipped: \F, \m, \M, \Y, \V, \g, \O, \$.
 Step Skipname(Formatter& f, Scan& s, const char* e) {
     std::string name;
@@ -275,6 +285,23 @@ Step Joinescape(Formatter& f, Scan& s, const char* e, int16_t join = Joinwaits) 
     return Step::Go;
 }
 
+// \% (and the character of .hc, which pass 2 reads as \%).
+Step Hyphenationescape(Formatter& f, Scan& s, const char* next) {
+    s.p = next;
+    // At the start of a word: the word is set whole, with no break at its hyphens either.
+    if (f.env.Wlen == 0) {
+        s.unbroken = true;
+        if (f.env.Hymode != 0) f.env.Wkeep = 1;
+        return Step::Go;
+    }
+    // Inside a word, with hyphenation on, the word may be hyphenated there and nowhere else;
+    // without, it is no break point, as the peers set manual pages.
+    if (f.env.Hymode == 0) return Step::Go;
+    f.env.Wkeep = 1;
+    Hyphenpoint(f);
+    return Step::Go;
+}
+
 } // namespace
 
 Step Extendedescape(Formatter& f, Scan& s) {
@@ -283,12 +310,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
     switch (*e) {
     case '"':
     case '#': s.p = e + std::strlen(e); return Step::Go;
-    case '%':
-        // No break point, as the peers set manual pages; at the start of a word, none at its
-        // hyphens either.
-        if (f.env.Wlen == 0) s.unbroken = true;
-        s.p = e + 1;
-        return Step::Go;
+    case '%': return Hyphenationescape(f, s, e + 1);
     case '*': return Stringescape(f, s, e);
     case 'c': return Joinescape(f, s, e, Joinatbreak);
     case 'E':
@@ -298,7 +320,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
         return *e == '\0' ? Step::Go : Extendedescape(f, s);
     case 'f': return Fontext(f, s, e);
     case 'k': Markescape(f, s, e); return Step::Go;
-    case 'n': return Numberescape(f, s, e);
+    case 'n': return Extendednumber(f, s, e);
     case 's': s.p = Skipescape(e - 1); return Step::Go;
     case 'h': return Horizontal(f, s, e);
     case 'l': return Rule(f, s, e);
@@ -322,11 +344,11 @@ Step Extendedescape(Formatter& f, Scan& s) {
     }
     case 'v':
     case 'x':
-    case 'X':
     case 'D':
     case 'H':
     case 'S':
     case 'L': return Skipargument(f, s, e);
+    case 'X': return Devicecontrol(f, s, e);
     case 'F':
     case 'm':
     case 'M':
@@ -341,7 +363,10 @@ Step Extendedescape(Formatter& f, Scan& s) {
         return Skipname(f, s, e);
     case 't':
     case 'a':
-    case '\t': return Tabescape(f, s, e); // a backslash before a tab leaves the tab
+    case '\t':
+        if (*e == '\t' && warnsOf(f, WarningKind::escape))
+            reportWarning(f, WarningKind::escape, "unknown escape, a backslash before a tab", "");
+        return Tabescape(f, s, e); // a backslash before a tab leaves the tab
     case ':': return Breakpoint(f, s, e);
     case '?': return Transparent(s, e);
     case ' ':
@@ -372,12 +397,15 @@ Step Extendedescape(Formatter& f, Scan& s) {
     // A one-character name: the library's character for it, or the character itself.
     name.assign(1, *e);
     if (Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0) return Namedcharacter(f, s, name, e + 1);
+    if (warnsOf(f, WarningKind::escape))
+        reportWarning(f, WarningKind::escape, "unknown escape ", std::string_view(e - 1, 2));
     s.p = e + 1;
     return Appendchar(f, s, *e);
 }
 
-Step Escape(Formatter& f, Scan& s) {
-    if (f.language.Extended) return Extendedescape(f, s);
+namespace {
+
+Step Specifiedescape(Formatter& f, Scan& s) {
     const char* e = s.p;
     switch (*e) {
     case '"': s.p = e + std::strlen(e); return Step::Go;
@@ -394,6 +422,14 @@ Step Escape(Formatter& f, Scan& s) {
     case 's': Sizeescape(s, e); return Step::Go;
     default: return Namedchar(f, s, e);
     }
+}
+
+} // namespace
+
+// The escape switch of each language.
+Step Escape(Formatter& f, Scan& s) {
+    constexpr std::array<Step (*)(Formatter&, Scan&), 2> escapes{Specifiedescape, Extendedescape};
+    return escapes[dialectIndex(f.language.rules.dialect)](f, s);
 }
 
 } // namespace norva

@@ -63,7 +63,7 @@ int Readop(Formatter& f, const char* p, char& op) {
     case '=':
     case '&':
     case ':':
-        if (f.language.Extended) break;
+        if (f.language.rules.full_expressions) break;
         return 0;
     default: return 0;
     }
@@ -104,7 +104,8 @@ double Readescape(Formatter& f, const char*& p) {
         p += std::strlen(p);
         return 0;
     }
-    if (letter == 'n' && f.language.Extended) {
+    const bool full = f.language.rules.full_expressions;
+    if (letter == 'n' && full) {
         const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
         std::string& name = f.text.register_name;
         p = Readname(f, sign ? p + 2 : p + 1, name);
@@ -119,7 +120,7 @@ double Readescape(Formatter& f, const char*& p) {
         int reg = Looknum(f, name.data(), 0, 0);
         return reg >= 0 ? f.stores.Regtab[reg].value : 0;
     }
-    if (letter == 'w' && f.language.Extended) {
+    if (letter == 'w' && full) {
         // The width of the text as it would be set, its escapes included.
         std::string text;
         p = Delimitedarg(f, p + 1, text);
@@ -142,7 +143,7 @@ double Readescape(Formatter& f, const char*& p) {
 }
 
 double Readoperand(Formatter& f, const char*& p) {
-    if (f.language.Extended) {
+    if (f.language.rules.full_expressions) {
         // A sign in front of an operand, and | before an absolute position.
         if (*p == '-') return -Readoperand(f, ++p);
         if (*p == '+' || *p == '|') return Readoperand(f, ++p);
@@ -155,7 +156,7 @@ double Readoperand(Formatter& f, const char*& p) {
         Report(f, Warning, Positioned, text.data(), nullptr);
         // The extended language gives up the expression at its first bad operand, as the peers
         // do: one message, not one for each character that follows.
-        if (f.language.Extended) f.text.bad_operand = true;
+        if (f.language.rules.full_expressions) f.text.bad_operand = true;
     }
     if (*p != '\0') ++p;
     return 0;
@@ -163,7 +164,7 @@ double Readoperand(Formatter& f, const char*& p) {
 
 // The whole part of a value: 16 bits in the specified language, 32 in the extended one.
 long Whole(Formatter& f, double value) {
-    if (!f.language.Extended) return Toint16(value);
+    if (!f.language.rules.full_expressions) return Toint16(value);
     if (!(value > -2147483648.0 && value < 2147483648.0)) return 0;
     return static_cast<long>(value);
 }
@@ -242,7 +243,7 @@ void Setparm(Formatter& f, Parmrow& row, const Arglist& args, int count, double 
 // language the distance goes to the nearest line (half a line to the one above), as a
 // terminal formatter sets it, and a negative one is none.
 int16_t Tolines(Formatter& f, double value) {
-    if (f.language.Extended)
+    if (f.language.rules.peer_layout)
         return value > 0 ? Toint16(std::ceil(value / f.text.Scalev - 0.5)) : int16_t{0};
     return Toint16(value / f.text.Scalev + 0.99);
 }
@@ -252,12 +253,13 @@ void Need(Formatter& f, const Arglist& args, int count) {
     sendCommand(f, Command::need, Break::yes, nullptr, lines);
 }
 
+// The peers' layout reads a signed distance (a negative one is none), and no space still breaks
+// the line.
 void Space(Formatter& f, const Arglist& args, int count, Break brk) {
-    const int16_t lines =
-        count == 0 ? 1 : Tolines(f, f.language.Extended ? args[0].signedvalue : args[0].value);
+    const bool peer = f.language.rules.peer_layout;
+    const int16_t lines = count == 0 ? 1 : Tolines(f, peer ? args[0].signedvalue : args[0].value);
     for (int16_t i = 0; i < lines; ++i) sendCommand(f, Command::space, brk);
-    // No space still breaks the line in the extended language.
-    if (lines <= 0 && f.language.Extended) sendCommand(f, Command::flush, brk);
+    if (lines <= 0 && peer) sendCommand(f, Command::flush, brk);
 }
 
 void Setregister(Formatter& f, const char* line, const Arglist& args, int count) {
@@ -267,7 +269,7 @@ void Setregister(Formatter& f, const char* line, const Arglist& args, int count)
         return;
     }
     std::string interpolated;
-    if (f.language.Extended && std::strchr(name, '\\') != nullptr) {
+    if (f.language.rules.long_names && std::strchr(name, '\\') != nullptr) {
         interpolated = Argumentname(f, std::string_view(name, std::strcspn(name, " \t")));
         name = interpolated.c_str();
     }
@@ -278,13 +280,15 @@ void Setregister(Formatter& f, const char* line, const Arglist& args, int count)
         const Numarg& first = args[0];
         const double full =
             first.sign == 0 ? first.value : f.stores.Regtab[reg].value + first.signedvalue;
-        value = f.language.Extended ? static_cast<int>(Whole(f, full)) : Toint16(full);
+        value = static_cast<int>(Whole(f, full));
     }
     f.stores.Regtab[reg].value = value;
     // The extended language's third argument: the step of \n+ and \n-.
-    if (f.language.Extended && count > 1)
+    if (f.language.rules.full_expressions && count > 1)
         f.stores.Regtab[reg].increment = static_cast<int>(args[1].signedvalue);
 }
+
+} // namespace
 
 // .ta in the extended language: each stop may end in L, R or C (the text after it set to the
 // left of the stop, to its right or centred on it); a stop with a sign is relative to the one
@@ -314,6 +318,8 @@ void Settypedtabs(Formatter& f, const char* text) {
     }
     f.env.Ntabs = static_cast<int16_t>(count);
 }
+
+namespace {
 
 void Settabs(Formatter& f, const Arglist& args, int count) {
     double position = 0;
@@ -357,6 +363,8 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
     char pending = '+';
     int oplen = 1;
     bool onoperator = false; // the scan stands on the pending operator
+    // The extended language allows blanks inside parentheses.
+    const bool blanks_inside = f.language.rules.full_expressions;
     while (oplen > 0) {
         char op = pending;
         if (onoperator) p += oplen;
@@ -373,21 +381,20 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
             acc = stack[depth].acc;
             op = stack[depth].op;
             factor = f.text.Scaleu; // the bracketed value is in basic units already
-        } else if ((f.language.Extended && depth > 0 ? *Skipblanks(p) : *p) == '(') {
-            // The extended language allows blanks inside parentheses.
-            if (f.language.Extended) p = Skipblanks(p);
-            if (depth == Maxnest) {
-                Report(f, Warning, Positioned, " expression stack overflow", nullptr);
-                return false;
-            }
-            stack[depth++] = {acc, op};
-            acc = 0;
-            pending = '+';
-            ++p;
-            onoperator = false;
-            continue;
         } else {
-            if (f.language.Extended && depth > 0) p = Skipblanks(p);
+            if (blanks_inside && depth > 0) p = Skipblanks(p);
+            if (*p == '(') {
+                if (depth == Maxnest) {
+                    Report(f, Warning, Positioned, " expression stack overflow", nullptr);
+                    return false;
+                }
+                stack[depth++] = {acc, op};
+                acc = 0;
+                pending = '+';
+                ++p;
+                onoperator = false;
+                continue;
+            }
             operand = Readoperand(f, p);
             if (f.text.bad_operand) {
                 f.text.bad_operand = false;
@@ -402,7 +409,7 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
             operand *= factor;
         }
         if (!Apply(f, op, acc, operand)) return false;
-        if (f.language.Extended && depth > 0) p = Skipblanks(p);
+        if (blanks_inside && depth > 0) p = Skipblanks(p);
         oplen = Readop(f, p, pending);
     }
     value = acc;
@@ -419,10 +426,6 @@ void Numreq(Formatter& f, const char* line, Break brk) {
     else if (Isname(line, "ne") || Isname(line, "sp") || Isname(line, "pl"))
         defscale = f.text.Scalev;
 
-    if (f.language.Extended && Isname(line, "ta")) {
-        Settypedtabs(f, Field(f, 1, line + 3, 0));
-        return;
-    }
     Arglist args;
     int count = 0;
     if (!Readargs(f, Field(f, isnr ? 2 : 1, line + 3, 0), defscale, args, count)) return;

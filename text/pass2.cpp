@@ -94,6 +94,7 @@ void Inputtrap(Formatter& f) {
 
 void Sendword(Formatter& f) {
     Endword(f);
+    if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid);
     if (f.env.Hyphsent) sendCommand(f, Command::nohyphen, Break::no);
 }
@@ -103,7 +104,11 @@ void Startword(Formatter& f, Scan& s) {
         f.env.Wlen = 0;
         f.env.Wwid = 0;
         f.env.Hyphsent = 0;
+        f.env.word_link = false;
+        f.env.Wkeep = 0;
     }
+    if (!f.env.link.empty()) [[unlikely]]
+        openWordLink(f);
     f.env.Joinnext = 0;
     s.inword = true;
     s.unbroken = false;
@@ -123,7 +128,7 @@ bool Betweenletters(Formatter& f, const Scan& s) {
 Step Hyphen(Formatter& f, Scan& s) {
     bool onlydash = f.env.Wwid == 1 && f.env.Wlen > 0 && f.env.Wbuf[f.env.Wlen - 1] == '-';
     if (f.env.Wwid <= 0 || onlydash ||
-        (f.language.Extended && (s.unbroken || !Betweenletters(f, s))))
+        (f.language.rules.peer_layout && (s.unbroken || !Betweenletters(f, s))))
         return Appendchar(f, s, '-');
     int16_t row = Lookhyph(f, nullptr, 0, 0);
     if (row < 0) {
@@ -137,8 +142,9 @@ Step Hyphen(Formatter& f, Scan& s) {
     return Step::Go;
 }
 
-// Whether a byte goes into a word as it is: no blank, tab, hyphen, escape or (in the extended
-// language) UTF-8 byte. A table for each language, since every byte of a text line is asked.
+// Whether a byte goes into a word as it is: no blank, tab, hyphen, escape or (where bytes from
+// 0x80 on are characters of the input's encoding) such a byte. A table for either reading,
+// since every byte of a text line is asked.
 constexpr std::array<std::array<bool, 256>, 2> Plainbytes = [] {
     std::array<std::array<bool, 256>, 2> plain{};
     for (int extended = 0; extended < 2; ++extended) {
@@ -152,7 +158,7 @@ constexpr std::array<std::array<bool, 256>, 2> Plainbytes = [] {
 // A run of plain characters: at once when the word has room for it in the current font, else
 // one by one.
 Step Appendrun(Formatter& f, Scan& s) {
-    const std::array<bool, 256>& plain = Plainbytes[f.language.Extended ? 1 : 0];
+    const std::array<bool, 256>& plain = Plainbytes[f.language.rules.encoded_input ? 1 : 0];
     const char* end = s.p + 1;
     while (plain[static_cast<unsigned char>(*end)]) ++end;
     const int n = static_cast<int>(end - s.p);
@@ -192,7 +198,7 @@ Step Character(Formatter& f, Scan& s, char c) {
     case '-': ++s.p; return Hyphen(f, s);
     case '\\': ++s.p; return Escape(f, s);
     default:
-        if (f.language.Extended && static_cast<unsigned char>(c) >= 0x80)
+        if (f.language.rules.encoded_input && static_cast<unsigned char>(c) >= 0x80)
             return Inputcharacter(f, s);
         return Appendrun(f, s);
     }
@@ -237,11 +243,34 @@ void Numhead(Formatter& f, const char* line) {
 // name in the specified language, the whole name in the extended one.
 bool Isnamed(Formatter& f, const char* line, char first, char second) {
     if (line[1] != first || line[2] != second) return false;
-    return !f.language.Extended || line[3] == '\0' || line[3] == ' ' || line[3] == '\t';
+    return !f.language.rules.long_names || line[3] == '\0' || line[3] == ' ' || line[3] == '\t';
+}
+
+void Specifiedtext(Formatter& f, const char* line) {
+    if (Fastpathok(f, line))
+        Fastpath(f, line);
+    else
+        Scanpath(f, line);
+}
+
+// The line with the hyphenation character of .hc written as \%.
+std::string Hyphenationcharacters(Formatter& f, const char* line) {
+    std::string marked;
+    for (const char* p = line; *p != '\0'; ++p) {
+        if (*p == '\\' && p[1] != '\0') {
+            marked += *p++;
+            marked += *p;
+        } else if (*p == f.env.Hychar) {
+            marked += "\\%";
+        } else {
+            marked += *p;
+        }
+    }
+    return marked;
 }
 
 // A text line of the extended language: .ul lines in italic, then the input trap.
-void Extendedtext(Formatter& f, const char* line) {
+[[gnu::always_inline]] inline void Settext(Formatter& f, const char* line) {
     const bool underline = f.env.Ulcount > 0;
     const char font = f.env.Font;
     if (underline) f.env.Font = 'I';
@@ -259,6 +288,20 @@ void Extendedtext(Formatter& f, const char* line) {
     Route(f, call.c_str());
 }
 
+// A line that holds the character of .hc: set with it written as \%.
+[[gnu::noinline]] void Markedtext(Formatter& f, const char* line) {
+    const std::string marked = Hyphenationcharacters(f, line);
+    Settext(f, marked.c_str());
+}
+
+void Extendedtext(Formatter& f, const char* line) {
+    if (f.env.Hychar != 0 && std::strchr(line, f.env.Hychar) != nullptr) {
+        Markedtext(f, line);
+        return;
+    }
+    Settext(f, line);
+}
+
 void Requestline(Formatter& f, const char* line) {
     if (f.run.Macpkg == 1 && Isnamed(f, line, 'l', 'F')) {
         Footer(f);
@@ -269,7 +312,8 @@ void Requestline(Formatter& f, const char* line) {
         return;
     }
     const Break brk = line[0] == '.' ? Break::yes : Break::no;
-    if (!f.language.Extended && Isnumericrequest(line + 1)) {
+    // Names of two characters: the numeric requests are told by their prefix (.ll3 is .ll 3).
+    if (!f.language.rules.long_names && Isnumericrequest(line + 1)) {
         Numreq(f, line, brk);
         return;
     }
@@ -289,7 +333,7 @@ Step Appendchar(Formatter& f, Scan& s, char c) {
 
 void Sentencemark(Formatter& f, Scan& s, char c) {
     // A colon ends a sentence in the specified language only, as in the peers' documents.
-    if (c == '.' || c == '!' || c == '?' || (c == ':' && !f.language.Extended)) {
+    if (c == '.' || c == '!' || c == '?' || (c == ':' && !f.language.rules.peer_layout)) {
         s.mark = '.';
     } else if (s.mark == '.') {
         if (!Isclosing(c)) s.mark = 0;
@@ -298,20 +342,25 @@ void Sentencemark(Formatter& f, Scan& s, char c) {
 
 void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t width) {
     Endword(f);
+    if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid, width);
     HyphenForm form;
-    sendCommand(f, command, Break::no, italicHyphen(f, hyphen, form), width);
+    sendCommand(f, command, Break::no, fontedHyphen(f, hyphen, form), width);
     f.env.Wlen = 0;
     f.env.Wwid = 0;
     f.env.Hyphsent = 1;
+    f.env.word_link = false;
+    if (!f.env.link.empty()) [[unlikely]]
+        openWordLink(f);
 }
 
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(Formatter& f, const char* line) {
-    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist) return false;
-    // The extended language reads bytes from 0x80 on as UTF-8: those lines take the scan path.
-    const char* end = Plainend(line, f.language.Extended);
+    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist || !f.env.link.empty())
+        return false;
+    // Bytes from 0x80 on read as characters of the input's encoding take the scan path.
+    const char* end = Plainend(line, f.language.rules.encoded_input);
     return end != nullptr && end - line < Wbufsize;
 }
 
@@ -327,7 +376,7 @@ void Fastpath(Formatter& f, const char* line) {
         word[n] = '\0';
         sendWord(f, word.data(), n, n);
     }
-    Endtext(f, f.language.Extended ? Extendedsentenceend(line) : Endssentence(line));
+    Endtext(f, f.language.rules.peer_layout ? Extendedsentenceend(line) : Endssentence(line));
 }
 
 void Scanpath(Formatter& f, const char* line) {
@@ -335,9 +384,9 @@ void Scanpath(Formatter& f, const char* line) {
     s.p = line;
     for (;;) {
         char c = *s.p;
-        // The tab escapes of the extended language end the word before them as a tab does.
-        const bool tab =
-            c == '\t' || (f.language.Extended && c == '\\' && (s.p[1] == 't' || s.p[1] == 'a'));
+        // The tab escapes end the word before them as a tab does.
+        const bool tab = c == '\t' || (f.language.rules.tab_escapes && c == '\\' &&
+                                       (s.p[1] == 't' || s.p[1] == 'a'));
         if (c == '\0' || c == ' ' || tab) {
             if (s.inword) {
                 if (!f.env.Joinnext) Sendword(f);
@@ -372,14 +421,9 @@ void Pass2(Formatter& f, const char* line) {
         sendCommand(f, Command::flush, Break::yes);
         sendWord(f, "", 0, 0);
     }
-    if (f.language.Extended) {
-        Extendedtext(f, line);
-        return;
-    }
-    if (Fastpathok(f, line))
-        Fastpath(f, line);
-    else
-        Scanpath(f, line);
+    constexpr std::array<void (*)(Formatter&, const char*), 2> textlines{Specifiedtext,
+                                                                         Extendedtext};
+    textlines[dialectIndex(f.language.rules.dialect)](f, line);
 }
 
 } // namespace norva

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "device/links.h"
+
 namespace norva {
 
 struct Formatter;
@@ -18,12 +20,20 @@ int16_t Addchar(Formatter& f, const char* bytes, int n);
 // Appends n blanks that belong to the word (unbreakable, in no font); 1 after " word too long".
 int16_t Addblanks(Formatter& f, int n);
 void Endword(Formatter& f);
+// Opens the link in force in the word being built (where a word or a piece of a word broken at
+// a hyphen starts, and where a link starts inside a word), and closes it (where the text's link
+// ends or changes inside a word, and at the end of a word): so each word carries its link, as it
+// carries its fonts, and no link crosses a line end.
+void openWordLink(Formatter& f);
+void closeWordLink(Formatter& f);
 
-// Room for the underlined form of a hyphen string: three bytes for each byte of a short one.
-using HyphenForm = std::array<char, 3 * 64 + 1>;
-// The hyphen that breaks a word, as the current font shows it: in the extended language an
-// italic hyphen on the overstrike device is underlined like the word's other characters (made
-// in form); else, or when it is too long for form, the hyphen itself.
-const char* italicHyphen(const Formatter& f, const char* hyphen, HyphenForm& form);
+// Room for the underlined form of a hyphen string (three bytes for each byte of a short one),
+// or for a hyphen in its font and link on the terminal device.
+using HyphenForm = std::array<char, 3 * 64 + Maxlinklength + 64>;
+// The hyphen that breaks a word, as the current font shows it (made in form): in the extended
+// language an italic hyphen on the overstrike device is underlined like the word's other
+// characters; on the terminal device a hyphen is in the word's font and link; else, or when it
+// is too long for form, the hyphen itself.
+const char* fontedHyphen(const Formatter& f, const char* hyphen, HyphenForm& form);
 
 } // namespace norva
