@@ -601,7 +601,7 @@ void Commandstep(Formatter& f, const Call& c) {
 
 // The word that waits for the next text line to continue it (\c) goes on the line before a
 // break, in roman again: the break ends the waiting.
-void Placejoined(Formatter& f) {
+void placeJoined(Formatter& f) {
     Environment& env = f.env;
     env.Joinnext = 0;
     if (env.Wlen == 0) return;
@@ -637,7 +637,7 @@ void sendWord(Formatter& f, const char* word, int16_t wlen, int16_t len, int16_t
 
 void sendCommand(Formatter& f, Command command, Break brk, const char* sarg, int16_t narg) {
     if (OutputSink* sink = f.output.installed_sink) return sink->command(command, brk, sarg, narg);
-    if (brk == Break::yes && f.env.Joinnext == Joinatbreak) Placejoined(f);
+    if (brk == Break::yes && f.env.Joinnext == Joinatbreak) placeJoined(f);
     const Call c{.kind = Kind::command, .command = command, .brk = brk, .sarg = sarg, .narg = narg};
     if (brk == Break::yes && Breakstep(f, c) == Next::Done) return;
     Commandstep(f, c);
