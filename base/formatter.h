@@ -276,6 +276,12 @@ struct Stores {
 // ---------------------------------------------------------------------------------------------
 // The environment: the line being collected and the settings that .ev switches with it.
 
+// The character that fills the room of a tab or leader: its device bytes and its width.
+struct TabFill {
+    std::string bytes;
+    int16_t width = 0;
+};
+
 // Layout parameters: what each request last asked for, and the value before it.
 struct Parmrow {
     const char* name; // two characters; empty ends the table
@@ -310,6 +316,10 @@ struct Environment {
 
     std::array<int16_t, Maxtabs> Tabs{};
     int16_t Ntabs = 0;
+    // What fills the room a tab (.tc) and a leader (.lc, \a) move over: a character repeated,
+    // or blanks when it has no bytes.
+    TabFill tab_fill;
+    TabFill leader_fill{".", 1};
     std::array<Parmrow, 8> Parmtab{{{"in", Command::indent, 0, 0},
                                     {"ll", Command::linelen, 78, 0},
                                     {"ls", Command::vspace, 1, 0},
@@ -400,6 +410,12 @@ struct TextState {
 // ---------------------------------------------------------------------------------------------
 // The page (pass 3).
 
+// A page's header or footer as it was when the page before it ended (.^p freeze).
+struct Frozentitle {
+    std::array<std::string, 3> parts;
+    bool set = false;
+};
+
 struct PageState {
     int16_t Pageoff = 0;
     int16_t Pagelen = 66;
@@ -419,7 +435,40 @@ struct PageState {
     Strptr LF;
     Strptr CF;
     Strptr RF;
+    // The parts of even and of odd pages (in the order of PagePart from LHeven), and whether
+    // each of the four titles (even header, even footer, odd header, odd footer) has been set.
+    std::array<Strptr, 12> parity_parts;
+    std::array<bool, 4> parity_set{};
     int16_t Hfmode = 0;
+    // The lines of the header and of the footer when a package places them (.^p header, footer):
+    // the header's line from the top of the page, the footer's from the bottom; 0 puts each in
+    // the middle of its area.
+    int16_t header_line = 0;
+    int16_t footer_line = 0;
+    // Blank lines kept between the text and the foot of the page when footnotes or keeps are
+    // set there (.^p footgap).
+    int16_t foot_gap = 0;
+    // .^p fromoffset 1: line and title lengths count from the page offset, as groff counts them,
+    // instead of from the left edge of the page.
+    bool lengths_from_offset = false;
+    // .^p tabsfromindent 1: tab stops count from the indent, not from a temporary indent.
+    bool tabs_from_indent = false;
+    // .^p number N: the number of the next page; .^p hide: no header or footer on the next page
+    // begun (this one while its top is still to come).
+    bool next_number_set = false;
+    int16_t next_number = 0;
+    bool hide_next_header = false;
+    bool hide_next_footer = false;
+    bool footer_hidden = false; // this page's footer
+    // .^p chapter: the next page begun sets its header where the footer goes (header_below).
+    bool header_below_next = false;
+    bool header_below = false;
+    // .^p freeze header|footer: a page's header (footer) is the one in force when the page
+    // before it ended, as a page begun at the break has it.
+    bool freeze_header = false;
+    bool freeze_footer = false;
+    Frozentitle frozen_header;
+    Frozentitle frozen_footer;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -473,6 +522,7 @@ struct TabField {
 struct DivertedLine {
     std::string bytes; // the line as the writers wrote it, indent included
     int width = 0;     // its columns
+    std::string input; // text embedded with \?...\?, read again after the line when it is set
 };
 
 struct Diversion {
@@ -487,6 +537,8 @@ struct OpenDiversion {
     std::string line;       // the line being written
     std::string begun_file; // where it began, for the warning that it was not ended (-w)
     int begun_line = 0;
+    int16_t page_nospace = 0; // the page's no-space mode, given back when the diversion ends
+    std::string input;        // text embedded with \?...\? for the line being written
 };
 
 // The footnote area: lines set at the foot of the page, above the footer area, the text area
@@ -495,6 +547,27 @@ struct Footnotes {
     std::vector<std::string> placed; // the lines of this page, its separator first
     std::deque<std::string> carried; // the lines for the pages after it
     std::string separator;           // the line above the first footnote of a page
+};
+
+// Floating keeps (.^p float, .^p bottom): the lines of keeps waiting for the top of a page, in
+// order, and the lines set at the foot of this page above its footnotes.
+struct Floats {
+    std::deque<std::vector<std::string>> waiting;
+    std::vector<std::string> bottom;
+};
+
+// Text set in columns side by side (.^p columns): the lines of each column of this page are
+// held, from the line where the columns begin, until the page is full, and then written row by
+// row, each column width + gap right of the one before.
+struct ColumnState {
+    int count = 1; // 1: one column, nothing held
+    int width = 0;
+    int gap = 0;
+    int current = 0;      // the column being written
+    int top = 0;          // the page line of the first row; 0 until the page's top is set
+    bool holding = false; // the writers write into the current column
+    std::string line;     // the line being written there
+    std::vector<std::vector<std::string>> held; // the rows of each column
 };
 
 struct OutputState {
@@ -517,12 +590,16 @@ struct OutputState {
     // they are the line's own indentation, which adjusting leaves alone.
     bool blanks_only = false;
     std::vector<char> adjusted_line; // an adjusted line; its room is kept from one to the next
+    std::vector<char> fill_room;     // the bytes that fill a tab's room, kept likewise
     // The number of open diversions; output lines go to the innermost while it is above 0.
     int Divertlevel = 0;
     std::map<std::string, Diversion> diversions;
     std::vector<OpenDiversion> open_diversions;
     std::vector<Diversion> private_diversions; // the formatter's own diversions, innermost last
     Footnotes footnotes;
+    Floats floats;
+    ColumnState columns;
+    TabFill field_fill;      // what fills the room before a tab field's text once it moves
     long diverted_bytes = 0; // written into diversions in this run (Maxdivertedbytes)
 
     bool whole_word = false;      // the next word is not hyphenated automatically

@@ -29,8 +29,12 @@ bool Needfits(const Formatter& f, int16_t n);
 // or on the one long page of continuous rendering).
 bool Lastline(const Formatter& f);
 
-// Empty lines up to the end of the text area (the eject of "need").
-void Pagefill(Formatter& f);
+// Empty lines up to the end of the text area (the eject of "need"); in columns, to the end of
+// the column, or of the page when need lines fit in no column.
+void Pagefill(Formatter& f, int need);
+
+// Bytes written while the columns hold the text area go to the current column.
+void Holdbytes(Formatter& f, const char* bytes, std::size_t n);
 
 // The title line of "title3": its bytes and a newline.
 void Puttitle(Formatter& f, const char* title);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -183,7 +184,25 @@ int Sepbytes(const Formatter& f) {
     return sep[1] == '\0' ? 1 : static_cast<int>(std::strlen(sep));
 }
 
-// Moves the text after a right or centred stop so that it ends at the stop or is centred on it.
+// n columns of the fill at the end of the line: blanks, or the fill's character repeated so
+// that the last one ends the room, the columns left over as blanks before the first. The bytes
+// go into out (resized); returns false when they would not fit in a line.
+bool Fillbytes(const Formatter& f, const TabFill& fill, int n, std::vector<char>& out) {
+    out.clear();
+    if (fill.bytes.empty() || fill.width <= 0) {
+        out.assign(static_cast<std::size_t>(n), ' ');
+    } else {
+        const int count = n / fill.width;
+        out.assign(static_cast<std::size_t>(n - count * fill.width), ' ');
+        if (static_cast<long>(count) * static_cast<long>(fill.bytes.size()) > Maxline(f))
+            return false;
+        for (int i = 0; i < count; ++i) out.insert(out.end(), fill.bytes.begin(), fill.bytes.end());
+    }
+    return static_cast<long>(f.env.Outlen) + static_cast<long>(out.size()) <= Maxline(f);
+}
+
+// Moves the text after a right or centred stop so that it ends at the stop or is centred on it,
+// the room before it filled as the tab or leader asked.
 void Closefield(Formatter& f) {
     TabField& field = f.output.tab_field;
     if (!field.open) return;
@@ -192,16 +211,19 @@ void Closefield(Formatter& f) {
     const int width = f.env.Outwid - field.start_width;
     const int target = field.type == 'R' ? field.stop - width : field.stop - width / 2;
     const int pad = target - field.start_width;
-    if (pad <= 0 || f.env.Outlen + pad > Maxline(f)) return;
-    Reserve(f, pad);
+    if (pad <= 0) return;
+    std::vector<char>& room = f.output.fill_room;
+    if (!Fillbytes(f, f.output.field_fill, pad, room)) return;
+    const auto bytes = static_cast<int>(room.size());
+    Reserve(f, bytes);
     char* at = f.env.Outbuf.data() + field.start_length;
-    std::memmove(at + pad, at, static_cast<std::size_t>(f.env.Outlen - field.start_length));
-    std::memset(at, ' ', static_cast<std::size_t>(pad));
-    f.env.Outlen = static_cast<int16_t>(f.env.Outlen + pad);
+    std::memmove(at + bytes, at, static_cast<std::size_t>(f.env.Outlen - field.start_length));
+    std::memcpy(at, room.data(), room.size());
+    f.env.Outlen = static_cast<int16_t>(f.env.Outlen + bytes);
     f.env.Outwid = static_cast<int16_t>(f.env.Outwid + pad);
     for (int g = 0; g < f.env.Ngaps; ++g)
         if (f.env.Gaps[g] >= field.start_length)
-            f.env.Gaps[g] = static_cast<int16_t>(f.env.Gaps[g] + pad);
+            f.env.Gaps[g] = static_cast<int16_t>(f.env.Gaps[g] + bytes);
 }
 
 void Unopen(Formatter& f) {
@@ -325,7 +347,7 @@ bool Spacingpass(Formatter& f, const Call& c, bool first) {
         f.env.Tempind = 0;
     f.page.Nospace = 0;
     if (Diverting(f)) return true;
-    if (first && breaksWith(c, Command::need)) Pagefill(f);
+    if (first && breaksWith(c, Command::need)) Pagefill(f, c.narg);
     Pagebottom(f);
     return true;
 }
@@ -352,7 +374,8 @@ enum class Next { Command, Done };
 
 // The break: writes the collected line Vspace times over. Done when the call ends here.
 Next Breakstep(Formatter& f, const Call& c) {
-    if (breaksWith(c, Command::need) && Needfits(f, c.narg)) return Next::Command;
+    // A need is met on the page; a diversion has no page to leave.
+    if (breaksWith(c, Command::need) && (Diverting(f) || Needfits(f, c.narg))) return Next::Command;
     // The blanks after a tag (a sentence's end) take no room before the indent.
     if (isCommand(c, Command::toindent) && f.language.rules.peer_layout) Stripblanks(f);
     if (breaksWith(c, Command::toindent) && f.env.Tempind + f.env.Outwid < 0) {
@@ -496,26 +519,39 @@ void Gap(Formatter& f, const Call& c) {
     f.env.Outwid = static_cast<int16_t>(f.env.Outwid + n);
 }
 
+// To the next tab stop right of the line's end: the room filled with the fill the call carries
+// (blanks without one), or, at a right or centred stop, a field whose text moves when it ends.
 void Tabto(Formatter& f, const Call& c) {
     Closefield(f);
     if (f.env.Outwid < 0) f.env.Outwid = 0;
+    const TabFill fill{c.sarg != nullptr ? c.sarg : "", c.narg};
     int count = f.env.Ntabs < Maxtabs ? f.env.Ntabs : Maxtabs;
+    // The stops count from the line's start, or from the indent as groff counts them (.^p
+    // tabsfromindent), a temporary indent moving the line's start but not the stops.
+    const int shift = f.page.tabs_from_indent ? f.env.Tempind : 0;
     for (int i = 0; i < count; ++i) {
-        int n = f.env.Tabs[i] - f.env.Outwid;
+        const int stop = f.env.Tabs[i] - shift;
+        int n = stop - f.env.Outwid;
         if (n <= 0) continue;
         if (f.text.Tabtypes[i] != 'L') {
-            f.output.tab_field = {true, f.text.Tabtypes[i], f.env.Tabs[i], f.env.Outlen,
-                                  f.env.Outwid};
+            TabField& field = f.output.tab_field;
+            field.open = true;
+            field.type = f.text.Tabtypes[i];
+            field.stop = stop;
+            field.start_length = f.env.Outlen;
+            field.start_width = f.env.Outwid;
+            f.output.field_fill = fill;
             Setsep(f, nullptr, 0);
             f.env.Ngaps = 0;
             return;
         }
-        if (f.env.Outlen + n > Maxline(f)) {
+        std::vector<char>& room = f.output.fill_room;
+        if (!Fillbytes(f, fill, n, room)) {
             Toobig(f, c);
             return;
         }
         f.env.Outwid = static_cast<int16_t>(f.env.Outwid + n);
-        Appendblanks(f, n);
+        Append(f, room.data(), static_cast<int>(room.size()));
         Setsep(f, nullptr, 0);
         f.env.Ngaps = 0;
         return;
@@ -555,6 +591,21 @@ void Space(Formatter& f, const Call& c) {
     f.env.Tempind = tempind;
 }
 
+// The page offset; when line lengths count from it (.^p fromoffset), the right margins of every
+// environment move with it.
+void Setpageoffset(Formatter& f, int16_t offset) {
+    if (f.page.lengths_from_offset) {
+        const int shift = offset - f.page.Pageoff;
+        auto move = [shift](Environment& env) {
+            env.Linelen = static_cast<int16_t>(env.Linelen + shift);
+            env.Ttllen = static_cast<int16_t>(env.Ttllen + shift);
+        };
+        move(f.env);
+        for (auto& [name, env] : f.environments.saved) move(env);
+    }
+    f.page.Pageoff = offset;
+}
+
 void Commandstep(Formatter& f, const Call& c) {
     if (c.brk == Break::yes && !f.output.adjust_alternates) f.env.Adjdir = 1;
     switch (c.command) {
@@ -586,12 +637,18 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::indent: f.env.Indent = c.narg; return;
     case Command::rawline: Writeraw(f, c, true); return;
     case Command::rawout: Writeraw(f, c, false); return;
-    case Command::linelen: f.env.Linelen = c.narg; return;
+    case Command::linelen:
+        f.env.Linelen =
+            static_cast<int16_t>(c.narg + (f.page.lengths_from_offset ? f.page.Pageoff : 0));
+        return;
     case Command::nospace: f.page.Nospace = 1; return;
     case Command::yesspace: f.page.Nospace = 0; return;
     case Command::pagelen: f.page.Pagelen = c.narg; return;
-    case Command::pageoffset: f.page.Pageoff = c.narg; return;
-    case Command::ttllen: f.env.Ttllen = c.narg; return;
+    case Command::pageoffset: Setpageoffset(f, c.narg); return;
+    case Command::ttllen:
+        f.env.Ttllen =
+            static_cast<int16_t>(c.narg + (f.page.lengths_from_offset ? f.page.Pageoff : 0));
+        return;
     case Command::vspace: f.env.Vspace = c.narg != 0 ? c.narg : int16_t{1}; return;
     case Command::tempindent: Tempindent(f, c); return;
     case Command::tabto: Tabto(f, c); return;
@@ -671,6 +728,7 @@ void Flushoutput(Formatter& f) {
 
 void Putstr(Formatter& f, const char* bytes, int n) {
     if (Diverting(f)) return Divertbytes(f, bytes, n);
+    if (f.output.columns.holding && n > 0) return Holdbytes(f, bytes, static_cast<std::size_t>(n));
     if (f.page.Suppress != 0 || f.page.Prtpage == 0 || n <= 0) return;
     const auto len = static_cast<std::size_t>(n);
     if (f.output.gathered_length + len > f.output.gathered.size()) {
@@ -686,6 +744,7 @@ void Putstr(Formatter& f, const char* bytes, int n) {
 
 void Putchr(Formatter& f, char c) {
     if (Diverting(f)) return Divertbyte(f, c);
+    if (f.output.columns.holding) return Holdbytes(f, &c, 1);
     if (f.page.Suppress != 0 || f.page.Prtpage == 0) return;
     if (f.output.gathered_length == f.output.gathered.size()) Flushoutput(f);
     f.output.gathered[f.output.gathered_length++] = c;
@@ -694,6 +753,10 @@ void Putchr(Formatter& f, char c) {
 void Putblanks(Formatter& f, int n) {
     if (Diverting(f)) {
         for (int i = 0; i < n; ++i) Divertbyte(f, ' ');
+        return;
+    }
+    if (f.output.columns.holding) {
+        for (int i = 0; i < n; ++i) Holdbytes(f, " ", 1);
         return;
     }
     if (f.page.Suppress != 0 || f.page.Prtpage == 0 || n <= 0) return;

@@ -87,13 +87,27 @@ std::string Decode(Formatter& f, const char* value) {
 }
 
 // The strings that set the parts of the page header and footer.
-constexpr std::array<std::pair<std::string_view, PagePart>, 6> kPartStrings{{
+// The parts of even and odd pages have names that documents do not use (the macro packages'
+// EH, OH, EF, OF, eh, oh, ef, of set them).
+constexpr std::array<std::pair<std::string_view, PagePart>, 18> kPartStrings{{
     {"LH", PagePart::LH},
     {"CH", PagePart::CH},
     {"RH", PagePart::RH},
     {"LF", PagePart::LF},
     {"CF", PagePart::CF},
     {"RF", PagePart::RF},
+    {"LH*even", PagePart::LHeven},
+    {"CH*even", PagePart::CHeven},
+    {"RH*even", PagePart::RHeven},
+    {"LF*even", PagePart::LFeven},
+    {"CF*even", PagePart::CFeven},
+    {"RF*even", PagePart::RFeven},
+    {"LH*odd", PagePart::LHodd},
+    {"CH*odd", PagePart::CHodd},
+    {"RH*odd", PagePart::RHodd},
+    {"LF*odd", PagePart::LFodd},
+    {"CF*odd", PagePart::CFodd},
+    {"RF*odd", PagePart::RFodd},
 }};
 
 // The page part that the string name sets, if any.
@@ -101,6 +115,24 @@ std::optional<PagePart> partNamed(std::string_view name) {
     for (const auto& [string_name, part] : kPartStrings)
         if (name == string_name) return part;
     return std::nullopt;
+}
+
+// The text of a page part with \n% and \n[%] turned into %, which the page sets to its number.
+std::string pageNumberMarked(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && text.substr(i, 3) == "\\n%") {
+            out += '%';
+            i += 2;
+        } else if (text[i] == '\\' && text.substr(i, 5) == "\\n[%]") {
+            out += '%';
+            i += 4;
+        } else {
+            out += text[i];
+            if (text[i] == '\\' && i + 1 < text.size()) out += text[++i];
+        }
+    }
+    return out;
 }
 
 // A value that begins with an interpolation stands for the interpolated string; a chain of
@@ -169,8 +201,9 @@ void Dodsext(Formatter& f, const char* line, Break) {
     const char* stored = Lookstr(f, name.c_str(), nullptr, 0);
     const std::optional<PagePart> part = partNamed(name);
     if (f.page.Hfmode == 0 || !part) return;
-    // The part is set as text: its escapes and named characters take effect.
-    const Piece piece = Formatpiece(f, stored);
+    // The part is set as text: its escapes and named characters take effect; the page number
+    // it asks for (\n% or \n[%]) is the page's own, put in as % is.
+    const Piece piece = Formatpiece(f, pageNumberMarked(stored));
     sendPart(f, *part, piece.bytes.c_str());
 }
 

@@ -14,6 +14,8 @@
 #include "requests/requests.h"
 #include "stores/interpolate.h"
 #include "stores/strings.h"
+#include "text/pass2.h"
+#include "text/piece.h"
 
 namespace norva {
 
@@ -104,14 +106,32 @@ void Dodiext(Formatter& f, const char* line, Break) {
     Begindiversion(f, name, line[1] == 'd' && line[2] == 'a');
 }
 
+void Setdiverted(Formatter& f, const std::string& name) {
+    const Diversion* diversion = Finddiversion(f, name);
+    if (diversion == nullptr) return;
+    for (const DivertedLine& out : std::vector<DivertedLine>(diversion->lines)) {
+        if (out.input.empty()) {
+            sendCommand(f, Command::rawout, Break::yes, out.bytes.c_str(),
+                        static_cast<int16_t>(out.width));
+            continue;
+        }
+        // A line with text embedded after it: the line's text goes on the line being collected
+        // as one word, the text is read as input after it, and the line ends unless that text
+        // joins it to what follows (\c).
+        const std::size_t start = std::min(out.bytes.find_first_not_of(' '), out.bytes.size());
+        const auto width = static_cast<int16_t>(std::max(0, out.width - static_cast<int>(start)));
+        if (start < out.bytes.size())
+            sendWord(f, out.bytes.c_str() + start, static_cast<int16_t>(out.bytes.size() - start),
+                     width);
+        Pass2(f, out.input.c_str());
+        if (f.env.Joinnext == 0) sendCommand(f, Command::flush, Break::yes);
+    }
+}
+
 // ^o name: the lines of a diversion set again (the body of the macro a diversion defines).
 void Dooutput(Formatter& f, const char* line, Break) {
     const char* name = Field(f, 2, line, 1);
-    const Diversion* diversion = name != nullptr ? Finddiversion(f, name) : nullptr;
-    if (diversion == nullptr) return;
-    for (const DivertedLine& out : std::vector<DivertedLine>(diversion->lines))
-        sendCommand(f, Command::rawout, Break::yes, out.bytes.c_str(),
-                    static_cast<int16_t>(out.width));
+    if (name != nullptr) Setdiverted(f, name);
 }
 
 // ^n name [separator]: the lines of a diversion set at the foot of the page, the separator (the
@@ -129,6 +149,29 @@ void Dofootnote(Formatter& f, const char* line, Break) {
     const std::string diversion(name.substr(0, name.size() - rest.size()));
     skip(true);
     if (!diversion.empty()) Addfootnote(f, diversion, rest);
+}
+
+// .tc [c], .lc [c]: the character that fills the room of a tab or a leader; none fills it
+// with blanks.
+namespace {
+
+void Setfill(Formatter& f, const char* line, TabFill& fill) {
+    const char* arg = Field(f, 2, line, 1);
+    fill = {};
+    if (arg == nullptr || arg[0] == '\0') return;
+    const Piece piece = Formatpiece(f, Interpolate(f, arg), 'R');
+    if (piece.width <= 0) return;
+    fill = {piece.bytes, static_cast<int16_t>(piece.width)};
+}
+
+} // namespace
+
+void Dotc(Formatter& f, const char* line, Break) {
+    Setfill(f, line, f.env.tab_fill);
+}
+
+void Dolc(Formatter& f, const char* line, Break) {
+    Setfill(f, line, f.env.leader_fill);
 }
 
 void Dofi(Formatter& f, const char*, Break brk) {

@@ -24,6 +24,12 @@ void Dooutput(Formatter& f, const char* line, Break brk);   // ^o: a diversion s
 void Dofootnote(Formatter& f, const char* line, Break brk); // ^n: a diversion as a footnote
 void Dofi(Formatter& f, const char* line, Break brk);
 void Dofl(Formatter& f, const char* line, Break brk);
+void Dotc(Formatter& f, const char* line, Break brk);
+void Doarrange(Formatter& f, const char* line, Break brk);
+
+// The lines of the diversion name set where the text stands, as calling it sets them.
+void Setdiverted(Formatter& f, const std::string& name);
+void Dolc(Formatter& f, const char* line, Break brk);
 void Dona(Formatter& f, const char* line, Break brk);
 void Donf(Formatter& f, const char* line, Break brk);
 void Dons(Formatter& f, const char* line, Break brk);

@@ -151,6 +151,10 @@ bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
     return true;
 }
 
+std::string Formatnumber(int value, const char* format) {
+    return Formatted(value, format);
+}
+
 std::string Registertext(Formatter& f, std::string_view name, char sign) {
     int value = 0;
     if (!Registervalue(f, name, sign, value)) return "0";

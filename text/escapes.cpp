@@ -10,6 +10,7 @@
 #include "base/state.h"
 #include "device/chars.h"
 #include "device/fonts.h"
+#include "output/divert.h"
 #include "output/pass3.h"
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
@@ -239,9 +240,12 @@ Step Skipname(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
-// A tab or leader written as an escape.
+// A tab or leader written as an escape: the room it moves over is filled with the tab's
+// character (.tc) or the leader's (.lc).
 Step Tabescape(Formatter& f, Scan& s, const char* e) {
-    sendCommand(f, Command::tabto, Break::no);
+    const TabFill& fill = *e == 'a' ? f.env.leader_fill : f.env.tab_fill;
+    sendCommand(f, Command::tabto, Break::no, fill.bytes.empty() ? nullptr : fill.bytes.c_str(),
+                fill.width);
     s.spaces = 0;
     s.mark = 0;
     s.p = e + 1;
@@ -256,8 +260,14 @@ Step Breakpoint(Formatter& f, Scan& s, const char* e) {
 }
 
 // \? ... \?: passed through to a diversion; nothing on a terminal page.
-Step Transparent(Scan& s, const char* e) {
+// \?text\?: in a diversion the text is embedded, to be read again when the diversion is set;
+// elsewhere it is dropped.
+Step Transparent(Formatter& f, Scan& s, const char* e) {
     const char* end = std::strstr(e + 1, "\\?");
+    if (Diverting(f))
+        Divertinput(f,
+                    std::string_view(e + 1, end != nullptr ? static_cast<std::size_t>(end - e - 1)
+                                                           : std::strlen(e + 1)));
     s.p = end != nullptr ? end + 2 : e + std::strlen(e);
     return Step::Go;
 }
@@ -368,7 +378,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
             reportWarning(f, WarningKind::escape, "unknown escape, a backslash before a tab", "");
         return Tabescape(f, s, e); // a backslash before a tab leaves the tab
     case ':': return Breakpoint(f, s, e);
-    case '?': return Transparent(s, e);
+    case '?': return Transparent(f, s, e);
     case ' ':
     case '~':
     case '0': s.p = e + 1; return Addblanks(f, 1) != 0 ? Step::Stop : Step::Go;

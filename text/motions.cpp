@@ -7,6 +7,7 @@
 #include "base/report.h"
 #include "base/state.h"
 #include "output/pass3.h"
+#include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "text/numbers.h"
 #include "text/width.h"
@@ -77,6 +78,8 @@ const char* Delimitedarg(Formatter& f, const char* e, std::string& arg) {
 Step Horizontal(Formatter& f, Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(f, e, arg);
+    // Registers and strings in the distance are interpolated first (\h'\n[x]u').
+    if (arg.find('\\') != std::string::npos) arg = Interpolate(f, arg);
     const bool absolute = !arg.empty() && arg[0] == '|';
     int n = Columns(f, absolute ? arg.substr(1) : arg);
     if (absolute) n -= Position(f);
@@ -90,6 +93,7 @@ Step Horizontal(Formatter& f, Scan& s, const char* e) {
 Step Rule(Formatter& f, Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(f, e, arg);
+    if (arg.find('\\') != std::string::npos) arg = Interpolate(f, arg);
     // The length, then an optional character to draw with (an underscore when none is given).
     std::size_t end = 0;
     while (end < arg.size() && std::strchr("0123456789.+-*/()|ciPpmnuv", arg[end])) ++end;

@@ -13,6 +13,7 @@
 #include "output/pass3.h"
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
+#include "stores/lex.h"
 #include "stores/read.h"
 #include "stores/registers.h"
 #include "stores/strings.h"
@@ -298,8 +299,9 @@ void Settypedtabs(Formatter& f, const char* text) {
     int count = 0;
     for (const char* p = Skipblanks(text != nullptr ? text : ""); *p != '\0' && count < Maxtabs;
          p = Skipblanks(p)) {
+        // A word ends at a blank outside escapes: \w'a b' and \  are part of it.
         const char* end = p;
-        while (*end != '\0' && !isBlank(*end)) ++end;
+        while (*end != '\0' && !isBlank(*end)) end = *end == '\\' ? Skipescape(end) : end + 1;
         std::string word(p, static_cast<std::size_t>(end - p));
         p = end;
         char type = 'L';

@@ -192,7 +192,9 @@ Step Character(Formatter& f, Scan& s, char c) {
         ++s.p;
         return Step::Go;
     case '\t':
-        sendCommand(f, Command::tabto, Break::no);
+        sendCommand(f, Command::tabto, Break::no,
+                    f.env.tab_fill.bytes.empty() ? nullptr : f.env.tab_fill.bytes.c_str(),
+                    f.env.tab_fill.width);
         s.spaces = 0;
         s.mark = 0;
         ++s.p;
