@@ -79,6 +79,8 @@ constexpr long Maxstoredbytes = 32L << 20;   // bytes of string values and macro
 constexpr long Maxdivertedbytes = 32L << 20; // bytes written into diversions in a run
 constexpr long Maxloopbytes = 8L << 20;      // bytes of the bodies of the loops running
 constexpr int Maxnextfiles = 1000;           // files that .nx goes on to in a run
+constexpr int16_t Joinwaits = 1;             // values of Environment::Joinnext
+constexpr int16_t Joinatbreak = 2;
 
 // ---------------------------------------------------------------------------------------------
 // The language: the specified one, or the extended one that lib/common switches on with ^l.
@@ -317,6 +319,8 @@ struct Environment {
     int16_t Cecount = 0;
     int16_t Rjcount = 0; // .rj: text lines still to be set to the right margin
     int Ulcount = 0;     // .ul: text lines still to be set in italic
+    // \c: the next text line continues the word being built (Joinwaits); in the extended
+    // language a break before that line sets the word first, as the peers do (Joinatbreak).
     int16_t Joinnext = 0;
 
     // The word being built: 255 bytes in the specified language, more in the extended one.

@@ -392,6 +392,34 @@ void Substituteext(Formatter& f, Expansion& ex) {
     ex.buf.Useother();
 }
 
+// The text with each \$ escape removed (\\ kept as it is), with a message for the first: the
+// arguments of a line outside any macro.
+std::string withoutArguments(Formatter& f, const char* text) {
+    std::string out;
+    bool reported = false;
+    for (const char* p = text; *p != '\0';) {
+        if (p[0] != '\\' || (p[1] != '$' && p[1] != '\\')) {
+            out += *p++;
+            continue;
+        }
+        if (p[1] == '\\') {
+            out.append(p, 2);
+            p += 2;
+            continue;
+        }
+        if (!reported) Report(f, Warning, Positioned, " macro argument outside a macro", nullptr);
+        reported = true;
+        if (p[2] == '*' || p[2] == '@' || p[2] == '^' || p[2] == '#' ||
+            (p[2] >= '0' && p[2] <= '9')) {
+            p += 3;
+            continue;
+        }
+        std::string number;
+        p = Readescname(f, p + 1, number);
+    }
+    return out;
+}
+
 // Whether the text holds \* or \n.
 bool Interpolates(const char* text) {
     for (const char* p = std::strchr(text, '\\'); p != nullptr; p = std::strchr(p + 1, '\\'))
@@ -431,8 +459,13 @@ void Process(Formatter& f, Expansion& ex) {
 }
 
 // Starts the body of the macro at row with the given arguments: the extended language's call.
+// A call refused at the nesting limit is a runaway: the rest of every body being expanded for
+// this input line is dropped, as mandoc drops it, and the document goes on with the next line.
 void Callext(Formatter& f, Expansion& ex, int row, std::string_view name, const char* args) {
-    if (!pushMacroFrame(f, ex, row)) return;
+    if (!pushMacroFrame(f, ex, row)) {
+        Spendall(f);
+        return;
+    }
     f.stores.Macargs.emplace_back(name);
     Splitargs(args, f.stores.Macargs);
     ex.argc = static_cast<int>(f.stores.Macargs.size());
@@ -451,6 +484,13 @@ void Expand(Formatter& f, const char* line) {
 }
 
 void Runmacro(Formatter& f, int row, std::string_view name, const char* rest) {
+    // Outside any macro, \$1 and its kind stand for nothing, before the arguments are split:
+    // an argument that was only such an escape is no argument at all.
+    std::string outside;
+    if (f.stores.Macdepth < 0 && Afterbackslash(rest, '$')) {
+        outside = withoutArguments(f, rest);
+        rest = outside.c_str();
+    }
     // Strings and registers in the arguments are read before the arguments are split, as the
     // peers read them: a string that holds blanks gives several arguments.
     std::string interpolated;

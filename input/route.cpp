@@ -172,8 +172,9 @@ void Route(Formatter& f, const char* line) {
     }
     std::string uncommented;
     if (const char* text = Uncommented(line, uncommented)) {
-        // A line that was only a comment is no line at all.
-        if (*text == '\0' && (line[0] == '\\' || isControl(line[0]))) return;
+        // A request line that was only a comment is no line at all; a text line that was is an
+        // empty line, as the peers set it.
+        if (*text == '\0' && isControl(line[0])) return;
         line = text;
     }
     std::string controls;

@@ -656,6 +656,24 @@ void Commandstep(Formatter& f, const Call& c) {
     }
 }
 
+// The word that waits for the next text line to continue it (\c) goes on the line before a
+// break, in roman again: the break ends the waiting.
+void placeJoined(Formatter& f) {
+    Environment& env = f.env;
+    env.Joinnext = 0;
+    if (env.Wlen == 0) return;
+    const std::size_t roman = env.Wfont != 'R' && f.device.Romstr ? f.device.Romlen : 0;
+    if (static_cast<std::size_t>(env.Wlen) + roman < env.Wbuf.size()) {
+        if (roman > 0) std::memcpy(env.Wbuf.data() + env.Wlen, f.device.Romstr.get(), roman);
+        env.Wlen = static_cast<int16_t>(env.Wlen + roman);
+    }
+    env.Wfont = 'R';
+    env.Wbuf[static_cast<std::size_t>(env.Wlen)] = '\0';
+    Placeword(f, Call{.word = env.Wbuf.data(), .wlen = env.Wlen, .len = env.Wwid});
+    env.Wlen = 0;
+    env.Wwid = 0;
+}
+
 } // namespace
 
 SinkScope::SinkScope(Formatter& f, OutputSink& sink)
@@ -676,6 +694,7 @@ void sendWord(Formatter& f, const char* word, int16_t wlen, int16_t len, int16_t
 
 void sendCommand(Formatter& f, Command command, Break brk, const char* sarg, int16_t narg) {
     if (OutputSink* sink = f.output.installed_sink) return sink->command(command, brk, sarg, narg);
+    if (brk == Break::yes && f.env.Joinnext == Joinatbreak) placeJoined(f);
     const Call c{.kind = Kind::command, .command = command, .brk = brk, .sarg = sarg, .narg = narg};
     if (brk == Break::yes && Breakstep(f, c) == Next::Done) return;
     Commandstep(f, c);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/patterns.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "device/fonts.h"
@@ -238,8 +239,10 @@ bool Macrotrap(Formatter& f, const char* line) {
         f.text.Trapcount = 0;
         return count == nullptr;
     }
+    // The traps of the macro packages go to their list; one already there is not added again
+    // (a macro that runs TP over and over would fill the list).
     if ((std::strcmp(name, "tP") == 0 || std::strcmp(name, "fP") == 0) && Lookmacro(f, name, 0) < 0)
-        return false;
+        return f.text.Traplist && Hastrapname(f.text.Traplist.get(), name);
     f.text.Trapmacro = name;
     f.text.Trapcount = std::atoi(count);
     f.text.Trapcontinued = line[3] == 'c';

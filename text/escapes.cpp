@@ -289,8 +289,8 @@ Step Fontext(Formatter& f, Scan& s, const char* e) {
 }
 
 // \c: the next text line continues this word.
-Step Joinescape(Formatter& f, Scan& s, const char* e) {
-    f.env.Joinnext = 1;
+Step Joinescape(Formatter& f, Scan& s, const char* e, int16_t join = Joinwaits) {
+    f.env.Joinnext = join;
     s.p = e + 1;
     return Step::Go;
 }
@@ -322,7 +322,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case '#': s.p = e + std::strlen(e); return Step::Go;
     case '%': return Hyphenationescape(f, s, e + 1);
     case '*': return Stringescape(f, s, e);
-    case 'c': return Joinescape(f, s, e);
+    case 'c': return Joinescape(f, s, e, Joinatbreak);
     case 'E':
         // The escape character itself: \E*s is \*s. A run of E's is one \E.
         while (*e == 'E') ++e;
@@ -365,8 +365,12 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case 'Y':
     case 'V':
     case 'g':
-    case 'O':
-    case '$': return Skipname(f, s, e);
+    case 'O': return Skipname(f, s, e);
+    case '$':
+        // Inside a macro the arguments were put in before; outside, the escape is nothing.
+        if (f.stores.Macdepth < 0)
+            Report(f, Warning, Positioned, " macro argument outside a macro", nullptr);
+        return Skipname(f, s, e);
     case 't':
     case 'a':
     case '\t':

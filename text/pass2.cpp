@@ -51,6 +51,29 @@ void Endtext(Formatter& f, bool sentence) {
     }
 }
 
+// Whether the text ends with \c, font changes after it aside.
+bool endsJoined(const char* line) {
+    bool joined = false;
+    for (const char* p = std::strchr(line, '\\'); p != nullptr; p = std::strchr(p, '\\')) {
+        const char* next = Skipescape(p);
+        if (p[1] == 'c')
+            joined = true;
+        else if (p[1] != 'f')
+            joined = false;
+        if (*next == '\0') return joined;
+        if (*next != '\\') joined = false;
+        p = next;
+    }
+    return false;
+}
+
+// The tag of a tagged paragraph goes on to the next text line when its line ends with \c, as the
+// peers read it (the extended language; text after the \c ends the tag).
+bool tagContinues(const Formatter& f, const char* line) {
+    return f.env.Joinnext == Joinatbreak && Hastrapname(f.text.Traplist.get(), "tP") &&
+           !Hastrapname(f.text.Traplist.get(), "fP") && endsJoined(line);
+}
+
 // Carries out the pending input trap after a text line of the scan path.
 void Inputtrap(Formatter& f) {
     switch (f.run.Macpkg) {
@@ -381,7 +404,7 @@ void Scanpath(Formatter& f, const char* line) {
         if (Character(f, s, c) == Step::Stop) return;
     }
     if (!f.env.Joinnext) Endtext(f, s.mark == '.');
-    if (f.text.Traplist) Inputtrap(f);
+    if (f.text.Traplist && !tagContinues(f, line)) Inputtrap(f);
 }
 
 void Pass2(Formatter& f, const char* line) {
