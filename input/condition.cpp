@@ -85,6 +85,9 @@ bool Stringtest(Formatter& f, const char*& p) {
     const char delim = *p++;
     const std::string_view first = Delimited(p, delim);
     const std::string_view second = Delimited(p, delim);
+    // Texts without escapes (the arguments of a macro, substituted already) show themselves.
+    if (first.find('\\') == std::string_view::npos && second.find('\\') == std::string_view::npos)
+        return first == second;
     return Shown(f, first) == Shown(f, second);
 }
 
@@ -97,7 +100,8 @@ bool Startsexpression(char c) {
 // its name read as the expression would read it, its value taken at once. False, with p as it
 // was, when the condition is more than that (or the name holds escapes, or the register steps).
 bool Loneregister(Formatter& f, const char*& p, bool& result) {
-    if (!f.language.rules.full_expressions || p[0] != '\\' || p[1] != 'n' || p[2] == '+' || p[2] == '-')
+    if (!f.language.rules.full_expressions || p[0] != '\\' || p[1] != 'n' || p[2] == '+' ||
+        p[2] == '-')
         return false;
     std::string& name = f.input.condition_name;
     const char* end = Readescname(f, p + 1, name);
