@@ -103,10 +103,15 @@ bool Loneregister(Formatter& f, const char*& p, bool& result) {
     if (!f.language.rules.full_expressions || p[0] != '\\' || p[1] != 'n' || p[2] == '+' ||
         p[2] == '-')
         return false;
-    std::string& name = f.input.condition_name;
-    const char* end = Readescname(f, p + 1, name);
-    if (name.find('\\') != std::string::npos || (*end != ' ' && *end != '\t' && *end != '\0'))
-        return false;
+    const char* end = p + 1;
+    std::string_view name;
+    if (!Readplainname(f, end, name)) {
+        std::string& held = f.input.condition_name;
+        end = Readescname(f, p + 1, held);
+        if (held.find('\\') != std::string::npos) return false;
+        name = held;
+    }
+    if (*end != ' ' && *end != '\t' && *end != '\0') return false;
     p = end;
     int value = 0;
     Registervalue(f, name, '\0', value);

@@ -82,35 +82,45 @@ int Count(const char* rest) {
 }
 
 // The requests of the language itself: conditions, loops, definitions, inclusion. False for
-// any other name.
+// any other name. Told apart by their first letter first: most lines of a macro body are
+// requests of pass 2, which meet one comparison here.
 bool Control(Formatter& f, const Request& r) {
     const std::string_view name = r.name;
-    // Every name below begins with one of these letters.
-    if (std::string_view("Tabcdeimnrsw").find(name[0]) == std::string_view::npos) return false;
-    if (name == "if" || name == "ie") {
-        const char* p = r.rest;
-        const bool taken = Condition(f, p);
-        if (name == "ie") Pushie(f, taken);
-        Body(f, taken, p);
-        return true;
-    }
-    if (name == "el") {
+    switch (name[0]) {
+    case 'i':
+        if (name == "if" || name == "ie") {
+            const char* p = r.rest;
+            const bool taken = Condition(f, p);
+            if (name[1] == 'e') Pushie(f, taken);
+            Body(f, taken, p);
+            return true;
+        }
+        return name == "ig" && Definerequest(f, name, r.rest);
+    case 'e':
+        if (name != "el") return false;
         Body(f, !Popie(f), Skipblanks(r.rest));
         return true;
-    }
-    if (name == "while") {
+    case 'w': {
+        if (name != "while") return false;
         const char* condition = Skipblanks(r.rest);
         const char* body = condition;
         const bool first = Condition(f, body); // the first round's answer: asked once
         Beginloop(f, condition, body, first);
         return true;
     }
-    if (name == "TS") return Begintable(f), true;
-    if (name == "break") return Breakloop(f), true;
-    if (name == "continue") return Continueloop(f), true;
-    if (name == "return") return Returnfrommacro(f), true;
-    if (name == "shift") return Shiftarguments(f, Count(r.rest)), true;
-    return Definerequest(f, name, r.rest) || Inputrequest(f, name, r.rest);
+    case 'T': return name == "TS" && (Begintable(f), true);
+    case 'b': return name == "break" && (Breakloop(f), true);
+    case 'c': return name == "continue" && (Continueloop(f), true);
+    case 'r': return name == "return" && (Returnfrommacro(f), true);
+    case 's':
+        if (name == "shift") return Shiftarguments(f, Count(r.rest)), true;
+        return name == "so" && Inputrequest(f, name, r.rest);
+    case 'a':
+    case 'd': return Definerequest(f, name, r.rest);
+    case 'm':
+    case 'n': return Inputrequest(f, name, r.rest);
+    default: return false;
+    }
 }
 
 void Requestline(Formatter& f, const char* line) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/key.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "device/glyphs.h"
@@ -33,9 +32,10 @@ struct Request {
         : name(n), handlers{specified, extended} {}
 };
 
-// Sorted by name in byte order (a name that is a prefix of another first): the look-up halves
-// the table. The numeric requests of the specified language are told by their prefix before
-// the table is asked; in the extended language they are rows like any other.
+// Sorted by name in byte order (a name that is a prefix of another first), which keeps each
+// name once and easy to find; the look-up hashes the names (Byhash below). The numeric requests of
+// the specified language are told by their prefix before the table is asked; in the extended
+// language they are rows like any other.
 constexpr Request Reqtab[] = {
     {"\\\"", Donothing},
     {"^#", Doposition},
@@ -208,33 +208,36 @@ constexpr bool Sorted() {
 }
 static_assert(Sorted(), "the request table must be in ascending order of names");
 
-// The rows whose names begin with each byte: the search halves only those.
-struct Firstbyte {
-    std::array<std::uint16_t, 257> start{};
-    constexpr Firstbyte() {
-        std::size_t row = 0;
-        for (int c = 0; c < 256; ++c) {
-            start[c] = static_cast<std::uint16_t>(row);
-            while (row < std::size(Reqtab) && static_cast<unsigned char>(Reqtab[row].name[0]) == c)
-                ++row;
+// The rows by a hash of their names, made when the program is compiled: a look-up hashes the
+// name and compares it with the row or two of its slot (open addressing; the table is kept at
+// most a quarter full).
+constexpr std::size_t Hashslots = 1024;
+static_assert(std::size(Reqtab) * 4 <= Hashslots, "the hash of the request table is too full");
+
+constexpr std::size_t Namehash(std::string_view name) {
+    std::size_t hash = 2166136261u;
+    for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash % Hashslots;
+}
+
+struct Hashedrows {
+    std::array<std::uint16_t, Hashslots> row_plus_one{}; // 0: an empty slot
+    constexpr Hashedrows() {
+        for (std::size_t row = 0; row < std::size(Reqtab); ++row) {
+            std::size_t slot = Namehash(Reqtab[row].name);
+            while (row_plus_one[slot] != 0) slot = (slot + 1) % Hashslots;
+            row_plus_one[slot] = static_cast<std::uint16_t>(row + 1);
         }
-        start[256] = static_cast<std::uint16_t>(row);
     }
 };
-constexpr Firstbyte Byfirst;
+constexpr Hashedrows Byhash;
 
 const Request* Find(std::string_view name) {
     if (name.empty()) return nullptr;
-    const auto first = static_cast<unsigned char>(name[0]);
-    std::size_t low = Byfirst.start[first], high = Byfirst.start[first + 1];
-    while (low < high) {
-        const std::size_t middle = (low + high) / 2;
-        const int order = Nameorder(name, Reqtab[middle].name);
-        if (order == 0) return &Reqtab[middle];
-        if (order < 0)
-            high = middle;
-        else
-            low = middle + 1;
+    for (std::size_t slot = Namehash(name); Byhash.row_plus_one[slot] != 0;
+         slot = (slot + 1) % Hashslots) {
+        const Request& row = Reqtab[Byhash.row_plus_one[slot] - 1];
+        if (row.name == name) return &row;
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "stores/interpolate.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/report.h"
@@ -34,13 +35,27 @@ bool Afford(Formatter& f, Budget& budget, const std::string& out) {
     return false;
 }
 
+// The value of register name (stepped by sign), as an interpolation writes it.
+void Appendregister(Formatter& f, std::string& out, std::string_view name, char sign) {
+    if (std::string text; Builtintext(f, name, text)) {
+        out += text;
+        return;
+    }
+    int value = 0;
+    Registervalue(f, name, sign, value);
+    out += std::to_string(value);
+}
+
 void Append(Formatter& f, std::string& out, std::string_view text, int depth, Budget& budget) {
     const std::string copy(text); // the scan needs a NUL at the end
     const char* p = copy.c_str();
     std::string name;
     while (*p != '\0') {
         if (*p != '\\') {
-            out += *p++;
+            const char* next = std::strchr(p, '\\');
+            if (next == nullptr) next = p + std::strlen(p);
+            out.append(p, static_cast<std::size_t>(next - p));
+            p = next;
             continue;
         }
         const char letter = p[1];
@@ -52,14 +67,14 @@ void Append(Formatter& f, std::string& out, std::string_view text, int depth, Bu
         }
         if (letter == 'n') {
             const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
-            p = Readname(f, p + (sign ? 2 : 1), name);
-            int value = 0;
-            if (std::string text; Builtintext(f, name, text)) {
-                out += text;
+            const char* at = p + (sign ? 2 : 1);
+            if (std::string_view plain; Readplainname(f, at, plain)) {
+                p = at;
+                Appendregister(f, out, plain, sign);
                 continue;
             }
-            Registervalue(f, name, sign, value);
-            out += std::to_string(value);
+            p = Readname(f, at, name);
+            Appendregister(f, out, name, sign);
             continue;
         }
         const char* end = Skipescape(p);

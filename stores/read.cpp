@@ -39,4 +39,26 @@ const char* Readescname(Formatter& f, const char* p, std::string& name) {
     return q + 1;
 }
 
+bool Readplainname(Formatter& f, const char*& p, std::string_view& name) {
+    const char* q = p + 1;
+    if (*q == '[' && f.language.rules.long_names) {
+        const char* end = q + 1;
+        while (*end != '\0' && *end != ']' && *end != '\\') ++end;
+        if (*end != ']') return false;
+        name = {q + 1, static_cast<std::size_t>(end - q - 1)};
+        p = end + 1;
+        return true;
+    }
+    if (*q == '(') {
+        if (q[1] == '\0' || q[1] == '\\' || q[2] == '\0' || q[2] == '\\') return false;
+        name = {q + 1, 2};
+        p = q + 3;
+        return true;
+    }
+    if (*q == '\0' || *q == '\\') return false;
+    name = {q, 1};
+    p = q + 1;
+    return true;
+}
+
 } // namespace norva

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/chars.h"
 #include "base/report.h"
@@ -108,9 +109,16 @@ double Readescape(Formatter& f, const char*& p) {
     const bool full = f.language.rules.full_expressions;
     if (letter == 'n' && full) {
         const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
-        std::string& name = f.text.register_name;
-        p = Readname(f, sign ? p + 2 : p + 1, name);
+        const char* at = sign ? p + 2 : p + 1;
+        std::string_view plain;
         int value = 0;
+        if (Readplainname(f, at, plain)) {
+            p = at;
+            Registervalue(f, plain, sign, value);
+            return value;
+        }
+        std::string& name = f.text.register_name;
+        p = Readname(f, at, name);
         Registervalue(f, name, sign, value);
         return value;
     }
@@ -263,16 +271,19 @@ void Space(Formatter& f, const Arglist& args, int count, Break brk) {
     if (lines <= 0 && peer) sendCommand(f, Command::flush, brk);
 }
 
-void Setregister(Formatter& f, const char* line, const Arglist& args, int count) {
-    const char* name = Field(f, 2, line, 0);
+// name: the second word of the request line (null when there is none).
+void Setregister(Formatter& f, const char* name, const Arglist& args, int count) {
     if (name == nullptr) {
         Report(f, Warning, Positioned, " bad number register", nullptr);
         return;
     }
     std::string interpolated;
-    if (f.language.rules.long_names && std::strchr(name, '\\') != nullptr) {
-        interpolated = Argumentname(f, std::string_view(name, std::strcspn(name, " \t")));
-        name = interpolated.c_str();
+    if (f.language.rules.long_names) {
+        const std::string_view word(name, std::strcspn(name, " \t"));
+        if (word.find('\\') != std::string_view::npos) {
+            interpolated = Argumentname(f, word);
+            name = interpolated.c_str();
+        }
     }
     int reg = Findnum(f, Keyview(f, name));
     if (reg < 0) reg = Looknum(f, name, 0, 1);
@@ -420,17 +431,26 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
 
 void Numreq(Formatter& f, const char* line, Break brk) {
     if (line[0] == '\0' || line[1] == '\0' || line[2] == '\0') return;
-    const int16_t parm = Lookparm(f, line + 1);
     const bool isnr = Isname(line, "nr");
+    const int16_t parm = isnr ? int16_t{-1} : Lookparm(f, line + 1);
     double defscale = f.text.Scalen;
     if (isnr)
         defscale = f.text.Scaleu;
     else if (Isname(line, "ne") || Isname(line, "sp") || Isname(line, "pl"))
         defscale = f.text.Scalev;
 
+    // The first word after the name; .nr takes the register's name from the line's second word
+    // (the same word when a blank follows the request's name) and its expressions after it.
+    const char* first = Field(f, 1, line + 3, 0);
+    const char* expressions = first;
+    const char* name = nullptr;
+    if (isnr) {
+        expressions = first != nullptr ? Field(f, 2, first, 0) : nullptr;
+        name = isBlank(line[3]) ? first : Field(f, 2, line, 0);
+    }
     Arglist args;
     int count = 0;
-    if (!Readargs(f, Field(f, isnr ? 2 : 1, line + 3, 0), defscale, args, count)) return;
+    if (!Readargs(f, expressions, defscale, args, count)) return;
 
     if (parm >= 0)
         Setparm(f, f.env.Parmtab[parm], args, count, defscale, brk);
@@ -439,7 +459,7 @@ void Numreq(Formatter& f, const char* line, Break brk) {
     else if (Isname(line, "sp"))
         Space(f, args, count, brk);
     else if (isnr)
-        Setregister(f, line, args, count);
+        Setregister(f, name, args, count);
     else if (Isname(line, "ta"))
         Settabs(f, args, count);
 }
