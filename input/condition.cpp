@@ -138,8 +138,8 @@ bool Simple(Formatter& f, const char*& p) {
         return false;
     default: break;
     }
-    if (!Startsexpression(c)) return Stringtest(f, p);
     if (bool result = false; Loneregister(f, p, result)) return result;
+    if (!Startsexpression(c)) return Stringtest(f, p);
     double value = 0;
     if (!Evalexpr(f, p, f.text.Scaleu, value)) {
         while (*p != '\0' && *p != ' ' && *p != '\t') ++p;

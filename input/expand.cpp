@@ -307,7 +307,6 @@ void Return(Formatter& f, Expansion& ex) {
     ex.argc = frame.argc;
     f.stores.Macargs.swap(frame.args);
     frame.args.clear();
-    if (f.stores.Macargs.size() < Maxmacargs) f.stores.Macargs.resize(Maxmacargs);
     f.stores.Macargcount = ex.argc > 0 ? ex.argc - 1 : 0;
     --f.stores.Macdepth;
 }

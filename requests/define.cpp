@@ -209,9 +209,17 @@ void Dodsext(Formatter& f, const char* line, Break) {
 
 // The name may come from a string or a register: .ft \*[HF].
 void Doftext(Formatter& f, const char* line, Break) {
-    const char* field = Field(f, 2, line, 1);
-    const std::string name = field == nullptr ? "P" : Interpolate(f, field);
-    Selectfont(f, name.c_str());
+    const char* field = Field(f, 2, line, 0);
+    if (field == nullptr) {
+        Selectfont(f, "P");
+        return;
+    }
+    const std::string_view word(field, std::strcspn(field, " \t"));
+    if (word.find('\\') == std::string_view::npos) {
+        Selectfont(f, word);
+        return;
+    }
+    Selectfont(f, Interpolate(f, word));
 }
 
 void Doft(Formatter& f, const char* line, Break) {
@@ -233,16 +241,18 @@ void Doft(Formatter& f, const char* line, Break) {
 // names tP and fP stay this formatter's own traps of the macro packages.
 bool Macrotrap(Formatter& f, const char* line) {
     const char* count = Field(f, 2, line, 0);
-    const char* name = Field(f, 3, line, 1);
-    if (count == nullptr || name == nullptr) {
+    const char* third = Field(f, 3, line, 0);
+    const std::string name =
+        third != nullptr ? std::string(third, std::strcspn(third, " \t")) : std::string();
+    if (count == nullptr || third == nullptr) {
         f.text.Trapmacro.clear();
         f.text.Trapcount = 0;
         return count == nullptr;
     }
     // The traps of the macro packages go to their list; one already there is not added again
     // (a macro that runs TP over and over would fill the list).
-    if ((std::strcmp(name, "tP") == 0 || std::strcmp(name, "fP") == 0) && Lookmacro(f, name, 0) < 0)
-        return f.text.Traplist && Hastrapname(f.text.Traplist.get(), name);
+    if ((name == "tP" || name == "fP") && Lookmacro(f, name.c_str(), 0) < 0)
+        return f.text.Traplist && Hastrapname(f.text.Traplist.get(), name.c_str());
     f.text.Trapmacro = name;
     f.text.Trapcount = std::atoi(count);
     f.text.Trapcontinued = line[3] == 'c';

@@ -42,10 +42,11 @@ const char* Readescname(Formatter& f, const char* p, std::string& name) {
 bool Readplainname(Formatter& f, const char*& p, std::string_view& name) {
     const char* q = p + 1;
     if (*q == '[' && f.language.rules.long_names) {
-        const char* end = q + 1;
-        while (*end != '\0' && *end != ']' && *end != '\\') ++end;
-        if (*end != ']') return false;
-        name = {q + 1, static_cast<std::size_t>(end - q - 1)};
+        const char* end = std::strchr(q + 1, ']');
+        if (end == nullptr) return false;
+        const auto length = static_cast<std::size_t>(end - q - 1);
+        if (std::memchr(q + 1, '\\', length) != nullptr) return false;
+        name = {q + 1, length};
         p = end + 1;
         return true;
     }

@@ -227,6 +227,13 @@ bool Readargs(Formatter& f, const char* text, double defscale, Arglist& args, in
     return true;
 }
 
+// The word after the one at p, the blanks between skipped; null when there is none.
+const char* Nextword(const char* p) {
+    while (*p != '\0' && !isBlank(*p)) ++p;
+    p = Skipblanks(p);
+    return *p != '\0' ? p : nullptr;
+}
+
 bool Isname(const char* line, const char* name) {
     return line[1] == name[0] && line[2] == name[1];
 }
@@ -441,11 +448,12 @@ void Numreq(Formatter& f, const char* line, Break brk) {
 
     // The first word after the name; .nr takes the register's name from the line's second word
     // (the same word when a blank follows the request's name) and its expressions after it.
-    const char* first = Field(f, 1, line + 3, 0);
+    const char* first = Skipblanks(line + 3);
+    if (*first == '\0') first = nullptr;
     const char* expressions = first;
     const char* name = nullptr;
     if (isnr) {
-        expressions = first != nullptr ? Field(f, 2, first, 0) : nullptr;
+        expressions = first != nullptr ? Nextword(first) : nullptr;
         name = isBlank(line[3]) ? first : Field(f, 2, line, 0);
     }
     Arglist args;
