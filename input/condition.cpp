@@ -36,7 +36,7 @@ bool Defined(Formatter& f, const std::string& name) {
     return f.stores.Strix >= 0;
 }
 
-bool Isregister(Formatter& f, const std::string& name) {
+bool Isregister(Formatter& f, std::string_view name) {
     int value = 0;
     return Registervalue(f, name, '\0', value);
 }
@@ -128,7 +128,11 @@ bool Simple(Formatter& f, const char*& p) {
     case 'e': ++p; return f.page.Pageno % 2 == 0;
     case 'o': ++p; return f.page.Pageno % 2 != 0;
     case 'd': ++p; return Defined(f, Testname(f, p));
-    case 'r': ++p; return Isregister(f, Testname(f, p));
+    case 'r':
+        // A plain name is read where it stands, without a copy.
+        if (*Skipblanks(p + 1) != '\\') return Isregister(f, Readword(++p));
+        ++p;
+        return Isregister(f, Testname(f, p));
     case 'c': ++p; return Isglyph(f, Testname(f, p));
     case 'F': ++p; return Isfont(Testname(f, p));
     case 'S': ++p; return Isfont(Testname(f, p));

@@ -115,10 +115,10 @@ bool Control(Formatter& f, const Request& r) {
     case 's':
         if (name == "shift") return Shiftarguments(f, Count(r.rest)), true;
         return name == "so" && Inputrequest(f, name, r.rest);
-    case 'a':
-    case 'd': return Definerequest(f, name, r.rest);
-    case 'm':
-    case 'n': return Inputrequest(f, name, r.rest);
+    case 'a': return name.starts_with("am") && Definerequest(f, name, r.rest);
+    case 'd': return name.starts_with("de") && Definerequest(f, name, r.rest);
+    case 'm': return name == "mso" && Inputrequest(f, name, r.rest);
+    case 'n': return name == "nx" && Inputrequest(f, name, r.rest);
     default: return false;
     }
 }

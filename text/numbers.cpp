@@ -356,7 +356,9 @@ void Settabs(Formatter& f, const Arglist& args, int count) {
 } // namespace
 
 int16_t Lookscale(Formatter& f, char c, double value, int16_t set) {
-    if (c == '\0') return -1;
+    // Every indicator is a letter (the table of Formatter lists them), and most characters
+    // asked about end an operand otherwise.
+    if (!isLetter(c)) return -1;
     for (int16_t i = 0; f.text.Scale[i].indicator != '\0'; ++i) {
         if (f.text.Scale[i].indicator != c) continue;
         if (set != 0) f.text.Scale[i].value = value;
