@@ -266,6 +266,8 @@ struct Stores {
     // need no search.
     std::bitset<1 << 16> Macknown;
     std::vector<Strptr> Mlines = std::vector<Strptr>(16);
+    // What each line of Mlines holds (Bodyline bits of stores/macros.h), found when it is stored.
+    std::vector<std::uint8_t> Mlineflags = std::vector<std::uint8_t>(16);
     int Nmlines = 0;
     int Defmac = -1;
 

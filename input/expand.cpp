@@ -75,6 +75,7 @@ struct Expansion {
     long taken = 0;     // body lines taken so far
     int basedepth = -1; // the macro depth it started at and ends at
     bool direct = true; // a macro call joins this expansion (else it runs at once)
+    std::uint8_t flags = Bodyline::unknown; // what the line in buf holds (Bodyline)
 };
 
 // The macro calls of the extended language being expanded.
@@ -333,6 +334,7 @@ bool Nextline(Formatter& f, Expansion& ex) {
             continue;
         }
         ex.buf.Take(f, f.stores.Mlines[at].get());
+        ex.flags = f.stores.Mlineflags[at];
         return true;
     }
 }
@@ -428,8 +430,10 @@ bool Interpolates(const char* text) {
 
 // The extended language: the arguments, then the router.
 void Processextended(Formatter& f, Expansion& ex) {
-    if (Afterbackslash(ex.buf.line, '$')) Substituteext(f, ex);
-    Route(f, ex.buf.line);
+    const bool arguments = (ex.flags & Bodyline::arguments) != 0;
+    if (arguments) Substituteext(f, ex);
+    // The arguments may bring the marks of a comment.
+    Routeline(f, ex.buf.line, arguments || (ex.flags & Bodyline::comment_marks) != 0);
 }
 
 // Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call.

@@ -1,5 +1,6 @@
 #include "input/route.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,15 +64,26 @@ Request Parse(const char* line) {
 }
 
 // The line as pass 2 reads requests: no blanks between the control character and the name.
+// The indented requests of a macro body (".  br") are joined on the stack when they are short.
 void Topass2(Formatter& f, const char* line, const Request& request) {
     if (request.name.data() == line + 1) {
         Pass2(f, line);
         return;
     }
-    std::string joined(1, request.control);
-    joined += request.name;
-    joined += request.rest;
-    Pass2(f, joined.c_str());
+    const std::size_t restlength = std::strlen(request.rest);
+    const std::size_t length = 1 + request.name.size() + restlength;
+    std::array<char, Workbufsize> joined;
+    if (length >= joined.size()) {
+        std::string longer(1, request.control);
+        longer += request.name;
+        longer += request.rest;
+        Pass2(f, longer.c_str());
+        return;
+    }
+    joined[0] = request.control;
+    std::memcpy(joined.data() + 1, request.name.data(), request.name.size());
+    std::memcpy(joined.data() + 1 + request.name.size(), request.rest, restlength + 1);
+    Pass2(f, joined.data());
 }
 
 int Count(const char* rest) {
@@ -172,6 +184,10 @@ const char* Withcontrols(Formatter& f, const char* line, std::string& buffer) {
 } // namespace
 
 void Route(Formatter& f, const char* line) {
+    Routeline(f, line, true);
+}
+
+void Routeline(Formatter& f, const char* line, bool comments) {
     const Nestinglevel level(f.input.nesting);
     if (level.beyond(Maxnesting)) {
         char text[64];
@@ -181,7 +197,7 @@ void Route(Formatter& f, const char* line) {
         return;
     }
     std::string uncommented;
-    if (const char* text = Uncommented(line, uncommented)) {
+    if (const char* text = comments ? Uncommented(line, uncommented) : nullptr) {
         // A request line that was only a comment is no line at all; a text line that was is an
         // empty line, as the peers set it.
         if (*text == '\0' && isControl(line[0])) return;

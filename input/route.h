@@ -8,5 +8,8 @@ namespace norva {
 struct Formatter;
 
 void Route(Formatter& f, const char* line);
+// The same for a line known to hold no comment when comments is false (a macro body line whose
+// text was told when it was stored).
+void Routeline(Formatter& f, const char* line, bool comments);
 
 } // namespace norva

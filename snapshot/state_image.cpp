@@ -28,7 +28,7 @@ static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the
 static_assert(sizeof(RunState) == 224, "a field of RunState is not in the state image");
 static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
-static_assert(sizeof(Stores) == 9368, "a field of Stores is not in the state image");
+static_assert(sizeof(Stores) == 9392, "a field of Stores is not in the state image");
 static_assert(sizeof(Environment) == 512, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
 static_assert(sizeof(TextState) == 640, "a field of TextState is not in the state image");
@@ -36,7 +36,7 @@ static_assert(sizeof(PageState) == 408, "a field of PageState is not in the stat
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 16960, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 29528, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 29552, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -423,7 +423,7 @@ template <class Io> void Fields(Io& io, InputState& x) {
 
 template <class Io> void Fields(Io& io, Stores& x) {
     io(x.Strtab, x.Strcount, x.Strix, x.Fieldstr);
-    io(x.Mactab, x.Macount, x.Macknown, x.Mlines, x.Nmlines, x.Defmac);
+    io(x.Mactab, x.Macount, x.Macknown, x.Mlines, x.Mlineflags, x.Nmlines, x.Defmac);
     io(x.Macargs, x.Macargcount, x.Macdepth, x.Macstack);
     io(x.Regtab, x.Regcount, x.Chartab, x.Nchar, x.Hytab, x.Nhyph);
     io(x.recent_macros, x.recent_registers, x.recent_chars, x.stored_bytes, x.name_nesting);
@@ -498,7 +498,7 @@ bool Consistent(const Environment& e) {
 bool Consistent(Formatter& f) {
     const Stores& s = f.stores;
     if (!Within(s.Strcount, s.Strtab.size()) || !Within(s.Macount, s.Mactab.size()) ||
-        !Within(s.Nmlines, s.Mlines.size()) || !Within(s.Regcount, s.Regtab.size()) ||
+        !Within(s.Nmlines, s.Mlines.size()) || !Within(s.Nmlines, s.Mlineflags.size()) || !Within(s.Regcount, s.Regtab.size()) ||
         !Within(s.Nchar, s.Chartab.size()) || !Within(s.Nhyph, s.Hytab.size()))
         return false;
     for (int i = 0; i < s.Macount; ++i) {

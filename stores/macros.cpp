@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/report.h"
+#include "stores/lex.h"
 #include "stores/strings.h"
 
 namespace norva {
@@ -98,8 +99,13 @@ void Addmline(Formatter& f, int index, const char* line) {
         Report(f, Fatal, Positioned, " out of macro text space", nullptr);
     if (static_cast<std::size_t>(f.stores.Nmlines) == f.stores.Mlines.size())
         f.stores.Mlines.resize(f.stores.Mlines.size() * 2);
+    if (f.stores.Mlineflags.size() != f.stores.Mlines.size())
+        f.stores.Mlineflags.resize(f.stores.Mlines.size());
     Macrow& row = f.stores.Mactab[index];
     f.stores.Mlines[f.stores.Nmlines] = Newstr(f, line);
+    f.stores.Mlineflags[f.stores.Nmlines] =
+        (Afterbackslash(line, '$') ? Bodyline::arguments : 0) |
+        (std::strpbrk(line, "\"#") != nullptr ? Bodyline::comment_marks : 0);
     Accountstored(f, Linebytes(f.stores.Mlines[f.stores.Nmlines]));
     if (row.first == -1) row.first = f.stores.Nmlines;
     ++f.stores.Nmlines;

@@ -1,6 +1,7 @@
 // The macro table and the line store of macro bodies.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "base/state.h"
@@ -17,5 +18,14 @@ void Delmacro(Formatter& f, int index);
 void Reopenmacro(Formatter& f, int index);
 // Appends a body line to the macro at index; the run ends when the line store is full.
 void Addmline(Formatter& f, int index, const char* line);
+
+// What a stored body line holds, told once when it is stored (Stores::Mlineflags), so that the
+// expansion scans only the lines that need it: an argument escape (\$), and a quote or hash
+// that may begin a comment (\" or \#).
+namespace Bodyline {
+constexpr std::uint8_t arguments = 1;
+constexpr std::uint8_t comment_marks = 2;
+constexpr std::uint8_t unknown = arguments | comment_marks; // a line not stored: scan it
+} // namespace Bodyline
 
 } // namespace norva
