@@ -498,8 +498,9 @@ bool Consistent(const Environment& e) {
 bool Consistent(Formatter& f) {
     const Stores& s = f.stores;
     if (!Within(s.Strcount, s.Strtab.size()) || !Within(s.Macount, s.Mactab.size()) ||
-        !Within(s.Nmlines, s.Mlines.size()) || !Within(s.Nmlines, s.Mlineflags.size()) || !Within(s.Regcount, s.Regtab.size()) ||
-        !Within(s.Nchar, s.Chartab.size()) || !Within(s.Nhyph, s.Hytab.size()))
+        !Within(s.Nmlines, s.Mlines.size()) || !Within(s.Nmlines, s.Mlineflags.size()) ||
+        !Within(s.Regcount, s.Regtab.size()) || !Within(s.Nchar, s.Chartab.size()) ||
+        !Within(s.Nhyph, s.Hytab.size()))
         return false;
     for (int i = 0; i < s.Macount; ++i) {
         const Macrow& row = s.Mactab[i];
