@@ -206,7 +206,6 @@ struct InputState {
     // Rooms reused from one line to the next.
     std::string reduced_line;   // a request line with its backslash pairs reduced
     std::string condition_name; // the name a condition asks about
-    std::string expanded_line;  // a line of a macro body being expanded
 };
 
 // ---------------------------------------------------------------------------------------------

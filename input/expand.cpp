@@ -340,46 +340,46 @@ bool Nextline(Formatter& f, Expansion& ex) {
 }
 
 // \$ in the extended language: \$N, \$(NN, \$[N], \$* (the arguments joined by blanks), \$@
-// (each in double quotes), \$# (their number); \\ is left as it is.
+// (each in double quotes), \$# (their number); \\ is left as it is. The line is built in the
+// other work buffer, which grows as needed: the text between two \$ escapes in one piece.
 void Substituteext(Formatter& f, Expansion& ex) {
     Workbuf& out = ex.buf.Other();
-    std::string& line = f.input.expanded_line;
-    line.clear();
-    for (const char* p = ex.buf.line; *p != '\0';) {
-        if (p[0] != '\\') {
-            const char* next = std::strchr(p, '\\');
-            if (next == nullptr) next = p + std::strlen(p);
-            line.append(p, static_cast<std::size_t>(next - p));
-            p = next;
-            continue;
+    std::size_t len = 0;
+    auto put = [&](std::string_view text) {
+        if (len + text.size() + 1 > out.size())
+            out.resize(std::max(out.size() * 2, len + text.size() + 1));
+        std::memcpy(out.data() + len, text.data(), text.size());
+        len += text.size();
+    };
+    for (const char* p = ex.buf.line;;) {
+        // The next \$; any other escape, \\ among them, is copied as it stands.
+        const char* next = std::strchr(p, '\\');
+        while (next != nullptr && next[1] != '$')
+            next = next[1] != '\0' ? std::strchr(next + 2, '\\') : nullptr;
+        if (next == nullptr) {
+            put(p);
+            break;
         }
-        if (p[1] != '$' && p[1] != '\\') {
-            line += *p++;
-            continue;
-        }
-        if (p[1] == '\\') {
-            line.append(p, 2);
-            p += 2;
-            continue;
-        }
+        put({p, static_cast<std::size_t>(next - p)});
+        p = next;
         const char kind = p[2];
         if (kind == '*' || kind == '@' || kind == '^') {
             for (int k = 1; k < ex.argc; ++k) {
-                if (k > 1) line += ' ';
-                if (kind != '*') line += '"';
-                line += Argtext(f, ex, k);
-                if (kind != '*') line += '"';
+                if (k > 1) put(" ");
+                if (kind != '*') put("\"");
+                put(Argtext(f, ex, k));
+                if (kind != '*') put("\"");
             }
             p += 3;
             continue;
         }
         if (kind == '#') {
-            line += std::to_string(ex.argc > 0 ? ex.argc - 1 : 0);
+            put(std::to_string(ex.argc > 0 ? ex.argc - 1 : 0));
             p += 3;
             continue;
         }
         if (kind >= '0' && kind <= '9') { // \$1 ... \$9, the common form
-            line += Argtext(f, ex, kind - '0');
+            put(Argtext(f, ex, kind - '0'));
             p += 3;
             continue;
         }
@@ -387,9 +387,9 @@ void Substituteext(Formatter& f, Expansion& ex) {
         p = Readescname(f, p + 1, number);
         int k = 0;
         for (char c : number) k = c >= '0' && c <= '9' && k < 100000 ? k * 10 + (c - '0') : k;
-        line += Argtext(f, ex, k);
+        put(Argtext(f, ex, k));
     }
-    Linebuf::Copy(f, out, 0, line.data(), line.size());
+    out[len] = '\0';
     ex.buf.Useother();
 }
 

@@ -26,7 +26,7 @@ namespace norva {
 static_assert(sizeof(Language) == 13, "a field of Language is not in the state image");
 static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the state image");
 static_assert(sizeof(RunState) == 224, "a field of RunState is not in the state image");
-static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
+static_assert(sizeof(InputState) == 976, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
 static_assert(sizeof(Stores) == 9392, "a field of Stores is not in the state image");
 static_assert(sizeof(Environment) == 512, "a field of Environment is not in the state image");
@@ -36,7 +36,7 @@ static_assert(sizeof(PageState) == 408, "a field of PageState is not in the stat
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 16960, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 29552, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 29520, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -418,7 +418,7 @@ template <class Io> void Fields(Io& io, InputState& x) {
     io(x.Soname, x.Soline, x.blocks, x.work_buffer, x.end_marker, x.ignoring, x.ignore_file);
     io(x.ignore_line, x.returning);
     io(x.spent, x.overspent, x.nesting, x.next_files, x.line_cut, x.nul_bytes);
-    io(x.reduced_line, x.condition_name, x.expanded_line);
+    io(x.reduced_line, x.condition_name);
 }
 
 template <class Io> void Fields(Io& io, Stores& x) {
