@@ -284,15 +284,23 @@ void Setregister(Formatter& f, const char* name, const Arglist& args, int count)
         Report(f, Warning, Positioned, " bad number register", nullptr);
         return;
     }
+    // The extended language reads the name to a blank, its escapes interpolated.
     std::string interpolated;
+    std::string_view key;
     if (f.language.rules.long_names) {
-        const std::string_view word(name, std::strcspn(name, " \t"));
-        if (word.find('\\') != std::string_view::npos) {
-            interpolated = Argumentname(f, word);
+        std::size_t n = 0;
+        bool escaped = false;
+        for (; name[n] != '\0' && !isBlank(name[n]); ++n) escaped = escaped || name[n] == '\\';
+        key = {name, n};
+        if (escaped) {
+            interpolated = Argumentname(f, key);
             name = interpolated.c_str();
+            key = Keyview(f, name);
         }
+    } else {
+        key = Keyview(f, name);
     }
-    int reg = Findnum(f, Keyview(f, name));
+    int reg = Findnum(f, key);
     if (reg < 0) reg = Looknum(f, name, 0, 1);
     int value = 0;
     if (count > 0) {
