@@ -215,6 +215,9 @@ struct InputState {
 struct Strrow {
     Key name;
     Strptr value;
+    // The bytes of value before its NUL, kept by the string store so that .as appends without
+    // a scan; the room after them is what the allocation holds (stores/strings.cpp).
+    std::size_t length = 0;
 };
 
 struct Macrow {

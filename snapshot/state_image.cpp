@@ -328,7 +328,7 @@ template <class Io> void Fields(Io& io, BlockState& x) {
 }
 
 template <class Io> void Fields(Io& io, Strrow& x) {
-    io(x.name, x.value);
+    io(x.name, x.value, x.length);
 }
 
 template <class Io> void Fields(Io& io, Macrow& x) {
