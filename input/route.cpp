@@ -162,6 +162,7 @@ const char* Withcontrols(Formatter& f, const char* line, std::string& buffer) {
 } // namespace
 
 void Route(Formatter& f, const char* line) {
+    spendTime(f);
     const Nestinglevel level(f.input.nesting);
     if (level.beyond(Maxnesting)) {
         char text[64];

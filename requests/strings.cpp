@@ -81,7 +81,7 @@ void Doas(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(f, Readword(p));
     if (name.empty()) return;
-    Appendstr(f, name.c_str(), Unescaped(Interpolate(f, Stringvalue(p))));
+    appendString(f, name.c_str(), Unescaped(Interpolate(f, Stringvalue(p))));
 }
 
 void Dolength(Formatter& f, const char* line, Break) {

@@ -120,7 +120,7 @@ long Heldlength(const Strptr& slot) {
     return slot ? static_cast<long>(std::strlen(slot.get())) : 0;
 }
 
-const char* Holdvalue(Strrow& row, Strptr value) {
+const char* holdValue(Strrow& row, Strptr value) {
     row.value = std::move(value);
     row.length = std::strlen(row.value.get());
     return row.value.get();
@@ -133,11 +133,11 @@ const char* Storevalue(Formatter& f, Strrow& row, const char* value) {
         Checklength(f, length);
         Accountstored(f, length - Heldlength(row.value));
     }
-    if (value == nullptr) return Holdvalue(row, Newstr(f, ""));
-    if (value[0] != '"') return Holdvalue(row, Newstr(f, value));
+    if (value == nullptr) return holdValue(row, Newstr(f, ""));
+    if (value[0] != '"') return holdValue(row, Newstr(f, value));
     std::size_t len = std::strlen(value + 1);
     if (len > 0 && value[len] == '"') --len;
-    return Holdvalue(row, Newstr(f, value + 1, len));
+    return holdValue(row, Newstr(f, value + 1, len));
 }
 
 } // namespace
@@ -165,10 +165,10 @@ void Setstr(Formatter& f, const char* name, std::string_view value) {
     Checklength(f, static_cast<long>(value.size()));
     Lookstr(f, name, "", 1);
     Accountstored(f, static_cast<long>(value.size()));
-    Holdvalue(f.stores.Strtab[f.stores.Strix], Newstr(f, value.data(), value.size()));
+    holdValue(f.stores.Strtab[f.stores.Strix], Newstr(f, value.data(), value.size()));
 }
 
-void Appendstr(Formatter& f, const char* name, std::string_view tail) {
+void appendString(Formatter& f, const char* name, std::string_view tail) {
     Lookstr(f, name, nullptr, 0);
     if (f.stores.Strix < 0) {
         Setstr(f, name, tail);

@@ -52,6 +52,6 @@ void Delstr(Formatter& f, int index);
 // Defines the named string with exactly this value (no quotes dropped).
 void Setstr(Formatter& f, const char* name, std::string_view value);
 // Appends tail (up to a NUL in it) to the named string, defining it when there is none.
-void Appendstr(Formatter& f, const char* name, std::string_view tail);
+void appendString(Formatter& f, const char* name, std::string_view tail);
 
 } // namespace norva

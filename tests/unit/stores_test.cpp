@@ -117,24 +117,24 @@ TEST_F(Stores, StringLookupAndNames) {
 // a NUL in it.
 TEST_F(Stores, AppendingGrowsTheValueInPlace) {
     Formatter& f = the_formatter;
-    Appendstr(f, "new", "made");
+    appendString(f, "new", "made");
     EXPECT_STREQ(Lookstr(f, "new", nullptr, 0), "made");
     Lookstr(f, "q", "\"quoted\"", 1);
-    Appendstr(f, "q", "+");
+    appendString(f, "q", "+");
     EXPECT_STREQ(Lookstr(f, "q", nullptr, 0), "quoted+");
     Setstr(f, "s", "");
     std::string expected;
     for (int i = 0; i < 3000; ++i) {
         const std::string piece = std::to_string(i % 10) + (i % 7 == 0 ? "xyz" : "");
-        Appendstr(f, "s", piece);
+        appendString(f, "s", piece);
         expected += piece;
     }
     EXPECT_EQ(Lookstr(f, "s", nullptr, 0), expected);
     EXPECT_EQ(f.stores.Strtab[f.stores.Strix].length, expected.size());
-    Appendstr(f, "s", std::string_view("ab\0cd", 5));
+    appendString(f, "s", std::string_view("ab\0cd", 5));
     EXPECT_EQ(Lookstr(f, "s", nullptr, 0), expected + "ab");
     Lookstr(f, "s", "short", 1);
-    Appendstr(f, "s", "er");
+    appendString(f, "s", "er");
     EXPECT_STREQ(Lookstr(f, "s", nullptr, 0), "shorter");
 }
 
