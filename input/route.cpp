@@ -188,6 +188,7 @@ void Route(Formatter& f, const char* line) {
 }
 
 void Routeline(Formatter& f, const char* line, bool comments) {
+    spendTime(f);
     const Nestinglevel level(f.input.nesting);
     if (level.beyond(Maxnesting)) {
         char text[64];
