@@ -135,13 +135,18 @@ bool Control(Formatter& f, const Request& r) {
     }
 }
 
+// The line to the mdoc stage, when the stage has ever been on (Mdocroute).
+bool Mdocline(Formatter& f, const char* line) {
+    return Mdocstarted(f) && Mdocroute(f, line);
+}
+
 void Requestline(Formatter& f, const char* line) {
     const Request request = Parse(line);
     if (request.name.empty()) return; // ".", ".\}", ".\" comment"
     // The mdoc stage writes what it holds before a table, whose lines it never sees.
-    if (request.name == "TS") Mdocroute(f, line);
+    if (request.name == "TS") Mdocline(f, line);
     if (Control(f, request)) return;
-    if (Mdocroute(f, line)) return; // a macro of the mdoc stage, when it is on
+    if (Mdocline(f, line)) return; // a macro of the mdoc stage, when it is on
     const int macro = Findmacro(f, request.name);
     if (macro >= 0) {
         Runmacro(f, macro, request.name, request.rest);
@@ -228,7 +233,7 @@ void Routeline(Formatter& f, const char* line, bool comments) {
         return;
     }
     if (Onlybraces(line)) return;
-    if (Mdocroute(f, line)) return;
+    if (Mdocline(f, line)) return;
     Pass2(f, line);
 }
 

@@ -2,9 +2,9 @@
 // choice, line by line, between the stage and the formatter's own route.
 #pragma once
 
-namespace norva {
+#include "base/formatter.h"
 
-struct Formatter;
+namespace norva {
 
 // Switches the stage on (1) or off (0). 2 switches it on from a macro of another package that
 // the document's first line called (.Dd under -man): that input line is the stage's first,
@@ -19,6 +19,12 @@ bool Mdocroute(Formatter& f, const char* line);
 
 // True while the stage is on.
 bool Mdocon(Formatter& f);
+
+// Whether the stage has held any state in this run: until it is first switched on (which makes
+// its state) no line is its own, and the router need not ask Mdocroute.
+inline bool Mdocstarted(const Formatter& f) {
+    return f.stages.mdoc != nullptr;
+}
 
 // True when the stage holds nothing but whether it is on, as after the library files: no
 // document begun or ended, no line held back, not switched on by a document's first line. A
