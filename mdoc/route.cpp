@@ -143,16 +143,19 @@ bool Mdocroute(Formatter& f, const char* text) {
     return false;
 }
 
+// The questions below make no state for a stage that was never on: it holds nothing.
 bool Mdocon(Formatter& f) {
-    return mdocRun(f).on;
+    return Mdocstarted(f) && mdocRun(f).on;
 }
 
 bool Mdocatrest(Formatter& f) {
+    if (!Mdocstarted(f)) return true;
     const MdocRun& run = mdocRun(f);
     return !run.document && !run.ended && !run.from_call && run.joined.empty() && run.held.empty();
 }
 
 void Mdocend(Formatter& f) {
+    if (!Mdocstarted(f)) return;
     MdocRun& run = mdocRun(f);
     if (!run.document) return;
     Formatterhost host(f);
