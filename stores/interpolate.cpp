@@ -1,5 +1,6 @@
 #include "stores/interpolate.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -90,6 +91,37 @@ std::string Argumentname(Formatter& f, std::string_view word) {
     return Interpolate(f, word);
 }
 
+std::string_view Composename(Formatter& f, std::string_view name, Composedname& out) {
+    std::size_t length = 0;
+    auto put = [&](std::string_view text) {
+        if (length + text.size() >= out.size()) return false;
+        std::memcpy(out.data() + length, text.data(), text.size());
+        length += text.size();
+        return true;
+    };
+    const char* const end = name.data() + name.size();
+    for (const char* p = name.data(); p < end;) {
+        const char* next = static_cast<const char*>(std::memchr(p, '\\', end - p));
+        if (!put({p, static_cast<std::size_t>((next != nullptr ? next : end) - p)})) return {};
+        if (next == nullptr) break;
+        // The name within the escape ends inside this name (which is part of a longer line).
+        const char* at = next + 1;
+        std::string_view inner;
+        if (next + 1 == end || next[1] != 'n' || next[2] == '+' || next[2] == '-' ||
+            !Readplainname(f, at, inner) || at > end)
+            return {};
+        if (std::string text; Builtintext(f, inner, text)) return {};
+        int value = 0;
+        Registervalue(f, inner, '\0', value);
+        std::array<char, 16> digits;
+        const auto made = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+        if (!put({digits.data(), static_cast<std::size_t>(made.ptr - digits.data())})) return {};
+        p = at;
+    }
+    out[length] = '\0';
+    return {out.data(), length};
+}
+
 const char* Readname(Formatter& f, const char* p, std::string& name) {
     const char* after = Readescname(f, p, name);
     if (name.find('\\') == std::string::npos) return after;
@@ -99,6 +131,11 @@ const char* Readname(Formatter& f, const char* p, std::string& name) {
         std::snprintf(message, sizeof message, " names within names nested > %d", Maxnamenesting);
         Report(f, Warning, Positioned, message, nullptr);
         name.clear();
+        return after;
+    }
+    Composedname composed;
+    if (const std::string_view plain = Composename(f, name, composed); !plain.empty()) {
+        name.assign(plain);
         return after;
     }
     name = Interpolate(f, name);

@@ -1,6 +1,7 @@
 // Interpolation in copy mode: the strings and registers a text names, replaced by their values.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@ std::string Interpolate(Formatter& f, std::string_view text);
 // (.nr H\n(Hl +1 names the register H1 when Hl is 1).
 std::string Argumentname(Formatter& f, std::string_view word);
 
+// A name whose only escapes are plain register escapes (\nx, \n(xy, \n[name], no sign) with the
+// registers' values put in, as Interpolate puts them, into a buffer of the caller's: the names
+// of indexed registers (an-saved-margin\n[an-level]) without an allocation. Empty, with out
+// unused, for a name with any other escape and for one that does not fit; the text in out
+// ends in a NUL.
+using Composedname = std::array<char, 64>;
+std::string_view Composename(Formatter& f, std::string_view name, Composedname& out);
 // The name after an escape letter at p, as Readescname reads it, with the escapes inside a
 // bracketed name interpolated (\n[a\n[b]]); returns the position after the name.
 const char* Readname(Formatter& f, const char* p, std::string& name);

@@ -286,6 +286,7 @@ void Setregister(Formatter& f, const char* name, const Arglist& args, int count)
     }
     // The extended language reads the name to a blank, its escapes interpolated.
     std::string interpolated;
+    Composedname composed;
     std::string_view key;
     if (f.language.rules.long_names) {
         std::size_t n = 0;
@@ -293,9 +294,14 @@ void Setregister(Formatter& f, const char* name, const Arglist& args, int count)
         for (; name[n] != '\0' && !isBlank(name[n]); ++n) escaped = escaped || name[n] == '\\';
         key = {name, n};
         if (escaped) {
-            interpolated = Argumentname(f, key);
-            name = interpolated.c_str();
-            key = Keyview(f, name);
+            key = Composename(f, {name, n}, composed);
+            if (!key.empty()) {
+                name = composed.data();
+            } else {
+                interpolated = Argumentname(f, {name, n});
+                name = interpolated.c_str();
+                key = Keyview(f, name);
+            }
         }
     } else {
         key = Keyview(f, name);

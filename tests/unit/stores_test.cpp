@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "base/key.h"
+#include "base/language.h"
 #include "base/state.h"
 #include "driver/reset.h"
 #include "fatal_testing.h"
+#include "stores/interpolate.h"
 #include "stores/macros.h"
 #include "stores/registers.h"
 #include "stores/strings.h"
@@ -247,6 +249,32 @@ TEST_F(Stores, Registers) {
     Delnum(the_formatter, 0);
     EXPECT_EQ(Looknum(the_formatter, "b", 0, 0), 0);
     EXPECT_EQ(Looknum(the_formatter, "c", 0, 0), 1);
+}
+
+// The names of indexed registers are put together without Interpolate, to the same text; any
+// name the short way does not take is left to Interpolate.
+TEST_F(Stores, ComposedNamesAreInterpolatedNames) {
+    Formatter& f = the_formatter;
+    f.language.rules = rulesOf(Dialect::extended);
+    Looknum(f, "level", 2, 1);
+    Looknum(f, "n", -13, 1);
+    Looknum(f, "xy", 7, 1);
+    for (std::string_view name :
+         {"margin\\n[level]", "a\\n[level]b\\n(xy\\nnc", "\\n[none]", "m\\n[level]\\n[level]"}) {
+        Composedname out;
+        EXPECT_EQ(Composename(f, name, out), Interpolate(f, name)) << name;
+    }
+    for (std::string_view name : {"m\\n+[level]", "m\\*[s]", "m\\n[a\\n[level]]", "m\\",
+                                  "\\n[.hla]", "m\\n[level", "\\fBm"}) {
+        Composedname out;
+        EXPECT_TRUE(Composename(f, name, out).empty()) << name;
+    }
+    // A name that would not fit the buffer, and the end of a name inside a longer line.
+    Composedname out;
+    EXPECT_TRUE(Composename(f, std::string(70, 'm') + "\\n[level]", out).empty());
+    const std::string_view line = "m\\n[level] \\n[xy]";
+    EXPECT_EQ(Composename(f, line.substr(0, 10), out), "m2");
+    EXPECT_TRUE(Composename(f, line.substr(0, 6), out).empty());
 }
 
 TEST_F(Stores, RegisterLimits) {
