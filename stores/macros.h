@@ -20,7 +20,8 @@ void Reopenmacro(Formatter& f, int index);
 void Addmline(Formatter& f, int index, const char* line);
 
 // What a stored body line holds, told once when it is stored (Stores::Mlineflags), so that the
-// expansion scans only the lines that need it: an argument escape (\$), and a quote or hash
+// expansion scans only the lines that need it: a backslash before a dollar (an argument escape
+// \$, or the pair \\ before a $, which the substitution leaves as it is), and a quote or hash
 // that may begin a comment (\" or \#).
 namespace Bodyline {
 constexpr std::uint8_t arguments = 1;

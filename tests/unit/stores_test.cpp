@@ -233,6 +233,25 @@ TEST_F(Stores, LineStoreCountsEveryLineOfTheRun) {
     EXPECT_EQ(the_formatter.stores.Nmlines, Maxmlines);
 }
 
+// What each stored line holds is told when it is stored, also when the store grows.
+TEST_F(Stores, BodyLinesAreToldWhatTheyHold) {
+    Formatter& f = the_formatter;
+    const int m = Lookmacro(f, "m", 1);
+    const std::pair<const char*, std::uint8_t> lines[] = {
+        {".br", 0},
+        {".nr x \\n[y]", 0},
+        {"\\fB\\$1\\fR", Bodyline::arguments},
+        {".if \\\\$1 x", Bodyline::arguments}, // may be one: the substitution tells
+        {"text \\\" note", Bodyline::comment_marks},
+        {".ds a \\$* #", Bodyline::arguments | Bodyline::comment_marks}};
+    for (int round = 0; round < 8; ++round)
+        for (const auto& [text, flags] : lines) Addmline(f, m, text);
+    for (int i = 0; i < f.stores.Nmlines; ++i) {
+        const auto& [text, flags] = lines[i % std::size(lines)];
+        EXPECT_EQ(f.stores.Mlineflags[i], flags) << text;
+    }
+}
+
 TEST_F(Stores, Registers) {
     int16_t x = Looknum(the_formatter, "x", 5, 1);
     EXPECT_EQ(Looknum(the_formatter, "x", 0, 0), x);
