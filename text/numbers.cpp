@@ -229,8 +229,7 @@ bool Readargs(Formatter& f, const char* text, double defscale, Arglist& args, in
 
 // The word after the one at p, the blanks between skipped; null when there is none.
 const char* Nextword(const char* p) {
-    while (*p != '\0' && !isBlank(*p)) ++p;
-    p = Skipblanks(p);
+    p = Skipblanks(p + std::strcspn(p, " \t"));
     return *p != '\0' ? p : nullptr;
 }
 
@@ -289,9 +288,8 @@ void Setregister(Formatter& f, const char* name, const Arglist& args, int count)
     Composedname composed;
     std::string_view key;
     if (f.language.rules.long_names) {
-        std::size_t n = 0;
-        bool escaped = false;
-        for (; name[n] != '\0' && !isBlank(name[n]); ++n) escaped = escaped || name[n] == '\\';
+        const std::size_t n = std::strcspn(name, " \t");
+        const bool escaped = std::memchr(name, '\\', n) != nullptr;
         key = {name, n};
         if (escaped) {
             key = Composename(f, {name, n}, composed);
