@@ -72,7 +72,7 @@ void Topass2(Formatter& f, const char* line, const Request& request) {
     }
     const std::size_t restlength = std::strlen(request.rest);
     const std::size_t length = 1 + request.name.size() + restlength;
-    std::array<char, Workbufsize> joined;
+    std::array<char, Linesize> joined;
     if (length >= joined.size()) {
         std::string longer(1, request.control);
         longer += request.name;
