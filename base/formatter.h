@@ -362,6 +362,7 @@ struct TextState {
     int piece_nesting = 0;     // pieces of text being set inside one another (Maxpiecenesting)
     int block_nesting = 0;     // text blocks of tables being set inside one another
     bool bad_operand = false;  // an operand could not be read
+    int trying_expression = 0; // an expression is only tried (\B): its faults are not reported
     std::string register_name; // the room of a register name being read
     bool (*pass2_tap)(const char* line) = nullptr; // a test's look at the lines of the text pass
 };

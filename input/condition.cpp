@@ -14,6 +14,7 @@
 #include "stores/read.h"
 #include "stores/strings.h"
 #include "text/numbers.h"
+#include "text/piece.h"
 
 namespace norva {
 
@@ -55,42 +56,51 @@ bool Isglyph(Formatter& f, const std::string& name) {
     return name.size() == 1 || Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0;
 }
 
+// The delimiter of a string comparison at p: one character, or a special character written as
+// an escape (\(bu, \[bu]).
+std::string_view Delimiter(const char* p) {
+    const char* end = p[0] == '\\' ? Skipescape(p) : p + 1;
+    return {p, static_cast<std::size_t>(end - p)};
+}
+
 // The text between p and the next delimiter, escapes skipped whole; p is left behind it.
-std::string_view Delimited(const char*& p, char delim) {
+std::string_view Delimited(const char*& p, std::string_view delim) {
     const char* start = p;
-    while (*p != '\0' && *p != delim) p = *p == '\\' ? Skipescape(p) : p + 1;
+    while (*p != '\0' && std::strncmp(p, delim.data(), delim.size()) != 0)
+        p = *p == '\\' ? Skipescape(p) : p + 1;
     std::string_view part(start, static_cast<std::size_t>(p - start));
-    if (*p == delim) ++p;
+    if (*p != '\0') p += delim.size();
     return part;
 }
 
-// What a string shows, for comparing: its strings and registers interpolated, the escapes that
-// print nothing (\& and font changes) left out.
-std::string Shown(Formatter& f, std::string_view text) {
-    const std::string full = Interpolate(f, text);
-    std::string shown;
-    for (const char* p = full.c_str(); *p != '\0';) {
-        if (*p != '\\') {
-            shown += *p++;
-            continue;
-        }
-        const char* end = Skipescape(p);
-        if (p[1] != '&' && p[1] != 'f') shown.append(p, static_cast<std::size_t>(end - p));
-        p = end;
-    }
-    return shown;
+// What a string shows, for comparing: its strings and registers interpolated, and when it holds
+// escapes, the text as it would be set in the current font (font changes count only by the
+// characters they change).
+std::string Shown(Formatter& f, std::string_view text, bool format) {
+    std::string full = Interpolate(f, text);
+    if (!format) return full;
+    return Formatpiece(f, full).bytes;
 }
 
 bool Stringtest(Formatter& f, const char*& p) {
-    const char delim = *p++;
+    const std::string_view delim = Delimiter(p);
+    p += delim.size();
     const std::string_view first = Delimited(p, delim);
     const std::string_view second = Delimited(p, delim);
-    return Shown(f, first) == Shown(f, second);
+    // Plain strings compare as they are; with escapes both are set as text.
+    const bool format =
+        first.find('\\') != std::string_view::npos || second.find('\\') != std::string_view::npos;
+    return Shown(f, first, format) == Shown(f, second, format);
 }
 
-// A character that begins a numeric expression rather than delimiting a string comparison.
-bool Startsexpression(char c) {
-    return isLetterOrDigit(c) || c == '\0' || std::strchr("(+-.|\\", c) != nullptr;
+// Whether p begins a numeric expression rather than the delimiter of a string comparison: a
+// digit, a decimal point, an operator or parenthesis, or an escape other than a special
+// character. Any other character delimits strings, | and letters too (the letters of the
+// other conditions are asked first).
+bool Startsexpression(const char* p) {
+    const char c = *p;
+    if (c == '\\') return std::strchr("([C&%", p[1]) == nullptr || p[1] == '\0';
+    return isDigit(c) || c == '\0' || std::strchr(".+-*/%<>=&:()", c) != nullptr;
 }
 
 // A register alone, the commonest condition of the macro packages (".ie \n(.$", ".if \n[CS]"):
@@ -110,7 +120,9 @@ bool Loneregister(Formatter& f, const char*& p, bool& result) {
     return true;
 }
 
-bool Simple(Formatter& f, const char*& p) {
+// One condition without its !; bad is set when it is a numeric expression that can't be read,
+// which makes the condition false with or without the !.
+bool Simple(Formatter& f, const char*& p, bool& bad) {
     const char c = *p;
     switch (c) {
     case 'n': ++p; return true;
@@ -129,11 +141,12 @@ bool Simple(Formatter& f, const char*& p) {
         return false;
     default: break;
     }
-    if (!Startsexpression(c)) return Stringtest(f, p);
+    if (!Startsexpression(p)) return Stringtest(f, p);
     if (bool result = false; Loneregister(f, p, result)) return result;
     double value = 0;
     if (!Evalexpr(f, p, f.text.Scaleu, value)) {
         while (*p != '\0' && *p != ' ' && *p != '\t') ++p;
+        bad = true;
         return false;
     }
     return value > 0;
@@ -148,9 +161,10 @@ bool Condition(Formatter& f, const char*& p) {
         negate = !negate;
         ++p;
     }
-    const bool result = Simple(f, p) != negate;
+    bool bad = false;
+    const bool result = Simple(f, p, bad) != negate;
     p = Skipblanks(p);
-    return result;
+    return result && !bad;
 }
 
 } // namespace norva

@@ -391,13 +391,6 @@ void Substituteext(Formatter& f, Expansion& ex) {
     ex.buf.Useother();
 }
 
-// Whether the text holds \* or \n.
-bool Interpolates(const char* text) {
-    for (const char* p = std::strchr(text, '\\'); p != nullptr; p = std::strchr(p + 1, '\\'))
-        if (p[1] == '*' || p[1] == 'n') return true;
-    return false;
-}
-
 // Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call. In the
 // extended language: the arguments, then the router.
 void Process(Formatter& f, Expansion& ex) {

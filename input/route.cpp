@@ -14,6 +14,7 @@
 #include "input/expand.h"
 #include "input/pass1.h"
 #include "mdoc/route.h"
+#include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "stores/macros.h"
 #include "stores/read.h"
@@ -62,15 +63,21 @@ Request Parse(const char* line) {
     return {line[0], {start, static_cast<std::size_t>(p - start)}, p};
 }
 
-// The line as pass 2 reads requests: no blanks between the control character and the name.
+// The line as pass 2 reads requests: no blanks between the control character and the name, and
+// the strings and registers of the arguments interpolated, as the arguments of a request are
+// read in copy mode (the requests of the library files excepted).
 void Topass2(Formatter& f, const char* line, const Request& request) {
-    if (request.name.data() == line + 1) {
+    const bool interpolates = request.name[0] != '^' && Interpolates(request.rest);
+    if (request.name.data() == line + 1 && !interpolates) {
         Pass2(f, line);
         return;
     }
     std::string joined(1, request.control);
     joined += request.name;
-    joined += request.rest;
+    if (interpolates)
+        joined += Interpolate(f, request.rest);
+    else
+        joined += request.rest;
     Pass2(f, joined.c_str());
 }
 

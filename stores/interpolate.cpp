@@ -1,6 +1,7 @@
 #include "stores/interpolate.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/report.h"
@@ -44,8 +45,11 @@ void Append(Formatter& f, std::string& out, std::string_view text, int depth, Bu
             continue;
         }
         const char letter = p[1];
-        if (letter == '*' && depth < Maxdepth) {
+        if (letter == '*') {
+            // A string too deep inside strings is a runaway too: it is dropped, so that what
+            // comes out holds no string to interpolate again.
             p = Readname(f, p + 1, name);
+            if (depth >= Maxdepth) budget.strings = Maxstrings;
             if (Afford(f, budget, out))
                 Append(f, out, Lookstr(f, name.c_str(), nullptr, 0), depth + 1, budget);
             continue;
@@ -84,6 +88,12 @@ const char* Readname(Formatter& f, const char* p, std::string& name) {
     }
     name = Interpolate(f, name);
     return after;
+}
+
+bool Interpolates(const char* text) {
+    for (const char* p = std::strchr(text, '\\'); p != nullptr; p = std::strchr(p + 1, '\\'))
+        if (p[1] == '*' || p[1] == 'n') return true;
+    return false;
 }
 
 std::string Interpolate(Formatter& f, std::string_view text) {

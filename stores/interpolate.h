@@ -13,6 +13,9 @@ struct Formatter;
 // other escapes stay.
 std::string Interpolate(Formatter& f, std::string_view text);
 
+// Whether the text may hold \* or \n (a cheap test before Interpolate).
+bool Interpolates(const char* text);
+
 // A name given as a request argument, with the strings and registers it holds interpolated
 // (.nr H\n(Hl +1 names the register H1 when Hl is 1).
 std::string Argumentname(Formatter& f, std::string_view word);

@@ -36,15 +36,16 @@ const char* Skipname(const char* p) {
     return p + 1;
 }
 
-// \s: \s12, \s+2, \s-1, \s(12, \s[12], \s'12'.
+// \s: \s12, \s+2, \s-1, \s(12, \s[12], \s'12'. After a sign one digit is the size.
 const char* Skipsize(const char* p) {
-    if (*p == '+' || *p == '-') ++p;
+    const bool sign = *p == '+' || *p == '-';
+    if (sign) ++p;
     if (*p == '(' || *p == '[') return Skipname(p);
     if (*p == '\'' || *p == '"') {
         const char* end = std::strchr(p + 1, *p);
         return end ? end + 1 : p + std::strlen(p);
     }
-    if (*p >= '1' && *p <= '3' && p[1] >= '0' && p[1] <= '9') return p + 2;
+    if (!sign && *p >= '1' && *p <= '3' && p[1] >= '0' && p[1] <= '9') return p + 2;
     if (*p >= '0' && *p <= '9') return p + 1;
     return p;
 }

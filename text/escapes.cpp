@@ -18,6 +18,7 @@
 #include "stores/strings.h"
 #include "text/characters.h"
 #include "text/motions.h"
+#include "text/numbers.h"
 #include "text/scan.h"
 #include "text/words.h"
 
@@ -253,11 +254,12 @@ Step Transparent(Scan& s, const char* e) {
 }
 
 // The character the text shows for \A'...' and \B'...': for \A 1 when the name holds no blank,
-// for \B always 1, this formatter takes every expression.
+// for \B 1 when the text is a numeric expression.
 Step Valid(Formatter& f, Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(f, e, arg);
-    const bool valid = *e == 'B' || (!arg.empty() && arg.find_first_of(" \t") == std::string::npos);
+    const bool valid = *e == 'B' ? Validexpr(f, arg)
+                                 : !arg.empty() && arg.find_first_of(" \t") == std::string::npos;
     return Rescan(f, s, valid ? "1" : "0", 1, s.p);
 }
 

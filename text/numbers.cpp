@@ -10,9 +10,11 @@
 #include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
+#include "device/fonts.h"
 #include "output/pass3.h"
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
+#include "stores/lex.h"
 #include "stores/read.h"
 #include "stores/registers.h"
 #include "stores/strings.h"
@@ -76,6 +78,23 @@ int Readop(Formatter& f, const char* p, char& op) {
     return 1;
 }
 
+// A warning about an expression, unless the expression is only being tried (\B).
+void Exprwarning(Formatter& f, const char* first, const char* second) {
+    if (f.text.trying_expression == 0) Report(f, Warning, Positioned, first, second);
+}
+
+// The scale indicators only the extended language knows, as groff's terminal devices take them:
+// M (a hundredth of an em), z (a scaled point, a basic unit here), s (a point) and f (65536).
+bool Extendedscale(Formatter& f, char c, double& value) {
+    switch (c) {
+    case 'M': value = f.text.Scalen / 100; return true;
+    case 'z': value = 1; return true;
+    case 's': value = 240.0 / 72.0; return true;
+    case 'f': value = 65536; return true;
+    default: return false;
+    }
+}
+
 // Digits with "." starting (and restarting) a fraction: 1.2.3 reads as 1.5.
 double Readnumber(const char*& p) {
     double value = 0;
@@ -96,6 +115,9 @@ double Readnumber(const char*& p) {
         }
     }
 }
+
+double Readoperand(Formatter& f, const char*& p);
+bool Transparentescape(Formatter& f, const char*& p);
 
 // \n register, \w'text' width, \" comment; any other escape is 0 and its letter stays unread.
 double Readescape(Formatter& f, const char*& p) {
@@ -119,6 +141,11 @@ double Readescape(Formatter& f, const char*& p) {
         int reg = Looknum(f, name.data(), 0, 0);
         return reg >= 0 ? f.stores.Regtab[reg].value : 0;
     }
+    if (letter == 'B' && f.language.Extended) {
+        std::string text;
+        p = Delimitedarg(f, p + 1, text);
+        return Validexpr(f, text) ? 1 : 0;
+    }
     if (letter == 'w' && f.language.Extended) {
         // The width of the text as it would be set, its escapes included.
         std::string text;
@@ -137,8 +164,35 @@ double Readescape(Formatter& f, const char*& p) {
         p = *q != '\0' ? q + 1 : q;
         return width;
     }
+    if (f.language.Extended) {
+        if (Transparentescape(f, p)) return Readoperand(f, p);
+        // Any other escape is no operand (\& included).
+        const std::string escape =
+            " \"" + std::string(p, static_cast<std::size_t>(Skipescape(p) - p)) + "\"";
+        Exprwarning(f, escape.c_str(), " isn't an expression");
+        f.text.bad_operand = true;
+        return 0;
+    }
     ++p;
     return 0;
+}
+
+// In the extended language the escapes that change only how text looks stand in an expression
+// as they stand in text: a font change takes effect (\fB), a size, colour or family change is
+// passed over. p is moved behind the escape; false for any other escape.
+bool Transparentescape(Formatter& f, const char*& p) {
+    const char letter = p[1];
+    if (letter == 'f') {
+        std::string name;
+        p = Readescname(f, p + 1, name);
+        Selectfont(f, name);
+        return true;
+    }
+    if (letter == 's' || letter == 'm' || letter == 'M' || letter == 'F') {
+        p = Skipescape(p);
+        return true;
+    }
+    return false;
 }
 
 double Readoperand(Formatter& f, const char*& p) {
@@ -152,7 +206,7 @@ double Readoperand(Formatter& f, const char*& p) {
     if (Lookscale(f, *p, 0, 0) < 0) {
         std::array<char, Workbufsize + 32> text;
         std::snprintf(text.data(), text.size(), " \"%s\" isn't an expression", p);
-        Report(f, Warning, Positioned, text.data(), nullptr);
+        Exprwarning(f, text.data(), nullptr);
         // The extended language gives up the expression at its first bad operand, as the peers
         // do: one message, not one for each character that follows.
         if (f.language.Extended) f.text.bad_operand = true;
@@ -188,7 +242,7 @@ bool Apply(Formatter& f, char op, double& acc, double operand) {
     const long dividend = Whole(f, acc);
     const long divisor = Whole(f, operand);
     if (divisor == 0) {
-        Report(f, Warning, Positioned, op == '/' ? "div" : "mod", " by 0");
+        Exprwarning(f, op == '/' ? "div" : "mod", " by 0");
         return false;
     }
     acc = op == '/' ? dividend / divisor : dividend % divisor;
@@ -212,6 +266,9 @@ bool Readargs(Formatter& f, const char* text, double defscale, Arglist& args, in
             return false;
         }
         args[count++] = {sign, value, sign == '-' ? -value : value};
+        // What follows an expression up to the next blank is passed over, silently.
+        if (f.language.Extended)
+            while (*p != '\0' && !isBlank(*p)) p = *p == '\\' ? Skipescape(p) : p + 1;
         p = Skipblanks(p);
     }
     return true;
@@ -364,8 +421,13 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
         double operand = 0;
         double factor = defscale;
         if (op == ')') {
+            // A closing parenthesis with none open ends the expression in the extended language.
+            if (depth == 0 && f.language.Extended) {
+                --p;
+                break;
+            }
             if (depth == 0) {
-                Report(f, Warning, Positioned, " expression stack underflow", nullptr);
+                Exprwarning(f, " expression stack underflow", nullptr);
                 return false;
             }
             operand = acc;
@@ -377,7 +439,7 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
             // The extended language allows blanks inside parentheses.
             if (f.language.Extended) p = Skipblanks(p);
             if (depth == Maxnest) {
-                Report(f, Warning, Positioned, " expression stack overflow", nullptr);
+                Exprwarning(f, " expression stack overflow", nullptr);
                 return false;
             }
             stack[depth++] = {acc, op};
@@ -395,18 +457,35 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
             }
         }
         const int16_t indicator = Lookscale(f, *p, 0, 0);
+        double extra = 0;
         if (indicator >= 0) {
             operand *= f.text.Scale[indicator].value;
+            ++p;
+        } else if (f.language.Extended && Extendedscale(f, *p, extra)) {
+            operand *= extra;
             ++p;
         } else {
             operand *= factor;
         }
         if (!Apply(f, op, acc, operand)) return false;
         if (f.language.Extended && depth > 0) p = Skipblanks(p);
+        while (*p == '\\' && f.language.Extended && Transparentescape(f, p)) {
+        }
         oplen = Readop(f, p, pending);
     }
+    // An expression only tried is not one when a parenthesis stays open.
+    if (depth > 0 && f.text.trying_expression > 0) return false;
     value = acc;
     return true;
+}
+
+bool Validexpr(Formatter& f, const std::string& text) {
+    ++f.text.trying_expression;
+    const char* p = Skipblanks(text.c_str());
+    double value = 0;
+    const bool valid = *p != '\0' && Evalexpr(f, p, f.text.Scaleu, value) && *p == '\0';
+    --f.text.trying_expression;
+    return valid;
 }
 
 void Numreq(Formatter& f, const char* line, Break brk) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/command.h"
 
@@ -19,5 +20,8 @@ void Numreq(Formatter& f, const char* line, Break brk);
 // On return text points at the first character after the expression. The result is false when
 // the request has to be abandoned (the warning has been given); value is then not set.
 bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value);
+
+// Whether the whole of text is a numeric expression (\B): no warning is given about it.
+bool Validexpr(Formatter& f, const std::string& text);
 
 } // namespace norva

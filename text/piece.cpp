@@ -8,6 +8,7 @@
 #include "base/state.h"
 #include "output/pass3.h"
 #include "text/scan.h"
+#include "text/words.h"
 
 namespace norva {
 
@@ -131,6 +132,11 @@ Piece Formatpiece(Formatter& f, std::string_view text, char font) {
     while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.erase(0, 1);
     if (!line.empty() && (line[0] == '.' || line[0] == '\'')) line.insert(0, "\\&");
     if (!line.empty()) Scanpath(f, line.c_str());
+    // A piece that ends in \c still holds its last word.
+    if (f.env.Joinnext != 0 && f.env.Wlen > 0) {
+        Endword(f);
+        sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid);
+    }
     return std::move(collector.piece);
 }
 
