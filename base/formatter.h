@@ -198,6 +198,7 @@ struct Macframe {
     int next = -1;
     int16_t cond = 0;
     int argc = 0;
+    bool brk = true; // the caller's \n(.br
     std::vector<std::string> args;
 };
 
@@ -241,6 +242,7 @@ struct Stores {
     std::vector<std::string> Macargs = std::vector<std::string>(Maxmacargs);
     int Macargcount = 0; // arguments of the innermost active macro, its name not counted
     int Macdepth = -1;
+    bool Macbreak = false; // the innermost macro was called with the control character, not '
     std::vector<Macframe> Macstack = std::vector<Macframe>(Maxmacdepth);
 
     std::vector<Regrow> Regtab = std::vector<Regrow>(Maxregs);
@@ -291,6 +293,12 @@ struct Environment {
 
     std::array<int16_t, Maxtabs> Tabs{};
     int16_t Ntabs = 0;
+    int tab_repeat = -1; // the first stop that .ta T repeats, and how many are repeated
+    int tab_period = 0;
+    int word_space = 12;     // .ss: the word and sentence space in twelfths of an em,
+    int sentence_space = 12; // and the columns they come to between words and after a sentence
+    int16_t word_columns = 1;
+    int16_t sentence_columns = 2;
     std::array<Parmrow, 8> Parmtab{{{"in", Command::indent, 0, 0},
                                     {"ll", Command::linelen, 78, 0},
                                     {"ls", Command::vspace, 1, 0},
@@ -311,6 +319,7 @@ struct Environment {
     Strptr Hystr;
     int16_t Hylen = 0;
     int16_t Adjust = 2;
+    int16_t adjust_mode = 2; // the mode .ad last set, which .ad without one resumes after .na
     int16_t Adjdir = 0;
     int16_t Indent = 0;
     int16_t Tempind = 0;
@@ -364,6 +373,9 @@ struct TextState {
     bool bad_operand = false;  // an operand could not be read
     int trying_expression = 0; // an expression is only tried (\B): its faults are not reported
     std::string register_name; // the room of a register name being read
+    int warnings = 1114119;    // .warn: the warnings asked for, as groff numbers them
+    int input_position = 0;    // columns set from the start of the text line so far (\n[hp])
+    int leading_spaces = 0;    // blanks that began the last text line (\n[lsn])
     bool (*pass2_tap)(const char* line) = nullptr; // a test's look at the lines of the text pass
 };
 
@@ -390,6 +402,9 @@ struct PageState {
     Strptr CF;
     Strptr RF;
     int16_t Hfmode = 0;
+    bool nospace_mode = false; // .ns asked for no-space mode (\n[.ns]), .rs ended it
+    int16_t next_pageno = 0;   // .pn: the number of the next page, 0 when none was given
+    bool traps_enabled = true; // .vpt
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -475,6 +490,7 @@ struct OutputState {
     std::vector<Diversion> private_diversions; // the formatter's own diversions, innermost last
     Footnotes footnotes;
     long diverted_bytes = 0; // written into diversions in this run (Maxdivertedbytes)
+    int last_line_width = 0; // the columns of the text of the last line written (\n[.n])
 };
 
 // ---------------------------------------------------------------------------------------------

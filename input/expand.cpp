@@ -279,6 +279,7 @@ bool pushMacroFrame(Formatter& f, Expansion& ex, int row) {
     frame.next = ex.next;
     frame.cond = ex.cond;
     frame.argc = ex.argc;
+    frame.brk = f.stores.Macbreak;
     frame.args.swap(f.stores.Macargs);
     f.stores.Macargs.clear();
     ex.next = f.stores.Mactab[row].first;
@@ -304,6 +305,7 @@ void Return(Formatter& f, Expansion& ex) {
     ex.next = frame.next;
     ex.cond = frame.cond;
     ex.argc = frame.argc;
+    f.stores.Macbreak = frame.brk;
     f.stores.Macargs.swap(frame.args);
     frame.args.clear();
     if (f.stores.Macargs.size() < Maxmacargs) f.stores.Macargs.resize(Maxmacargs);
@@ -417,8 +419,10 @@ void Process(Formatter& f, Expansion& ex) {
 }
 
 // Starts the body of the macro at row with the given arguments: the extended language's call.
-void Callext(Formatter& f, Expansion& ex, int row, std::string_view name, const char* args) {
+void Callext(Formatter& f, Expansion& ex, int row, std::string_view name, const char* args,
+             Break brk) {
     if (!pushMacroFrame(f, ex, row)) return;
+    f.stores.Macbreak = brk == Break::yes;
     f.stores.Macargs.emplace_back(name);
     Splitargs(args, f.stores.Macargs);
     ex.argc = static_cast<int>(f.stores.Macargs.size());
@@ -436,7 +440,7 @@ void Expand(Formatter& f, const char* line) {
     Sendposition(f, '#');
 }
 
-void Runmacro(Formatter& f, int row, std::string_view name, const char* rest) {
+void Runmacro(Formatter& f, int row, std::string_view name, const char* rest, Break brk) {
     // Strings and registers in the arguments are read before the arguments are split, as the
     // peers read them: a string that holds blanks gives several arguments.
     std::string interpolated;
@@ -447,7 +451,7 @@ void Runmacro(Formatter& f, int row, std::string_view name, const char* rest) {
     // Callext splits the arguments into the macro's frame before any line of the body runs.
     Expansions& calls = expansions(f);
     if (calls.active != nullptr && calls.active->direct) {
-        Callext(f, *calls.active, row, name, rest);
+        Callext(f, *calls.active, row, name, rest, brk);
         return;
     }
     // The position lines of the specified language tell pass 2 nothing it uses: the extended
@@ -457,7 +461,7 @@ void Runmacro(Formatter& f, int row, std::string_view name, const char* rest) {
     ex.basedepth = f.stores.Macdepth;
     Expansion* outer = calls.active;
     calls.active = &ex;
-    Callext(f, ex, row, name, rest);
+    Callext(f, ex, row, name, rest, brk);
     while (Nextline(f, ex)) Process(f, ex);
     calls.active = outer;
     f.stores.Macargcount = outer != nullptr && outer->argc > 0 ? outer->argc - 1 : 0;

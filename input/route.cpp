@@ -129,7 +129,8 @@ void Requestline(Formatter& f, const char* line) {
     if (Mdocroute(f, line)) return; // a macro of the mdoc stage, when it is on
     const int macro = Findmacro(f, request.name);
     if (macro >= 0) {
-        Runmacro(f, macro, request.name, request.rest);
+        Runmacro(f, macro, request.name, request.rest,
+                 request.control == '.' ? Break::yes : Break::no);
         return;
     }
     Topass2(f, line, request);

@@ -211,6 +211,8 @@ void Footarea(Formatter& f) {
     while (f.page.Pline < f.page.Pagelen) Newline(f);
     f.page.Pline = 1;
     ++f.page.Pageno;
+    if (f.page.next_pageno != 0) f.page.Pageno = f.page.next_pageno; // .pn
+    f.page.next_pageno = 0;
     f.page.Nospace = 1;
     f.env.Adjdir = 1;
 }

@@ -231,6 +231,7 @@ void Writeline(Formatter& f, const Call& c) {
         Putchr(f, '\n');
         return;
     }
+    f.output.last_line_width = f.env.Outwid;
     // Centred lines; the extended language centres them between the indent and the line length
     // as the peers do, and also sets the lines of .rj, and filled lines centred (ad c: 3) or at
     // the right margin (ad r: 5).
@@ -389,7 +390,12 @@ void Placeword(Formatter& f, const Call& c) {
     Wordtail(f);
 }
 
+// narg - 1 more blanks before the next word; none at all when narg is 0 (.ss).
 void Gap(Formatter& f, const Call& c) {
+    if (c.narg == 0 && f.env.Outwid >= 0) {
+        Setsep(f, nullptr, 0);
+        return;
+    }
     int n = c.narg - 1;
     if (f.env.Outwid < 0 || n <= 0) return;
     if (f.env.Outlen + n > Maxline(f)) {

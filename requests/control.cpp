@@ -92,6 +92,10 @@ void Donumeric(Formatter& f, const char* line, Break brk) {
     Numreq(f, line, brk);
 }
 
+void Donumericnobreak(Formatter& f, const char* line, Break) {
+    Numreq(f, line, Break::no);
+}
+
 void Doul(Formatter& f, const char* line, Break) {
     const char* p = Rest(line);
     const std::string_view count = Readword(p);

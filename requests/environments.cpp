@@ -26,8 +26,15 @@ Environment Fresh(Formatter& f, const Environment& in_force) {
     env.Fill = in_force.Fill;
     env.Tabs = in_force.Tabs;
     env.Ntabs = in_force.Ntabs;
+    env.tab_repeat = in_force.tab_repeat;
+    env.tab_period = in_force.tab_period;
     env.Parmtab = in_force.Parmtab;
     env.Adjust = in_force.Adjust;
+    env.adjust_mode = in_force.adjust_mode;
+    env.word_space = in_force.word_space;
+    env.sentence_space = in_force.sentence_space;
+    env.word_columns = in_force.word_columns;
+    env.sentence_columns = in_force.sentence_columns;
     env.Indent = in_force.Indent;
     env.Linelen = in_force.Linelen;
     env.Ttllen = in_force.Ttllen;

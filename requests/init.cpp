@@ -178,6 +178,8 @@ void Doinitl(Formatter& f, const char*, Break) {
     f.language.Extended = true;
     for (Parmrow& row : f.env.Parmtab)
         if (row.previous == 0) row.previous = row.value;
+    // The name of the output device, as pages ask groff's terminal devices for it.
+    Setstr(f, ".T", f.language.Utf8locale ? "utf8" : "ascii");
 }
 
 void Doposition(Formatter&, const char*, Break) {}

@@ -58,7 +58,13 @@ void Dotmc(Formatter& f, const char* line, Break brk);
 void Doab(Formatter& f, const char* line, Break brk);
 void Dosystem(Formatter& f, const char* line, Break brk); // sy, pso: never run, a warning
 void Donumeric(Formatter& f, const char* line, Break brk);
-void Doul(Formatter& f, const char* line, Break brk); // ul, cu: the next lines in italic
+// ll, ls, lt, po, pl: numeric requests that never break the line, as in groff.
+void Donumericnobreak(Formatter& f, const char* line, Break brk);
+void Doul(Formatter& f, const char* line, Break brk);   // ul, cu: the next lines in italic
+void Dopn(Formatter& f, const char* line, Break brk);   // the number of the next page
+void Dovpt(Formatter& f, const char* line, Break brk);  // page traps on or off: \n[.vpt]
+void Dowarn(Formatter& f, const char* line, Break brk); // the warnings: \n[.warn]
+void Doss(Formatter& f, const char* line, Break brk);   // word and sentence space: \n[.ss]
 
 // Environments (.ev).
 void Doev(Formatter& f, const char* line, Break brk);

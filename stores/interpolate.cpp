@@ -57,9 +57,7 @@ void Append(Formatter& f, std::string& out, std::string_view text, int depth, Bu
         if (letter == 'n') {
             const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
             p = Readname(f, p + (sign ? 2 : 1), name);
-            int value = 0;
-            Registervalue(f, name, sign, value);
-            out += std::to_string(value);
+            out += Registertext(f, name, sign);
             continue;
         }
         const char* end = Skipescape(p);

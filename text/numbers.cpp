@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/chars.h"
 #include "base/report.h"
@@ -343,31 +345,58 @@ void Setregister(Formatter& f, const char* line, const Arglist& args, int count)
         f.stores.Regtab[reg].increment = static_cast<int>(args[1].signedvalue);
 }
 
+// The argument at p up to the next blank, a delimited escape whole, blanks and all
+// (\w'fall 1989'u+3n); p is moved behind it.
+std::string Argumentword(const char*& p) {
+    const char* start = p;
+    while (*p != '\0' && !isBlank(*p)) p = *p == '\\' ? Skipescape(p) : p + 1;
+    return std::string(start, static_cast<std::size_t>(p - start));
+}
+
 // .ta in the extended language: each stop may end in L, R or C (the text after it set to the
 // left of the stop, to its right or centred on it); a stop with a sign is relative to the one
-// before.
+// before. The stops after T are distances from the last stop before it, repeated as far as the
+// stops go.
 void Settypedtabs(Formatter& f, const char* text) {
     double position = 0;
     int count = 0;
+    std::vector<std::pair<double, char>> repeated;
+    bool repeating = false;
     for (const char* p = Skipblanks(text != nullptr ? text : ""); *p != '\0' && count < Maxtabs;
          p = Skipblanks(p)) {
-        const char* end = p;
-        while (*end != '\0' && !isBlank(*end)) ++end;
-        std::string word(p, static_cast<std::size_t>(end - p));
-        p = end;
+        std::string word = Argumentword(p);
+        if (word == "T") {
+            repeating = true;
+            continue;
+        }
         char type = 'L';
         if (!word.empty() && (word.back() == 'L' || word.back() == 'R' || word.back() == 'C')) {
             type = word.back();
             word.pop_back();
         }
-        if (word.empty() || word == "T") continue;
+        if (word.empty()) continue;
         const char sign = word[0] == '+' || word[0] == '-' ? word[0] : '\0';
         const char* q = word.c_str() + (sign ? 1 : 0);
         double value = 0;
         if (!Evalexpr(f, q, f.text.Scalen, value)) return;
+        if (repeating) {
+            repeated.emplace_back(sign == '-' ? -value : value, type);
+            continue;
+        }
         position = sign == '+' ? position + value : sign == '-' ? position - value : value;
         f.env.Tabs[count] = Toint16(position / f.text.Scalen);
         f.text.Tabtypes[count++] = type;
+    }
+    f.env.tab_repeat = repeated.empty() ? -1 : count;
+    f.env.tab_period = static_cast<int>(repeated.size());
+    for (double base = position; !repeated.empty() && count < Maxtabs;
+         base += repeated.back().first) {
+        if (repeated.back().first <= 0) break; // a period that goes nowhere
+        for (const auto& [distance, type] : repeated) {
+            if (count == Maxtabs) break;
+            f.env.Tabs[count] = Toint16((base + distance) / f.text.Scalen);
+            f.text.Tabtypes[count++] = type;
+        }
     }
     f.env.Ntabs = static_cast<int16_t>(count);
 }

@@ -39,7 +39,9 @@ bool Extendedsentenceend(std::string_view line) {
 }
 
 void Endtext(Formatter& f, bool sentence) {
-    if (sentence) sendCommand(f, Command::gap, Break::no, nullptr, 2);
+    // The end of the line stands for a blank, or for the space after a sentence (.ss).
+    const int16_t columns = sentence ? f.env.sentence_columns : f.env.word_columns;
+    if (columns != 1) sendCommand(f, Command::gap, Break::no, nullptr, columns);
     if (f.env.Cecount > 0) {
         sendCommand(f, Command::center, Break::yes);
         f.env.Cecount = int16_t(f.env.Cecount - 1);
@@ -72,9 +74,20 @@ void Inputtrap(Formatter& f) {
 // The scan path, one character at a time.
 
 void Sendword(Formatter& f) {
+    f.text.input_position += f.env.Wwid;
     Endword(f);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid);
     if (f.env.Hyphsent) sendCommand(f, Command::nohyphen, Break::no);
+}
+
+// The blanks before a word: each a word space (.ss), the first two after the end of a sentence
+// one sentence space; 1 column is the single blank the output pass puts between words.
+void Blanks(Formatter& f, Scan& s) {
+    int columns = s.spaces * f.env.word_columns;
+    if (s.after_sentence && s.spaces >= 2)
+        columns = f.env.sentence_columns + (s.spaces - 2) * f.env.word_columns;
+    if (columns != 1)
+        sendCommand(f, Command::gap, Break::no, nullptr, static_cast<int16_t>(columns));
 }
 
 void Startword(Formatter& f, Scan& s) {
@@ -86,7 +99,8 @@ void Startword(Formatter& f, Scan& s) {
     f.env.Joinnext = 0;
     s.inword = true;
     s.unbroken = false;
-    if (s.spaces >= 2) sendCommand(f, Command::gap, Break::no, nullptr, s.spaces);
+    if (s.spaces >= 2 || (s.spaces == 1 && f.env.word_columns != 1)) Blanks(f, s);
+    s.after_sentence = false;
 }
 
 // The extended language breaks after a hyphen only between two letters, as the peers do: not
@@ -159,6 +173,8 @@ Step Character(Formatter& f, Scan& s, char c) {
     switch (c) {
     case ' ':
         s.spaces = int16_t(s.spaces + 1);
+        f.text.input_position += f.env.word_columns;
+        if (s.mark == '.') s.after_sentence = true;
         s.mark = 0;
         ++s.p;
         return Step::Go;
@@ -221,6 +237,7 @@ bool Isnamed(Formatter& f, const char* line, char first, char second) {
 
 // A text line of the extended language: .ul lines in italic, then the input trap.
 void Extendedtext(Formatter& f, const char* line) {
+    if (line[0] == ' ') f.text.leading_spaces = static_cast<int>(std::strspn(line, " "));
     const bool underline = f.env.Ulcount > 0;
     const char font = f.env.Font;
     if (underline) f.env.Font = 'I';
@@ -276,6 +293,7 @@ void Sentencemark(Formatter& f, Scan& s, char c) {
 }
 
 void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t width) {
+    f.text.input_position += f.env.Wwid + (command == Command::userhyphen ? width : 0);
     Endword(f);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid, width);
     HyphenForm form;
@@ -288,7 +306,8 @@ void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t w
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(Formatter& f, const char* line) {
-    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist) return false;
+    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist || f.env.word_columns != 1)
+        return false;
     // The extended language reads bytes from 0x80 on as UTF-8: those lines take the scan path.
     const char* end = Plainend(line, f.language.Extended);
     return end != nullptr && end - line < Wbufsize;
@@ -312,6 +331,7 @@ void Fastpath(Formatter& f, const char* line) {
 void Scanpath(Formatter& f, const char* line) {
     Scan s;
     s.p = line;
+    f.text.input_position = 0;
     for (;;) {
         char c = *s.p;
         // The tab escapes of the extended language end the word before them as a tab does.

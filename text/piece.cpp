@@ -35,6 +35,10 @@ class Collector final : public OutputSink {
     void command(Command command, Break, const char* sarg, int16_t narg) override {
         switch (command) {
         case Command::gap:
+            if (narg == 0) {
+                separator_.clear();
+                separator_width_ = 0;
+            }
             if (narg > 1 && started_) {
                 separator_.append(static_cast<std::size_t>(narg - 1), ' ');
                 separator_width_ += narg - 1;
@@ -94,6 +98,7 @@ class TextStateAside {
         f_.env.Fill = fill_;
         f_.env.Ulcount = underline_count_;
         f_.text.Trapcount = trap_count_;
+        f_.text.input_position = input_position_;
         f_.env.Wbuf = std::move(word_buffer_);
         f_.text.Traplist = std::move(traps_);
     }
@@ -107,7 +112,8 @@ class TextStateAside {
     int16_t join_next_ = f_.env.Joinnext, hyphen_sent_ = f_.env.Hyphsent,
             word_length_ = f_.env.Wlen, word_width_ = f_.env.Wwid, centre_count_ = f_.env.Cecount,
             right_count_ = f_.env.Rjcount, fill_ = f_.env.Fill;
-    int underline_count_ = f_.env.Ulcount, trap_count_ = f_.text.Trapcount;
+    int underline_count_ = f_.env.Ulcount, trap_count_ = f_.text.Trapcount,
+        input_position_ = f_.text.input_position;
     std::vector<char> word_buffer_ = f_.env.Wbuf;
     Strptr traps_ = std::move(f_.text.Traplist);
 };
