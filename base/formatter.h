@@ -366,8 +366,16 @@ struct TextState {
 
     // Characters defined with .char (any name) and how deep their texts are being set inside
     // one another, since they may name each other.
+    NameMap<std::string>
+        font_translations;    // .ftr and .fp: a font name for another, or for a position
+    std::string family = "T"; // .fam and \F: the family, reported only
+    std::string previous_family = "T";
     NameMap<std::string> user_chars;
     int user_char_depth = 0;
+    // The ordinary characters (bytes below 0x80) among them: text lines look each byte up only
+    // while one is defined.
+    std::array<bool, 128> user_bytes{};
+    int user_byte_count = 0;
     int piece_nesting = 0;     // pieces of text being set inside one another (Maxpiecenesting)
     int block_nesting = 0;     // text blocks of tables being set inside one another
     bool bad_operand = false;  // an operand could not be read

@@ -61,6 +61,11 @@ void reportMessage(Formatter& f, const char* file, const char* text, int16_t lin
                  text ? text : Nofile);
 }
 
+void reportText(Formatter& f, const char* text, bool newline) {
+    std::fputs(text, f.run.Errstream);
+    if (newline) std::fputc('\n', f.run.Errstream);
+}
+
 void reportTooBig(Formatter& f, int16_t len, const char* word, const char* sarg, int16_t narg) {
     std::fprintf(f.run.Errstream,
                  "%s: pass3, len=%d, word=\"%.*s\", sarg=\"%.*s\", narg=%d - output line too big\n",

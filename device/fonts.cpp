@@ -58,7 +58,18 @@ char Available(Formatter& f, char letter) {
 
 } // namespace
 
+std::string_view Translatedfont(const Formatter& f, std::string_view name) {
+    if (f.text.font_translations.empty()) return name;
+    const auto found = f.text.font_translations.find(name);
+    return found != f.text.font_translations.end() ? std::string_view(found->second) : name;
+}
+
+bool Isfontname(std::string_view name) {
+    return Letter(name) != '\0';
+}
+
 void Selectfont(Formatter& f, std::string_view name) {
+    name = Translatedfont(f, name);
     if (name.empty() || name == "P") {
         const char previous = f.env.Lastfont;
         f.env.Lastfont = f.env.Font;

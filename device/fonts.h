@@ -12,4 +12,11 @@ struct Formatter;
 // (constant width is roman, bold italic is bold). Unknown names change nothing, silently.
 void Selectfont(Formatter& f, std::string_view name);
 
+// The font that name stands for after .ftr and .fp.
+std::string_view Translatedfont(const Formatter& f, std::string_view name);
+
+// Whether name is a font a terminal page may name (the F condition; .ftr does not count, as in
+// groff).
+bool Isfontname(std::string_view name);
+
 } // namespace norva

@@ -7,12 +7,14 @@
 #include "base/chars.h"
 #include "base/state.h"
 #include "device/chars.h"
+#include "device/fonts.h"
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "stores/macros.h"
 #include "stores/read.h"
 #include "stores/strings.h"
+#include "text/characters.h"
 #include "text/numbers.h"
 #include "text/piece.h"
 
@@ -53,7 +55,7 @@ bool Isfont(const std::string& name) {
 }
 
 bool Isglyph(Formatter& f, const std::string& name) {
-    return name.size() == 1 || Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0;
+    return Hasglyph(f, name);
 }
 
 // The delimiter of a string comparison at p: one character, or a special character written as
@@ -133,7 +135,7 @@ bool Simple(Formatter& f, const char*& p, bool& bad) {
     case 'd': ++p; return Defined(f, Testname(f, p));
     case 'r': ++p; return Isregister(f, Testname(f, p));
     case 'c': ++p; return Isglyph(f, Testname(f, p));
-    case 'F': ++p; return Isfont(Testname(f, p));
+    case 'F': ++p; return Isfontname(Testname(f, p));
     case 'S': ++p; return Isfont(Testname(f, p));
     case 'm':
         ++p;

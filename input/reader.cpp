@@ -74,8 +74,9 @@ class Reader final : public StageState {
                 break;
             }
             if (line_.size() > start && line_.back() == '\r') line_.pop_back();
-            if (!Continues(start)) break;
-            line_.pop_back(); // the backslash: the next line goes on here
+            const std::size_t cut = Joined(start);
+            if (cut == std::string::npos) break;
+            line_.resize(cut); // the backslash, or the comment \#: the next line goes on here
             Countline(f);
         }
         if (!begun) {
@@ -165,19 +166,19 @@ class Reader final : public StageState {
         if (length + 1 < Chunksize) chunk[length + 1] = Clean;
     }
 
-    // An odd number of backslashes at the end, and no comment escape before them. The scan
-    // starts at from, the start of the last physical line: what comes before it was scanned when
-    // it was continued, and a line of many continued lines takes linear time.
-    bool Continues(std::size_t from) const {
+    // Where the line is cut for the next one to go on there: at an odd backslash at the end,
+    // or at the comment \#, which takes its newline with it (\" keeps it); npos when the next
+    // line is a line of its own. The scan starts at from, the start of the last physical line:
+    // what comes before it was scanned when it was continued, and a line of many continued
+    // lines takes linear time.
+    std::size_t Joined(std::size_t from) const {
         const std::size_t n = line_.size();
-        if (n == 0 || line_[n - 1] != '\\') return false;
-        for (std::size_t i = from; i < n; ++i) {
-            if (line_[i] != '\\') continue;
-            if (i + 1 == n) return true;
-            if (line_[i + 1] == '"' || line_[i + 1] == '#') return false;
-            ++i;
+        for (std::size_t i = line_.find('\\', from); i < n; i = line_.find('\\', i + 2)) {
+            if (i + 1 == n) return i;
+            if (line_[i + 1] == '"') return std::string::npos;
+            if (line_[i + 1] == '#') return i;
         }
-        return false;
+        return std::string::npos;
     }
 
     // A comment naming the file's charset.

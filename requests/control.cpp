@@ -25,9 +25,9 @@ const char* Rest(const char* line) {
     return Skipblanks(p);
 }
 
-void Message(Formatter& f, const char* text) {
-    const std::string message = Interpolate(f, text);
-    sendMessage(f, f.input.Curfile.get(), message.c_str(), static_cast<int16_t>(f.input.Lineno));
+// The message alone, its strings and registers interpolated, as groff writes it.
+void Message(Formatter& f, const char* text, bool newline) {
+    reportText(f, Interpolate(f, text).c_str(), newline);
 }
 
 } // namespace
@@ -67,20 +67,29 @@ void Doem(Formatter& f, const char* line, Break) {
     f.run.Endmacro = std::string(Readword(p));
 }
 
+// tm1 and tmc: the blanks after the name skipped, then a double quote that lets the message
+// begin with blanks; tmc writes no newline after it.
 void Dotm1(Formatter& f, const char* line, Break) {
     const char* text = Rest(line);
     if (*text == '"') ++text;
-    Message(f, text);
+    Message(f, text, true);
 }
 
-void Dotmc(Formatter& f, const char* line, Break brk) {
-    return Dotm1(f, line, brk);
+void Dotmc(Formatter& f, const char* line, Break) {
+    const char* text = Rest(line);
+    if (*text == '"') ++text;
+    Message(f, text, false);
 }
 
+// The message (User Abort. without one), then the run ends with status 1; the line being
+// collected is not set.
 void Doab(Formatter& f, const char* line, Break) {
     const char* text = Rest(line);
-    Message(f, *text != '\0' ? text : "User Abort.");
-    Report(f, Fatal, Plain, nullptr, nullptr);
+    Message(f, *text != '\0' ? text : "User Abort.", true);
+    f.env.Outwid = -1;
+    f.env.Outlen = 0;
+    f.env.Wlen = 0;
+    throw RunAborted{1};
 }
 
 void Dosystem(Formatter& f, const char* line, Break) {

@@ -15,6 +15,7 @@
 #include "requests/requests.h"
 #include "stores/interpolate.h"
 #include "stores/macros.h"
+#include "stores/read.h"
 #include "stores/registers.h"
 #include "stores/strings.h"
 #include "text/piece.h"
@@ -190,6 +191,41 @@ void Doft(Formatter& f, const char* line, Break) {
     }
     f.env.Lastfont = f.env.Font;
     f.env.Font = letter;
+}
+
+// .ftr f g: the font f stands for g from here on; without g (or g the same as f) f is itself
+// again.
+void Doftr(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    Readword(p);
+    const std::string from(Readword(p));
+    const std::string to(Readword(p));
+    if (from.empty()) return;
+    if (to.empty() || to == from)
+        f.text.font_translations.erase(from);
+    else
+        f.text.font_translations[from] = to;
+}
+
+// .fp n name: the font at position n is name (a terminal has its four fonts at 1 to 4).
+void Dofp(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    Readword(p);
+    const std::string position(Readword(p));
+    const std::string name(Readword(p));
+    if (position.empty() || name.empty()) return;
+    f.text.font_translations[position] = name;
+}
+
+// .fam name: the family, which a terminal has one of; without a name the previous one. Only
+// \n[.fam] shows it.
+void Dofam(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    Readword(p);
+    std::string name(Readword(p));
+    if (name.empty()) name = f.text.previous_family;
+    f.text.previous_family = f.text.family;
+    f.text.family = name;
 }
 
 // .it count macro in the extended language: the macro runs after count more text lines. The

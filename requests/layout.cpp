@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/report.h"
 #include "base/state.h"
 #include "output/divert.h"
 #include "output/pass3.h"
@@ -209,10 +210,10 @@ void Dotm(Formatter& f, const char* line, Break) {
     for (int i = 0; i < 3 && *text != '\0'; ++i) ++text;
     if (*text == ' ') ++text;
     if (f.language.Extended) {
-        // The extended language interpolates strings and registers in the message.
-        const std::string message = Interpolate(f, text);
-        sendMessage(f, f.input.Curfile.get(), message.c_str(),
-                    static_cast<int16_t>(f.input.Lineno));
+        // The extended language writes the message alone, its strings and registers
+        // interpolated, as groff does.
+        while (*text == ' ' || *text == '\t') ++text;
+        reportText(f, Interpolate(f, text).c_str(), true);
         return;
     }
     sendMessage(f, f.input.Curfile.get(), text, static_cast<int16_t>(f.input.Lineno));

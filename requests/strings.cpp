@@ -146,6 +146,9 @@ std::string Charname(Formatter& f, const char*& p) {
     std::string name;
     if (p[0] == '\\' && (p[1] == '[' || p[1] == '(')) {
         p = Readescname(f, p, name);
+    } else if (p[0] == '\\' && p[1] != '\0' && p[1] != 'C') {
+        name.assign(p, 2); // an escape that is a character of its own: \-, \e, \'
+        p += 2;
     } else if (p[0] == '\\' && p[1] == 'C' && p[2] != '\0') {
         const char delim = p[2];
         const char* end = std::strchr(p + 3, delim);
@@ -153,19 +156,41 @@ std::string Charname(Formatter& f, const char*& p) {
         name.assign(p + 3, static_cast<std::size_t>(end - p - 3));
         p = *end != '\0' ? end + 1 : end;
     } else if (*p != '\0') {
-        name.assign(1, *p++);
+        // One character: a byte, or the bytes of a UTF-8 character.
+        std::size_t n = 1;
+        while (n < 4 && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80 &&
+               static_cast<unsigned char>(p[0]) >= 0xC0)
+            ++n;
+        name.assign(p, n);
+        p += n;
     }
     return name;
+}
+
+// The character and its text after the request name, the font name first when font is set.
+void Define(Formatter& f, const char* line, bool font, bool fallback) {
+    const char* p = line + 1;
+    Readword(p);
+    if (font) Readword(p);
+    const std::string name = Charname(f, p);
+    if (name.empty()) return;
+    // A fallback is for a character that can't be shown otherwise.
+    if (fallback && Hasglyph(f, name)) return;
+    Defineuserchar(f, name, Stringvalue(p));
 }
 
 } // namespace
 
 void Dochar(Formatter& f, const char* line, Break) {
-    const char* p = line + 1;
-    Readword(p);
-    const std::string name = Charname(f, p);
-    if (name.empty()) return;
-    Defineuserchar(f, name, Stringvalue(p));
+    Define(f, line, false, false);
+}
+
+void Dofchar(Formatter& f, const char* line, Break) {
+    Define(f, line, false, true);
+}
+
+void Dofschar(Formatter& f, const char* line, Break) {
+    Define(f, line, true, true);
 }
 
 void Dorchar(Formatter& f, const char* line, Break) {

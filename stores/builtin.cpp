@@ -240,7 +240,7 @@ bool Builtinstring(Formatter& f, std::string_view name, std::string& text) {
     switch (Packed(name)) {
     case Packed(".ev"): text = f.environments.current; return true;
     case Packed(".F"): text = f.input.Curfile ? f.input.Curfile.get() : ""; return true;
-    case Packed(".fam"): text.assign(1, 'T'); return true;
+    case Packed(".fam"): text = f.text.family; return true;
     case Packed(".fn"):
         text.assign(1, f.env.Font == 'B' || f.env.Font == 'I' ? f.env.Font : 'R');
         return true;

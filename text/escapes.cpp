@@ -270,6 +270,17 @@ Step Fontext(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
+// \F[name]: the family, which a terminal has one of (\F[] the previous one); only \n[.fam] shows
+// it.
+Step Familyescape(Formatter& f, Scan& s, const char* e) {
+    std::string name;
+    s.p = Readescname(f, e, name);
+    if (name.empty()) name = f.text.previous_family;
+    f.text.previous_family = f.text.family;
+    f.text.family = name;
+    return Step::Go;
+}
+
 // \c: the next text line continues this word.
 Step Joinescape(Formatter& f, Scan& s, const char* e) {
     f.env.Joinnext = 1;
@@ -329,7 +340,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case 'H':
     case 'S':
     case 'L': return Skipargument(f, s, e);
-    case 'F':
+    case 'F': return Familyescape(f, s, e);
     case 'm':
     case 'M':
     case 'Y':
@@ -367,9 +378,15 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case '\0': return Step::Go;
     default: break;
     }
-    // A one-character name: the library's character for it, or the character itself.
+    // A one-character name: a character defined for the escape with .char, the library's
+    // character for it, or the character itself.
+    if (!f.text.user_chars.empty()) {
+        const std::string escape{'\\', *e};
+        if (Userchar(f, escape) != nullptr) return Namedcharacter(f, s, escape, e + 1);
+    }
     name.assign(1, *e);
-    if (Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0) return Namedcharacter(f, s, name, e + 1);
+    if (Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0)
+        return Namedcharacter(f, s, name, e + 1, false);
     s.p = e + 1;
     return Appendchar(f, s, *e);
 }

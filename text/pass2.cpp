@@ -142,12 +142,22 @@ constexpr std::array<std::array<bool, 256>, 2> Plainbytes = [] {
     return plain;
 }();
 
+// Whether the ordinary character c, as .tr translates it, is defined with .char.
+bool Userbyte(Formatter& f, char c) {
+    const unsigned char shown = f.text.Xltab[static_cast<unsigned char>(c)];
+    return shown < 0x80 && f.text.user_bytes[shown];
+}
+
 // A run of plain characters: at once when the word has room for it in the current font, else
 // one by one.
 Step Appendrun(Formatter& f, Scan& s) {
     const std::array<bool, 256>& plain = Plainbytes[f.language.Extended ? 1 : 0];
     const char* end = s.p + 1;
     while (plain[static_cast<unsigned char>(*end)]) ++end;
+    if (f.text.user_byte_count > 0) { // a character defined with .char ends the run
+        end = s.p + 1;
+        while (plain[static_cast<unsigned char>(*end)] && !Userbyte(f, *end)) ++end;
+    }
     const int n = static_cast<int>(end - s.p);
     if (n > 1 && Fitsatonce(f, n)) {
         Addword(f, s.p, n);
@@ -170,6 +180,11 @@ Step Appendrun(Formatter& f, Scan& s) {
 
 // One character of the line; leaves s.p at the next one.
 Step Character(Formatter& f, Scan& s, char c) {
+    if (f.text.user_byte_count > 0 && c != ' ' && c != '\t' && c != '\\' && Userbyte(f, c)) {
+        // An ordinary character defined with .char (after .tr): its text.
+        const char shown = static_cast<char>(f.text.Xltab[static_cast<unsigned char>(c)]);
+        return Namedcharacter(f, s, std::string(1, shown), s.p + 1);
+    }
     switch (c) {
     case ' ':
         s.spaces = int16_t(s.spaces + 1);
@@ -306,7 +321,8 @@ void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t w
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(Formatter& f, const char* line) {
-    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist || f.env.word_columns != 1)
+    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist || f.env.word_columns != 1 ||
+        f.text.user_byte_count > 0)
         return false;
     // The extended language reads bytes from 0x80 on as UTF-8: those lines take the scan path.
     const char* end = Plainend(line, f.language.Extended);

@@ -204,12 +204,12 @@ std::vector<EarlierCase> earlierCases() {
          "\tright\n"
          ".M\n"
          "\\}\n",
-         1, "norva:"},
+         1, "stopped at 3"},
         // .ab in a file read as Latin-1: the extended language, which its first line switches
         // on,
         // reads the declaration on the next.
         {"abort in a Latin-1 file", Library::empty,
-         ".^l\n.\\\" -*- coding: latin-1 -*-\ncaf\xc3\xa9\n.ab\n", 1, "norva:"},
+         ".^l\n.\\\" -*- coding: latin-1 -*-\ncaf\xc3\xa9\n.ab\n", 1, "User Abort."},
         // No fatal error: the document ends inside .ig, and an .ie still waits for its .el.
         {"open at the end", Library::repository, ".ie 0 never\n.ig\nignored\n", 0, ""},
     };
@@ -218,7 +218,8 @@ std::vector<EarlierCase> earlierCases() {
 // A document of the extended language that meets what the earlier documents leave behind: a
 // .break outside a loop, a loop of macro calls, an .el without its .ie, tab stops, diversions,
 // environments, a table, and UTF-8 text, also in an included file.
-const std::string kExtendedDocument = "Tab\tstops and \\[xx] first, caf\xc3\xa9.\n"
+const std::string kExtendedDocument = "Tab\tstops and first, caf\xc3\xa9.\n"
+                                      ".if c \\[xx] a character left behind\n"
                                       ".break\n"
                                       ".ta 30R\n"
                                       ".char \\[xx] \\fBbold\\fP\n"
