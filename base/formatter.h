@@ -312,6 +312,7 @@ struct Environment {
     std::vector<char> Outbuf = std::vector<char>(Outbufsize);
     int16_t Outlen = 0;
     int16_t Outwid = -1;
+    bool line_motions = false; // the line moves back over itself: it is set on the grid
     std::vector<int16_t> Gaps = std::vector<int16_t>(Outbufsize);
     int16_t Ngaps = 0;
     Strptr Sepstr;
@@ -497,8 +498,10 @@ struct OutputState {
     std::vector<OpenDiversion> open_diversions;
     std::vector<Diversion> private_diversions; // the formatter's own diversions, innermost last
     Footnotes footnotes;
-    long diverted_bytes = 0; // written into diversions in this run (Maxdivertedbytes)
-    int last_line_width = 0; // the columns of the text of the last line written (\n[.n])
+    long diverted_bytes = 0;   // written into diversions in this run (Maxdivertedbytes)
+    int last_line_width = 0;   // the columns of the text of the last line written (\n[.n])
+    bool motions_seen = false; // a word has moved back over itself (Backmotion) in this run
+    std::string grid_line;     // the room of a line set on the grid
 };
 
 // ---------------------------------------------------------------------------------------------

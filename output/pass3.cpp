@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/chars.h"
 #include "base/formatter.h"
 #include "base/report.h"
 #include "output/divert.h"
+#include "output/grid.h"
 #include "output/page.h"
 #include "stores/strings.h"
 
@@ -123,6 +125,8 @@ void Appendblanks(Formatter& f, int n) {
 
 void Append(Formatter& f, const char* bytes, int n) {
     if (n <= 0) return;
+    if (f.output.motions_seen && std::memchr(bytes, Backmotion, static_cast<std::size_t>(n)))
+        f.env.line_motions = true;
     Reserve(f, n);
     std::memcpy(f.env.Outbuf.data() + f.env.Outlen, bytes, static_cast<std::size_t>(n));
     f.env.Outlen = static_cast<int16_t>(f.env.Outlen + n);
@@ -140,6 +144,12 @@ void Wordtail(Formatter& f) {
 // The number of bytes of the word to copy.
 int Wordlen(const Call& c) {
     return c.word != nullptr && c.wlen > 0 ? c.wlen : 0;
+}
+
+// Whether the word moves back over the line (a negative \h, \z, \Z).
+bool Movesback(const Formatter& f, const Call& c) {
+    return f.output.motions_seen && Wordlen(c) > 0 &&
+           std::memchr(c.word, Backmotion, static_cast<std::size_t>(Wordlen(c))) != nullptr;
 }
 
 // Opens a new line with the word; false when its bytes cannot be held at all.
@@ -187,6 +197,7 @@ void Closefield(Formatter& f) {
 
 void Unopen(Formatter& f) {
     f.output.tab_field.open = false;
+    f.env.line_motions = false;
     f.env.Outwid = -1;
     f.env.Outlen = 0;
     f.env.Ngaps = 0;
@@ -198,6 +209,16 @@ void Stripblanks(Formatter& f) {
         --f.env.Outlen;
         --f.env.Outwid;
     }
+}
+
+// The text of a line, set on the character grid when it moves back over itself.
+void Putline(Formatter& f, const char* bytes, int n) {
+    if (!f.env.line_motions) {
+        Putstr(f, bytes, n);
+        return;
+    }
+    Setongrid(f.device, std::string_view(bytes, static_cast<std::size_t>(n)), f.output.grid_line);
+    Putstr(f, f.output.grid_line.data(), static_cast<int>(f.output.grid_line.size()));
 }
 
 // The line with its gaps widened to the line length, written at once.
@@ -221,7 +242,7 @@ void Writeadjusted(Formatter& f) {
     std::memcpy(out, f.env.Outbuf.data() + pos, static_cast<std::size_t>(f.env.Outlen - pos));
     out += f.env.Outlen - pos;
     Putblanks(f, Effindent(f));
-    Putstr(f, line.data(), static_cast<int>(out - line.data()));
+    Putline(f, line.data(), static_cast<int>(out - line.data()));
     Putchr(f, '\n');
     f.env.Adjdir = f.env.Adjdir == 0 ? 1 : 0;
 }
@@ -250,7 +271,7 @@ void Writeline(Formatter& f, const Call& c) {
     } else {
         Putblanks(f, Effindent(f));
     }
-    Putstr(f, f.env.Outbuf.data(), f.env.Outlen);
+    Putline(f, f.env.Outbuf.data(), f.env.Outlen);
     Putchr(f, '\n');
 }
 
@@ -366,9 +387,11 @@ void Placeword(Formatter& f, const Call& c) {
         if (Openline(f, c)) Wordtail(f);
         return;
     }
-    // Nearly every word follows a single blank: that is asked once.
+    // Nearly every word follows a single blank: that is asked once. A word that moves back
+    // over the line may take no room of its own, and is set all the same.
     const bool plain = Plainsep(f);
-    if (f.env.Seplen + c.len > 0) {
+    const bool shown = c.len > 0 || Movesback(f, c);
+    if (f.env.Seplen + c.len > 0 || shown) {
         int seplen = plain ? 1 : Sepbytes(f);
         int wlen = Wordlen(c);
         if (f.env.Outlen + seplen + wlen > Maxline(f)) {
@@ -382,9 +405,9 @@ void Placeword(Formatter& f, const Call& c) {
         } else if (f.env.Seplen > 0 && f.env.Sepstr) {
             Append(f, f.env.Sepstr.get(), seplen);
         }
-        if (c.len > 0) Append(f, c.word, wlen);
+        if (shown) Append(f, c.word, wlen);
     }
-    if (c.len > 0) f.output.blanks_only = false;
+    if (shown) f.output.blanks_only = false;
     f.env.Outwid = static_cast<int16_t>(f.env.Outwid + f.env.Seplen + c.len);
     if (plain && f.env.Hylen == 0) return; // what Wordtail would leave as it is
     Wordtail(f);

@@ -64,7 +64,8 @@ const char* Skip(const char* p, int depth) {
     if (c == 's') return Skipsize(q);
     if (Isdelimited(c) && depth < Maxnesting) {
         if (*q == '\0') return q;
-        const char delim = *q;
+        // The motions take [ and ] around their distance too.
+        const char delim = *q == '[' && (c == 'h' || c == 'v') ? ']' : *q;
         for (++q; *q != '\0' && *q != delim;) q = *q == '\\' ? Skip(q, depth + 1) : q + 1;
         return *q != '\0' ? q + 1 : q;
     }

@@ -310,7 +310,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
         s.p = e;
         return *e == '\0' ? Step::Go : Extendedescape(f, s);
     case 'f': return Fontext(f, s, e);
-    case 'k': Markescape(f, s, e); return Step::Go;
+    case 'k': return Markplace(f, s, e);
     case 'n': return Numberescape(f, s, e);
     case 's': s.p = Skipescape(e - 1); return Step::Go;
     case 'h': return Horizontal(f, s, e);
@@ -333,7 +333,12 @@ Step Extendedescape(Formatter& f, Scan& s) {
         const char* rest = Readescname(f, e - 1, name);
         return Namedcharacter(f, s, name, rest);
     }
-    case 'v':
+    case 'v': {
+        std::string arg;
+        s.p = Delimitedarg(f, e, arg, true);
+        return Step::Go;
+    }
+    case 'z': return Zerochar(f, s, e);
     case 'x':
     case 'X':
     case 'D':
@@ -371,7 +376,6 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case '!':
     case 'd':
     case 'u':
-    case 'z':
     case 'j':
     case 'p':
     case 'r': s.p = e + 1; return Step::Go;

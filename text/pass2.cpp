@@ -356,6 +356,7 @@ void Scanpath(Formatter& f, const char* line) {
         if (c == '\0' || c == ' ' || tab) {
             if (s.inword) {
                 if (!f.env.Joinnext) Sendword(f);
+                ++s.words;
                 s.inword = false;
                 s.spaces = 0;
             }

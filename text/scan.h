@@ -29,6 +29,7 @@ struct Scan {
     bool inword = false;         // a word is started and not yet ended
     char mark = 0;               // '.' after a sentence-ending character
     bool after_sentence = false; // the blanks since the last word follow the end of a sentence
+    int words = 0;               // words of the line sent so far
     bool unbroken = false;       // the word began with \%: no break at its hyphens
     int interpolations = 0;
     std::size_t rescanned = 0;         // bytes copied by the rescans of this line

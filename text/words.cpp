@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
 
@@ -185,6 +186,26 @@ int16_t Addblanks(Formatter& f, int n) {
     std::memset(f.env.Wbuf.data() + f.env.Wlen, ' ', static_cast<std::size_t>(n));
     f.env.Wlen = static_cast<int16_t>(f.env.Wlen + n);
     f.env.Wwid = static_cast<int16_t>(f.env.Wwid + n);
+    return 0;
+}
+
+int16_t Addrendered(Formatter& f, const char* bytes, int n, int width) {
+    if (f.env.Wfont != 'R') Endfont(f);
+    if (n > 0) {
+        if (!Room(f, n)) return Toolong(f);
+        Putbytes(f, bytes, static_cast<int16_t>(n));
+    }
+    f.env.Wwid = static_cast<int16_t>(f.env.Wwid + width);
+    return 0;
+}
+
+int16_t Addbackmotion(Formatter& f, int n) {
+    if (n <= 0) return 0;
+    if (!Room(f, n)) return Toolong(f);
+    std::memset(f.env.Wbuf.data() + f.env.Wlen, Backmotion, static_cast<std::size_t>(n));
+    f.env.Wlen = static_cast<int16_t>(f.env.Wlen + n);
+    f.env.Wwid = static_cast<int16_t>(f.env.Wwid - n);
+    f.output.motions_seen = true;
     return 0;
 }
 

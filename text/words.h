@@ -26,4 +26,11 @@ using HyphenForm = std::array<char, 3 * 64 + 1>;
 // in form); else, or when it is too long for form, the hyphen itself.
 const char* italicHyphen(const Formatter& f, const char* hyphen, HyphenForm& form);
 
+// Appends n bytes already rendered for the device (a piece of text set alone), width columns.
+int16_t Addrendered(Formatter& f, const char* bytes, int n, int width);
+
+// Moves the position n columns back over what the word holds: a motion byte each (the output
+// pass sets such a line on the character grid); the word's width goes down by n.
+int16_t Addbackmotion(Formatter& f, int n);
+
 } // namespace norva
