@@ -501,7 +501,10 @@ struct OutputState {
     long diverted_bytes = 0;   // written into diversions in this run (Maxdivertedbytes)
     int last_line_width = 0;   // the columns of the text of the last line written (\n[.n])
     bool motions_seen = false; // a word has moved back over itself (Backmotion) in this run
-    std::string grid_line;     // the room of a line set on the grid
+    // Breaks and new pages start the spreading of blanks from the right again; the extended
+    // language goes on alternating from one adjusted line to the next, as groff does.
+    bool adjust_restarts = true;
+    std::string grid_line; // the room of a line set on the grid
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/chars.h"
 #include "base/formatter.h"
 #include "base/patterns.h"
 #include "base/utf8.h"
@@ -130,7 +131,7 @@ int Devicewidth(const DeviceState& device, const char* bytes, std::size_t n) {
             if (escape) continue;
         }
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '\b') {
+        if (byte == '\b' || bytes[i] == Backmotion) {
             --width;
             ++i;
         } else if (byte < 0x80) {
@@ -214,7 +215,7 @@ void Footarea(Formatter& f) {
     if (f.page.next_pageno != 0) f.page.Pageno = f.page.next_pageno; // .pn
     f.page.next_pageno = 0;
     f.page.Nospace = 1;
-    f.env.Adjdir = 1;
+    if (f.output.adjust_restarts) f.env.Adjdir = 1;
 }
 
 void Pagebottom(Formatter& f) {

@@ -269,6 +269,9 @@ void Writeline(Formatter& f, const Call& c) {
         Writeadjusted(f);
         return;
     } else {
+        // A full line with nothing to spread still takes its turn in the alternation.
+        if (f.env.Adjust == 2 && c.kind == Kind::word && !f.output.adjust_restarts)
+            f.env.Adjdir = f.env.Adjdir == 0 ? 1 : 0;
         Putblanks(f, Effindent(f));
     }
     Putline(f, f.env.Outbuf.data(), f.env.Outlen);
@@ -489,7 +492,7 @@ void Space(Formatter& f, const Call& c) {
 }
 
 void Commandstep(Formatter& f, const Call& c) {
-    if (c.brk == Break::yes) f.env.Adjdir = 1;
+    if (c.brk == Break::yes && f.output.adjust_restarts) f.env.Adjdir = 1;
     switch (c.command) {
     case Command::nohyphen: Wordtail(f); return;
     case Command::adjust: f.env.Adjust = c.narg; return;

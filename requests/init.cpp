@@ -178,6 +178,9 @@ void Doinitl(Formatter& f, const char*, Break) {
     f.language.Extended = true;
     for (Parmrow& row : f.env.Parmtab)
         if (row.previous == 0) row.previous = row.value;
+    // Adjusted lines spread their blanks from the left first and alternate throughout.
+    f.output.adjust_restarts = false;
+    f.env.Adjdir = 0;
     // The name of the output device, as pages ask groff's terminal devices for it.
     Setstr(f, ".T", f.language.Utf8locale ? "utf8" : "ascii");
 }
