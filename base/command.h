@@ -29,6 +29,7 @@ enum class Command : std::uint8_t {
     rawout,     // a line of a diversion (sarg), at its own indent
     right,      // with a break: the line is set to the right margin
     space,      // an empty line
+    spread,     // with a break: the line is adjusted as a full one would be (.brp, \p)
     tabto,      // to the next tab stop
     tempindent, // the temporary indent: narg, relative to the indent when sarg holds a sign
     toindent,   // with a break: a tag narrower than the indent is padded to it

@@ -149,7 +149,10 @@ struct InputState {
     Linebuffer Inbuf;
     char Controlchar = '.'; // the control characters of the extended language (.cc, .c2)
     char Nobreakchar = '\'';
-    bool Skiprest = false; // .nx: the read loop takes the rest of the current file as read
+    char Escapechar = '\\';   // .ec: the escape character; 0 after .eo, when there is none
+    char saved_escape = '\\'; // .ecs
+    bool Skiprest = false;    // .nx: the read loop takes the rest of the current file as read
+    bool exiting = false;     // .ex: every file is taken as read, and the input ends
     Fileptr Ifile;
     Strptr Curfile;
     // The line number: 16 bits in the specified language (Countline wraps it), 32 in the extended.
@@ -260,6 +263,10 @@ struct Stores {
     std::array<int, 64> recent_registers{};
     std::array<int, 64> recent_chars{};
 
+    // .als and .aln: names that stand for a macro, string or request, and for a register.
+    NameMap<std::string> object_aliases;
+    NameMap<std::string> register_aliases;
+
     long stored_bytes = 0; // string values and macro body lines held (Maxstoredbytes)
     int name_nesting = 0;  // names being interpolated inside names (Maxnamenesting)
 };
@@ -299,6 +306,8 @@ struct Environment {
     int sentence_space = 12; // and the columns they come to between words and after a sentence
     int16_t word_columns = 1;
     int16_t sentence_columns = 2;
+    std::string margin_char;     // .mc: set right of every line with text, margin_distance columns
+    int16_t margin_distance = 1; // after the line length
     std::array<Parmrow, 8> Parmtab{{{"in", Command::indent, 0, 0},
                                     {"ll", Command::linelen, 78, 0},
                                     {"ls", Command::vspace, 1, 0},
@@ -341,8 +350,8 @@ struct Scalerow {
 struct TextState {
     Strptr Traplist;
     std::string Trapmacro; // the extended language's input trap: the macro, the text lines
-    int Trapcount = 0;     // still to come, and whether a line continued with \c counts
-    bool Trapcontinued = false;
+    int Trapcount = 0;     // still to come, and whether lines continued with \c are passed over
+    bool Trapcontinued = false; // (.itc)
     std::array<int16_t, Maxnh> Nhcnt{};
     std::array<unsigned char, 256> Xltab{};
     double Scalen = 0;
@@ -377,14 +386,16 @@ struct TextState {
     // while one is defined.
     std::array<bool, 128> user_bytes{};
     int user_byte_count = 0;
-    int piece_nesting = 0;     // pieces of text being set inside one another (Maxpiecenesting)
-    int block_nesting = 0;     // text blocks of tables being set inside one another
-    bool bad_operand = false;  // an operand could not be read
-    int trying_expression = 0; // an expression is only tried (\B): its faults are not reported
-    std::string register_name; // the room of a register name being read
-    int warnings = 1114119;    // .warn: the warnings asked for, as groff numbers them
-    int input_position = 0;    // columns set from the start of the text line so far (\n[hp])
-    int leading_spaces = 0;    // blanks that began the last text line (\n[lsn])
+    int piece_nesting = 0;       // pieces of text being set inside one another (Maxpiecenesting)
+    int block_nesting = 0;       // text blocks of tables being set inside one another
+    bool bad_operand = false;    // an operand could not be read
+    int trying_expression = 0;   // an expression is only tried (\B): its faults are not reported
+    std::string register_name;   // the room of a register name being read
+    int warnings = 1114119;      // .warn: the warnings asked for, as groff numbers them
+    bool compatible = false;     // .cp: compatibility mode, reported only (\n[.C])
+    int input_position = 0;      // columns set from the start of the text line so far (\n[hp])
+    int leading_spaces = 0;      // blanks that began the last text line (\n[lsn])
+    bool spread_pending = false; // \p: the line breaks, adjusted, after the next word
     bool (*pass2_tap)(const char* line) = nullptr; // a test's look at the lines of the text pass
 };
 
@@ -413,6 +424,10 @@ struct PageState {
     int16_t Hfmode = 0;
     bool nospace_mode = false; // .ns asked for no-space mode (\n[.ns]), .rs ended it
     int16_t next_pageno = 0;   // .pn: the number of the next page, 0 when none was given
+    char page_char = '%';      // .pc: the character of the page number in titles, 0 for none
+    // .tl sets its middle part centred on the title length and its right part at its end, as
+    // groff does, rather than sharing the room left between the parts (set by .^l).
+    bool centred_titles = false;
     bool traps_enabled = true; // .vpt
 };
 

@@ -397,6 +397,10 @@ void Substituteext(Formatter& f, Expansion& ex) {
 // extended language: the arguments, then the router.
 void Process(Formatter& f, Expansion& ex) {
     if (f.language.Extended) {
+        if (f.input.Escapechar != '\\') {
+            std::string escaped;
+            ex.buf.Take(f, Withescape(f, ex.buf.line, escaped));
+        }
         if (Afterbackslash(ex.buf.line, '$')) Substituteext(f, ex);
         Route(f, ex.buf.line);
         return;

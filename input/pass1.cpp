@@ -99,7 +99,9 @@ void Sendposition(Formatter& f) {
 // Appends a body line; a pair of backslashes is stored as one. The specified language keeps
 // what fits its work buffer.
 void Storeline(Formatter& f, const char* line) {
-    if (!std::strchr(line, '\\')) {
+    // The pair is of the escape character of .ec; after .eo there is none.
+    const char escape = f.input.Escapechar;
+    if (escape == '\0' || !std::strchr(line, escape)) {
         Addmline(f, f.stores.Defmac, line);
         return;
     }
@@ -108,7 +110,7 @@ void Storeline(Formatter& f, const char* line) {
     const std::size_t room = static_cast<std::size_t>(Limit(f, Workbufsize) - 1);
     for (const char* p = line; *p != '\0' && reduced.size() < room; ++p) {
         reduced += *p;
-        if (*p == '\\' && p[1] == '\\') ++p;
+        if (*p == escape && p[1] == escape) ++p;
     }
     Addmline(f, f.stores.Defmac, reduced.c_str());
 }
@@ -181,8 +183,10 @@ void Defineline(Formatter& f, const char* line) {
 }
 
 bool Definerequest(Formatter& f, std::string_view request, const char* rest) {
-    const bool define = request == "de" || request == "de1" || request == "dei";
-    const bool append = request == "am" || request == "am1" || request == "ami";
+    const bool define =
+        request == "de" || request == "de1" || request == "dei" || request == "dei1";
+    const bool append =
+        request == "am" || request == "am1" || request == "ami" || request == "ami1";
     if (request == "ig") {
         std::string_view end = Readword(rest);
         f.input.ignoring = true;
@@ -192,7 +196,7 @@ bool Definerequest(Formatter& f, std::string_view request, const char* rest) {
     if (!define && !append) return false;
     std::string name(Readword(rest));
     const std::string_view end = Readword(rest);
-    if (request.back() == 'i')
+    if (request.back() == 'i' || request.ends_with("i1"))
         name = Lookstr(f, name.c_str(), nullptr, 0); // the name is a string's
     Begindefinition(f, name, end, append);
     return true;
@@ -266,6 +270,10 @@ void Pass1(Formatter& f, const char* line) {
             return;
         }
         Newinputline(f);
+        // Lines are read with the escape character of .ec; a definition keeps them as they
+        // are, to be read so when its body runs.
+        std::string escaped;
+        if (f.input.Escapechar != '\\' && !Defining(f)) line = Withescape(f, line, escaped);
         Route(f, line);
         return;
     }

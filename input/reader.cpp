@@ -34,6 +34,7 @@ class Reader final : public StageState {
     // rest of its file is not read (f.input.line_cut): an endless line (a device, a binary file)
     // would otherwise take all memory. NUL bytes are dropped (f.input.nul_bytes).
     const std::string* Read(Formatter& f, std::FILE* stream) {
+        if (f.input.exiting) return nullptr; // .ex
         if (stream != stream_) {
             stream_ = stream;
             lines_ = 0;
@@ -74,7 +75,7 @@ class Reader final : public StageState {
                 break;
             }
             if (line_.size() > start && line_.back() == '\r') line_.pop_back();
-            const std::size_t cut = Joined(start);
+            const std::size_t cut = Joined(start, f.input.Escapechar);
             if (cut == std::string::npos) break;
             line_.resize(cut); // the backslash, or the comment \#: the next line goes on here
             Countline(f);
@@ -171,9 +172,10 @@ class Reader final : public StageState {
     // line is a line of its own. The scan starts at from, the start of the last physical line:
     // what comes before it was scanned when it was continued, and a line of many continued
     // lines takes linear time.
-    std::size_t Joined(std::size_t from) const {
+    std::size_t Joined(std::size_t from, char escape) const {
         const std::size_t n = line_.size();
-        for (std::size_t i = line_.find('\\', from); i < n; i = line_.find('\\', i + 2)) {
+        if (escape == '\0') return std::string::npos; // .eo: no escapes at all
+        for (std::size_t i = line_.find(escape, from); i < n; i = line_.find(escape, i + 2)) {
             if (i + 1 == n) return i;
             if (line_[i + 1] == '"') return std::string::npos;
             if (line_[i + 1] == '#') return i;

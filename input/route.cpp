@@ -169,6 +169,31 @@ const char* Withcontrols(Formatter& f, const char* line, std::string& buffer) {
 
 } // namespace
 
+const char* Withescape(Formatter& f, const char* line, std::string& buffer) {
+    const char escape = f.input.Escapechar;
+    if (escape == '\\') return line;
+    buffer.clear();
+    for (const char* p = line; *p != '\0'; ++p) {
+        if (*p == '\\') {
+            buffer += "\\(rs";
+        } else if (*p == escape && p[1] == 'e') {
+            buffer += escape; // \e: the escape character itself
+            ++p;
+        } else if (*p == escape && p[1] == escape) {
+            buffer += "\\&"; // the escape character escaped prints nothing, as in groff
+            ++p;
+        } else if (*p == escape && p[1] == '\\') {
+            buffer += "\\(rs"; // an escaped backslash: a backslash
+            ++p;
+        } else if (*p == escape) {
+            buffer += '\\';
+        } else {
+            buffer += *p;
+        }
+    }
+    return buffer.c_str();
+}
+
 void Route(Formatter& f, const char* line) {
     const Nestinglevel level(f.input.nesting);
     if (level.beyond(Maxnesting)) {

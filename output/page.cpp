@@ -160,7 +160,7 @@ std::size_t Partwidth(const Formatter& f, const char* bytes, std::size_t n) {
 
 int16_t Putpart(Formatter& f, const char* part, int16_t pageno, int16_t put, char** dest) {
     if (part == nullptr) return 0;
-    const char* percent = std::strchr(part, '%');
+    const char* percent = f.page.page_char != '\0' ? std::strchr(part, f.page.page_char) : nullptr;
     std::size_t head = percent ? static_cast<std::size_t>(percent - part) : std::strlen(part);
     std::array<char, 8> digits{};
     int ndigits = 0;

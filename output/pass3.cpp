@@ -62,6 +62,7 @@ const char* commandWord(Command command) {
     case Command::rawout: return "rout";
     case Command::right: return "right";
     case Command::space: return "space";
+    case Command::spread: return "spread";
     case Command::tabto: return "tabto";
     case Command::tempindent: return "tempindent";
     case Command::toindent: return "toindent";
@@ -221,6 +222,14 @@ void Putline(Formatter& f, const char* bytes, int n) {
     Putstr(f, f.output.grid_line.data(), static_cast<int>(f.output.grid_line.size()));
 }
 
+// The margin character of .mc after a line of text that ends at column end: at its distance
+// after the line length, or a blank after a longer line.
+void Margin(Formatter& f, int end) {
+    if (f.env.margin_char.empty()) return;
+    Putblanks(f, std::max(1, f.env.Linelen + f.env.margin_distance - end));
+    Putstr(f, f.env.margin_char.data(), static_cast<int>(f.env.margin_char.size()));
+}
+
 // The line with its gaps widened to the line length, written at once.
 void Writeadjusted(Formatter& f) {
     std::vector<char>& line = f.output.adjusted_line;
@@ -243,6 +252,7 @@ void Writeadjusted(Formatter& f) {
     out += f.env.Outlen - pos;
     Putblanks(f, Effindent(f));
     Putline(f, line.data(), static_cast<int>(out - line.data()));
+    Margin(f, Effindent(f) + f.env.Outwid + std::max(extra, 0));
     Putchr(f, '\n');
     f.env.Adjdir = f.env.Adjdir == 0 ? 1 : 0;
 }
@@ -257,15 +267,19 @@ void Writeline(Formatter& f, const Call& c) {
     // as the peers do, and also sets the lines of .rj, and filled lines centred (ad c: 3) or at
     // the right margin (ad r: 5).
     const bool right = breaksWith(c, Command::right);
+    int lead = Effindent(f); // the blanks before the text
     if (breaksWith(c, Command::center) || (!right && f.env.Adjust == 3 && f.env.Fill != 0)) {
         int n =
             (f.env.Linelen - (f.language.Extended ? Effindent(f) : f.page.Pageoff) - f.env.Outwid) /
             2;
-        Putblanks(f, Effindent(f) + (n > 0 ? n : 0));
+        lead = Effindent(f) + (n > 0 ? n : 0);
+        Putblanks(f, lead);
     } else if (right || (f.env.Adjust == 5 && f.env.Fill != 0)) {
         int n = f.env.Linelen - Effindent(f) - f.env.Outwid;
-        Putblanks(f, Effindent(f) + (n > 0 ? n : 0));
-    } else if (f.env.Adjust == 2 && c.kind == Kind::word && f.env.Ngaps > 0) {
+        lead = Effindent(f) + (n > 0 ? n : 0);
+        Putblanks(f, lead);
+    } else if (f.env.Adjust == 2 && (c.kind == Kind::word || breaksWith(c, Command::spread)) &&
+               f.env.Ngaps > 0) {
         Writeadjusted(f);
         return;
     } else {
@@ -275,6 +289,7 @@ void Writeline(Formatter& f, const Call& c) {
         Putblanks(f, Effindent(f));
     }
     Putline(f, f.env.Outbuf.data(), f.env.Outlen);
+    Margin(f, lead + f.env.Outwid);
     Putchr(f, '\n');
 }
 
@@ -500,6 +515,7 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::left: f.env.Adjust = 0; return;
     case Command::center:
     case Command::right:
+    case Command::spread:
     case Command::flush:
     case Command::toindent:
     case Command::need: return;

@@ -1,6 +1,8 @@
 // Requests of the extended language about the input and the run: do, nop, cc, c2, lf, em, the
 // messages tm1, tmc and ab, and the requests that would run commands or write files.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,10 +11,13 @@
 #include "input/route.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "stores/builtin.h"
 #include "stores/interpolate.h"
+#include "stores/lex.h"
 #include "stores/read.h"
 #include "stores/strings.h"
 #include "text/numbers.h"
+#include "text/piece.h"
 
 namespace norva {
 
@@ -50,6 +55,25 @@ void Docc(Formatter& f, const char* line, Break) {
 void Doc2(Formatter& f, const char* line, Break) {
     const char* rest = Rest(line);
     f.input.Nobreakchar = *rest != '\0' ? *rest : '\'';
+}
+
+// .ec c: the escape character is c (the backslash without one); .eo: none; .ecs and .ecr keep
+// the escape character and bring it back.
+void Doec(Formatter& f, const char* line, Break) {
+    const char* rest = Rest(line);
+    f.input.Escapechar = *rest != '\0' ? *rest : '\\';
+}
+
+void Doeo(Formatter& f, const char*, Break) {
+    f.input.Escapechar = '\0';
+}
+
+void Doecs(Formatter& f, const char*, Break) {
+    f.input.saved_escape = f.input.Escapechar;
+}
+
+void Doecr(Formatter& f, const char*, Break) {
+    f.input.Escapechar = f.input.saved_escape;
 }
 
 void Dolf(Formatter& f, const char* line, Break) {
@@ -95,6 +119,90 @@ void Doab(Formatter& f, const char* line, Break) {
 void Dosystem(Formatter& f, const char* line, Break) {
     Report(f, Warning, Positioned, " request ignored: a document does not run commands", nullptr);
     (void)line;
+}
+
+// .pc c: the character that stands for the page number in titles; none without one.
+void Dopc(Formatter& f, const char* line, Break) {
+    f.page.page_char = *Rest(line);
+}
+
+// .cp n: compatibility mode, which changes nothing here and is only reported (\n[.C]).
+void Docp(Formatter& f, const char* line, Break) {
+    const char* rest = Rest(line);
+    f.text.compatible = *rest == '\0' || std::atoi(rest) != 0;
+}
+
+// .ex: the input ends here, as at the end of the last file (the end macro runs).
+void Doex(Formatter& f, const char*, Break) {
+    f.input.exiting = true;
+    f.input.Skiprest = true;
+}
+
+// .mc c [n]: c set n columns (1 the first time) after the line length on every line with text;
+// .mc alone: none.
+void Domc(Formatter& f, const char* line, Break) {
+    const char* p = Rest(line);
+    if (*p == '\0') {
+        f.env.margin_char.clear();
+        return;
+    }
+    const char* start = p;
+    p = *p == '\\' ? Skipescape(p) : p + 1;
+    f.env.margin_char =
+        Formatpiece(f, std::string_view(start, static_cast<std::size_t>(p - start))).bytes;
+    p = Skipblanks(p);
+    double distance = 0;
+    if (*p != '\0' && Evalexpr(f, p, f.text.Scalen, distance) && f.text.Scalen > 0)
+        f.env.margin_distance = static_cast<int16_t>(std::max(0.0, distance / f.text.Scalen));
+}
+
+// The dumps of groff, on standard error: the registers (.pnr), the macros and strings with
+// their sizes (.pm), the environment (.pev); the page has no traps to list (.ptr).
+void Dopnr(Formatter& f, const char*, Break) {
+    for (int row = 0; row < f.stores.Regcount; ++row) {
+        const std::string name(f.stores.Regtab[row].name.View());
+        reportText(f, (name + "\t" + Registertext(f, name, '\0')).c_str(), true);
+    }
+}
+
+void Dopm(Formatter& f, const char*, Break) {
+    long total = 0;
+    for (int row = 0; row < f.stores.Macount; ++row) {
+        const Macrow& macro = f.stores.Mactab[row];
+        long size = 0;
+        for (int i = 0; i < macro.count; ++i)
+            if (const Strptr& text = f.stores.Mlines[macro.first + i])
+                size += std::strlen(text.get()) + 1;
+        total += size;
+        reportText(f, (std::string(macro.name.View()) + "\t" + std::to_string(size)).c_str(), true);
+    }
+    for (int row = 0; row < f.stores.Strcount; ++row) {
+        const Strrow& string = f.stores.Strtab[row];
+        const long size = string.value ? static_cast<long>(std::strlen(string.value.get())) : 0;
+        total += size;
+        reportText(f, (std::string(string.name.View()) + "\t" + std::to_string(size)).c_str(),
+                   true);
+    }
+    reportText(f, ("total\t" + std::to_string(total)).c_str(), true);
+}
+
+void Doptr(Formatter&, const char*, Break) {}
+
+void Dopev(Formatter& f, const char*, Break) {
+    const auto units = [&f](int columns) {
+        return std::to_string(static_cast<long>(columns * f.text.Scalen)) + "u";
+    };
+    const std::string lines[] = {
+        "Current Environment:",
+        "  line length: " + units(f.env.Linelen - f.page.Pageoff),
+        "  title length: " + units(f.env.Ttllen),
+        "  indent: " + units(f.env.Indent),
+        "  fill mode: " + std::string(f.env.Fill != 0 ? "on" : "off"),
+        "  font: " + std::string(1, f.env.Font != 0 ? f.env.Font : 'R'),
+    };
+    for (const std::string& text : lines) reportText(f, text.c_str(), true);
+    for (const auto& [name, env] : f.environments.saved)
+        reportText(f, ("Environment " + name + ":").c_str(), true);
 }
 
 void Donumeric(Formatter& f, const char* line, Break brk) {

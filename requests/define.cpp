@@ -146,6 +146,15 @@ void Renamestring(Formatter& f, const std::string& from, const char* value, cons
 
 } // namespace
 
+void Moveobject(Formatter& f, const std::string& from, const std::string& to) {
+    if (Lookmacro(f, from.c_str(), 0) >= 0) {
+        Renamemacro(f, from, to);
+        return;
+    }
+    const char* value = Lookstr(f, from.c_str(), nullptr, 0);
+    if (f.stores.Strix >= 0) Renamestring(f, from, value, to);
+}
+
 void Dods(Formatter& f, const char* line, Break) {
     std::string name;
     if (!Argname(f, line, name)) return;
@@ -276,19 +285,36 @@ void Doit(Formatter& f, const char* line, Break) {
     f.text.Traplist = Newstr(f, list.data());
 }
 
-void Dorm(Formatter& f, const char* line, Break) {
-    for (const std::string& name : Argnames(f, line)) {
-        const int macro = Lookmacro(f, name.c_str(), 0);
-        if (macro >= 0) {
-            Delmacro(f, macro);
-            continue;
+bool Removeobject(Formatter& f, const std::string& name) {
+    auto& aliases = f.stores.object_aliases;
+    if (!aliases.empty()) {
+        if (aliases.erase(name) > 0) return true;
+        // An object an alias still names goes on under that name.
+        for (auto alias = aliases.begin(); alias != aliases.end(); ++alias) {
+            if (alias->second != name) continue;
+            const std::string heir = alias->first;
+            aliases.erase(alias);
+            for (auto& [other, target] : aliases)
+                if (target == name) target = heir;
+            Moveobject(f, name, heir);
+            return true;
         }
-        Lookstr(f, name.c_str(), nullptr, 0);
-        if (f.stores.Strix >= 0)
-            Delstr(f, f.stores.Strix);
-        else if (!f.language.Extended)
-            Report(f, Warning, Positioned, " no macro/string", nullptr);
     }
+    const int macro = Lookmacro(f, name.c_str(), 0);
+    if (macro >= 0) {
+        Delmacro(f, macro);
+        return true;
+    }
+    Lookstr(f, name.c_str(), nullptr, 0);
+    if (f.stores.Strix < 0) return false;
+    Delstr(f, f.stores.Strix);
+    return true;
+}
+
+void Dorm(Formatter& f, const char* line, Break) {
+    for (const std::string& name : Argnames(f, line))
+        if (!Removeobject(f, name) && !f.language.Extended)
+            Report(f, Warning, Positioned, " no macro/string", nullptr);
 }
 
 namespace {
@@ -319,6 +345,17 @@ void Dorn(Formatter& f, const char* line, Break) {
         Report(f, Warning, Positioned, " no new name", nullptr);
         return;
     }
+    if (!f.stores.object_aliases.empty()) {
+        // An alias renamed is the same alias; the aliases of an object renamed follow it.
+        auto& aliases = f.stores.object_aliases;
+        if (auto alias = aliases.extract(from); !alias.empty()) {
+            alias.key() = to;
+            aliases.insert(std::move(alias));
+            return;
+        }
+        for (auto& [name, target] : aliases)
+            if (target == from) target = to;
+    }
     if (Lookmacro(f, from.c_str(), 0) >= 0) {
         if (from != to) Renamemacro(f, from, to);
         return;
@@ -333,6 +370,7 @@ void Dorn(Formatter& f, const char* line, Break) {
 
 void Dorr(Formatter& f, const char* line, Break) {
     for (const std::string& name : Argnames(f, line)) {
+        if (f.stores.register_aliases.erase(name) > 0) continue; // an alias only
         const int reg = Looknum(f, name.c_str(), 0, 0);
         if (reg >= 0)
             Delnum(f, reg);

@@ -10,6 +10,7 @@
 #include "device/glyphs.h"
 #include "requests/init.h"
 #include "requests/requests.h"
+#include "stores/macros.h"
 #include "stores/strings.h"
 
 namespace norva {
@@ -47,40 +48,52 @@ constexpr Request Reqtab[] = {
     {"ab", Doab, Ext},
     {"ad", Doad},
     {"af", Doaf, Ext},
+    {"aln", Doaln, Ext},
     {"als", Doals, Ext},
     {"as", Doas, Ext},
     {"as1", Doas, Ext},
+    {"asciify", Donothing, Ext},
+    {"backtrace", Donothing, Ext},
     {"bd", Donothing, Ext},
     {"blm", Donothing, Ext},
+    {"box", Dodi, Ext},
+    {"boxa", Dodi, Ext},
     {"bp", Dobp},
     {"br", Dobr},
-    {"brp", Dobr, Ext},
+    {"brp", Dobrp, Ext},
     {"c2", Doc2, Ext},
     {"cc", Docc, Ext},
     {"ce", Doce},
     {"cf", Donothing, Ext},
+    {"cflags", Donothing, Ext},
     {"ch", Donothing, Ext},
     {"char", Dochar, Ext},
     {"chop", Dochop, Ext},
+    {"class", Donothing, Ext},
     {"close", Donothing, Ext},
     {"color", Donothing, Ext},
-    {"cp", Donothing, Ext},
+    {"composite", Donothing, Ext},
+    {"cp", Docp, Ext},
     {"cs", Donothing, Ext},
     {"cu", Doul, Ext},
     {"da", Dodi, Ext},
     {"defcolor", Donothing, Ext},
+    {"device", Donothing, Ext},
+    {"devicem", Donothing, Ext},
     {"di", Dodi},
     {"do", Dodo, Ext},
     {"ds", Dods},
     {"ds1", Dods, Ext},
     {"dt", Donothing, Ext},
-    {"ec", Donothing, Ext},
-    {"ecr", Donothing, Ext},
-    {"ecs", Donothing, Ext},
+    {"ec", Doec, Ext},
+    {"ecr", Doecr, Ext},
+    {"ecs", Doecs, Ext},
     {"el", Donothing, Ext},
     {"em", Doem, Ext},
-    {"eo", Donothing, Ext},
+    {"eo", Doeo, Ext},
     {"ev", Doev, Ext},
+    {"evc", Doevc, Ext},
+    {"ex", Doex, Ext},
     {"fam", Dofam, Ext},
     {"fc", Donothing, Ext},
     {"fchar", Dofchar, Ext},
@@ -120,7 +133,7 @@ constexpr Request Reqtab[] = {
     {"ls", Donumericnobreak, Ext},
     {"lsm", Donothing, Ext},
     {"lt", Donumericnobreak, Ext},
-    {"mc", Donothing, Ext},
+    {"mc", Domc, Ext},
     {"mk", Donothing, Ext},
     {"na", Dona},
     {"ne", Donumeric, Ext},
@@ -135,22 +148,27 @@ constexpr Request Reqtab[] = {
     {"open", Donothing, Ext},
     {"opena", Donothing, Ext},
     {"os", Donothing, Ext},
-    {"pc", Donothing, Ext},
-    {"pev", Donothing, Ext},
+    {"output", Donothing, Ext},
+    {"pc", Dopc, Ext},
+    {"pev", Dopev, Ext},
+    {"pi", Donothing, Ext},
     {"pl", Donumericnobreak, Ext},
-    {"pm", Donothing, Ext},
+    {"pm", Dopm, Ext},
     {"pn", Dopn, Ext},
-    {"pnr", Donothing, Ext},
+    {"pnr", Dopnr, Ext},
     {"po", Donumericnobreak, Ext},
     {"ps", Donothing},
+    {"psbb", Donothing, Ext},
     {"pso", Dosystem, Ext},
-    {"ptr", Donothing, Ext},
+    {"ptr", Doptr, Ext},
     {"pvs", Donothing, Ext},
     {"rchar", Dorchar, Ext},
     {"rd", Donothing, Ext},
+    {"rfschar", Donothing, Ext},
     {"rj", Doce, Ext},
     {"rm", Dorm},
     {"rn", Dorn},
+    {"rnn", Dornn, Ext},
     {"rr", Dorr},
     {"rs", Dors},
     {"rt", Donothing, Ext},
@@ -161,6 +179,9 @@ constexpr Request Reqtab[] = {
     {"special", Donothing, Ext},
     {"spreadwarn", Donothing, Ext},
     {"ss", Doss, Ext},
+    {"stringdown", Dostringcase, Ext},
+    {"stringup", Dostringcase, Ext},
+    {"sty", Donothing, Ext},
     {"substring", Dosubstring, Ext},
     {"sv", Donothing, Ext},
     {"sy", Dosystem, Ext},
@@ -242,8 +263,15 @@ std::string_view Requestname(Formatter& f, const char* line) {
 
 } // namespace
 
+bool Isrequest(std::string_view name) {
+    return Find(name) != nullptr;
+}
+
 void Dispatch(Formatter& f, const char* line, Break brk) {
-    const Request* row = Find(Requestname(f, line));
+    const std::string_view name = Requestname(f, line);
+    const Request* row = Find(name);
+    // A request under another name (.als).
+    if (row == nullptr && !f.stores.object_aliases.empty()) row = Find(Aliasedobject(f, name));
     if (row != nullptr && (f.language.Extended || !row->extended)) {
         row->handler(f, line, brk);
         return;

@@ -73,6 +73,28 @@ void Popenvironment(Formatter& f) {
     Switch(f, back);
 }
 
+// .evc name: the settings of the environment name, not its line, in the one in force.
+void Doevc(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    Readword(p);
+    const std::string name(Readword(p));
+    const auto found = f.environments.saved.find(name);
+    if (name.empty() || name == f.environments.current || found == f.environments.saved.end())
+        return;
+    Environment copy = Fresh(f, found->second);
+    // The line being collected stays.
+    copy.Outbuf = std::move(f.env.Outbuf);
+    copy.Outlen = f.env.Outlen;
+    copy.Outwid = f.env.Outwid;
+    copy.Gaps = std::move(f.env.Gaps);
+    copy.Ngaps = f.env.Ngaps;
+    copy.Wbuf = std::move(f.env.Wbuf);
+    copy.Wlen = f.env.Wlen;
+    copy.Wwid = f.env.Wwid;
+    copy.Wfont = f.env.Wfont;
+    f.env = std::move(copy);
+}
+
 void Doev(Formatter& f, const char* line, Break) {
     const char* p = line + 1;
     Readword(p);

@@ -178,6 +178,7 @@ void Doinitl(Formatter& f, const char*, Break) {
     f.language.Extended = true;
     for (Parmrow& row : f.env.Parmtab)
         if (row.previous == 0) row.previous = row.value;
+    f.page.centred_titles = true;
     // Adjusted lines spread their blanks from the left first and alternate throughout.
     f.output.adjust_restarts = false;
     f.env.Adjdir = 0;

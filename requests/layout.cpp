@@ -61,6 +61,10 @@ void Dobr(Formatter& f, const char*, Break brk) {
     sendCommand(f, Command::flush, brk);
 }
 
+void Dobrp(Formatter& f, const char*, Break brk) {
+    sendCommand(f, Command::spread, brk);
+}
+
 // The extended language breaks first, as the peers do, and has .rj: the lines go to the right
 // margin; each of the two ends the lines of the other.
 void Doce(Formatter& f, const char* line, Break brk) {
@@ -90,7 +94,8 @@ void Dodi(Formatter& f, const char* line, Break) {
         Enddiversion(f);
         return;
     }
-    Begindiversion(f, name, line[1] == 'd' && line[2] == 'a');
+    const std::string_view request(line + 1);
+    Begindiversion(f, name, request.starts_with("da") || request.starts_with("boxa"));
 }
 
 // ^o name: the lines of a diversion set again (the body of the macro a diversion defines).

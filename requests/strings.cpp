@@ -7,8 +7,11 @@
 
 #include "base/report.h"
 #include "base/state.h"
+#include "requests/dispatch.h"
 #include "requests/requests.h"
+#include "stores/builtin.h"
 #include "stores/interpolate.h"
+#include "stores/lex.h"
 #include "stores/macros.h"
 #include "stores/read.h"
 #include "stores/registers.h"
@@ -56,25 +59,51 @@ long Number(std::string_view word) {
 
 } // namespace
 
+// .als new old: new stands for the macro, string, diversion or request old, which both names
+// then share (what either appends or redefines, both have), as in groff; .aln for registers.
 void Doals(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
     const std::string alias = Argumentname(f, Readword(p));
-    const std::string target = Argumentname(f, Readword(p));
+    const std::string target(Aliasedobject(f, Argumentname(f, Readword(p))));
     if (alias.empty() || target.empty() || alias == target) return;
-    if (Lookmacro(f, target.c_str(), 0) >= 0) {
-        const int row = Lookmacro(f, alias.c_str(), 1);
-        const Macrow source = f.stores.Mactab[Lookmacro(f, target.c_str(), 0)];
-        std::vector<std::string> body;
-        for (int i = 0; i < source.count; ++i)
-            body.emplace_back(
-                f.stores.Mlines[source.first + i] ? f.stores.Mlines[source.first + i].get() : "");
-        for (const std::string& text : body) Addmline(f, row, text.c_str());
-        return;
-    }
-    if (Isstring(f, target)) {
-        const std::string value = Lookstr(f, target.c_str(), nullptr, 0);
-        Lookstr(f, alias.c_str(), value.c_str(), 1);
-    }
+    if (Lookmacro(f, target.c_str(), 0) < 0 && !Isstring(f, target) && !Isrequest(target)) return;
+    Removeobject(f, alias);
+    for (auto& [name, to] : f.stores.object_aliases)
+        if (to == alias) to = target;
+    f.stores.object_aliases[alias] = target;
+}
+
+void Doaln(Formatter& f, const char* line, Break) {
+    const char* p = Aftername(line);
+    const std::string alias = Argumentname(f, Readword(p));
+    const std::string target(Aliasedregister(f, Argumentname(f, Readword(p))));
+    if (alias.empty() || target.empty() || alias == target) return;
+    int value = 0;
+    if (!Registervalue(f, target, '\0', value)) return;
+    f.stores.register_aliases.erase(alias);
+    if (const int row = Findnum(f, alias); row >= 0) Delnum(f, row);
+    for (auto& [name, to] : f.stores.register_aliases)
+        if (to == alias) to = target;
+    f.stores.register_aliases[alias] = target;
+}
+
+// .rnn old new: the register old is called new.
+void Dornn(Formatter& f, const char* line, Break) {
+    const char* p = Aftername(line);
+    const std::string from(Aliasedregister(f, Argumentname(f, Readword(p))));
+    const std::string to = Argumentname(f, Readword(p));
+    if (from.empty() || to.empty() || from == to) return;
+    const int row = Findnum(f, from);
+    if (row < 0) return;
+    Regrow moved{Key(to), f.stores.Regtab[row].value, f.stores.Regtab[row].increment,
+                 std::move(f.stores.Regtab[row].format)};
+    Delnum(f, row);
+    f.stores.register_aliases.erase(to);
+    const int made = Looknum(f, to.c_str(), moved.value, 1);
+    f.stores.Regtab[made].increment = moved.increment;
+    f.stores.Regtab[made].format = std::move(moved.format);
+    for (auto& [name, target] : f.stores.register_aliases)
+        if (target == from) target = to;
 }
 
 void Doas(Formatter& f, const char* line, Break) {
@@ -121,6 +150,26 @@ void Dosubstring(Formatter& f, const char* line, Break) {
     value = from <= to ? value.substr(static_cast<std::size_t>(from),
                                       static_cast<std::size_t>(to - from + 1))
                        : "";
+    Setstr(f, name.c_str(), value);
+}
+
+// .stringup name and .stringdown name: the string in capitals or small letters (groff 1.23);
+// escapes in it are kept as they are.
+void Dostringcase(Formatter& f, const char* line, Break) {
+    const char* p = Aftername(line);
+    const bool up = std::string_view(line + 1).starts_with("stringup");
+    const std::string name = Argumentname(f, Readword(p));
+    if (!Isstring(f, name)) return;
+    std::string value = Lookstr(f, name.c_str(), nullptr, 0);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\') { // an escape stays as it is
+            const char* start = value.c_str() + i;
+            i += static_cast<std::size_t>(Skipescape(start) - start) - 1;
+            continue;
+        }
+        if (up && value[i] >= 'a' && value[i] <= 'z') value[i] = static_cast<char>(value[i] - 32);
+        if (!up && value[i] >= 'A' && value[i] <= 'Z') value[i] = static_cast<char>(value[i] + 32);
+    }
     Setstr(f, name.c_str(), value);
 }
 

@@ -228,6 +228,18 @@ void Dosplittitle(Formatter& f, const char* line, Break) {
     Setstr(f, (name + "r").c_str(), parts[2]);
 }
 
+// The gaps of a title whose middle part is centred on the title length (half a column to the
+// right when the room is odd) and whose right part ends it; a gap is at least a blank.
+void Centredgaps(Formatter& f, const std::array<const char*, 3>& parts, int& gap1, int& gap2) {
+    const int left = Putpart(f, parts[0], f.page.Pageno, 0, nullptr);
+    const int middle = Putpart(f, parts[1], f.page.Pageno, 0, nullptr);
+    const int right = Putpart(f, parts[2], f.page.Pageno, 0, nullptr);
+    const int length = f.env.Ttllen - f.page.Pageoff;
+    const int start = middle > 0 ? std::max(left + 1, (length - middle + 1) / 2) : left;
+    gap1 = start - left;
+    gap2 = right > 0 ? std::max(1, length - right - start - middle) : 0;
+}
+
 void Dotl(Formatter& f, const char* line, Break) {
     const char* rest = line;
     for (int i = 0; i < 3 && *rest != '\0'; ++i) ++rest;
@@ -254,8 +266,9 @@ void Dotl(Formatter& f, const char* line, Break) {
         Badtitle(f);
         return;
     }
-    const int gap1 = (f.env.Ttllen - width - f.page.Pageoff) / 2 + 1;
-    const int gap2 = f.env.Ttllen - f.page.Pageoff - width - gap1 + 2;
+    int gap1 = (f.env.Ttllen - width - f.page.Pageoff) / 2 + 1;
+    int gap2 = f.env.Ttllen - f.page.Pageoff - width - gap1 + 2;
+    if (f.page.centred_titles) Centredgaps(f, parts, gap1, gap2);
     const int offset = std::max<int>(f.page.Pageoff, 0);
     // A large page offset leaves no room for the gaps, or pushes the line past its buffer.
     const int titlesize = Guard(f, Titlesize, static_cast<int>(bytes) + offset + gap1 + gap2 + 1);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/state.h"
+#include "stores/macros.h"
 #include "stores/registers.h"
 
 namespace norva {
@@ -138,8 +139,8 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed("$$"): value = 0; break;
     case Packed("%"): value = f.page.Pageno; break;
     case Packed(".$"): value = f.stores.Macargcount; break;
+    case Packed(".C"): value = f.text.compatible ? 1 : 0; break;
     case Packed(".A"):
-    case Packed(".C"):
     case Packed(".O"):
     case Packed(".U"):
     case Packed(".a"):
@@ -255,6 +256,7 @@ bool Builtinstring(Formatter& f, std::string_view name, std::string& text) {
 }
 
 bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
+    name = Aliasedregister(f, name);
     if (f.language.Extended && Builtinregister(f, name, value)) return true;
     const int row = Findnum(f, name);
     if (row < 0) return false;

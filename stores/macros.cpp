@@ -39,8 +39,26 @@ void Badindex(Formatter& f, const char* format, int index) {
 
 } // namespace
 
+namespace {
+
+std::string_view Aliased(const NameMap<std::string>& aliases, std::string_view name) {
+    if (aliases.empty()) return name;
+    const auto found = aliases.find(name);
+    return found != aliases.end() ? std::string_view(found->second) : name;
+}
+
+} // namespace
+
+std::string_view Aliasedobject(const Formatter& f, std::string_view name) {
+    return Aliased(f.stores.object_aliases, name);
+}
+
+std::string_view Aliasedregister(const Formatter& f, std::string_view name) {
+    return Aliased(f.stores.register_aliases, name);
+}
+
 int Lookmacro(Formatter& f, const char* name, int16_t create) {
-    const std::string_view key = Keyview(f, name);
+    const std::string_view key = Aliasedobject(f, Keyview(f, name));
     if (create == 0 && !f.stores.Macknown.test(Knownbit(key))) return -1;
     int at = 0;
     if (Searchname(f.stores.Mactab, f.stores.Macount, key, at) >= 0) {
@@ -64,6 +82,7 @@ int Lookmacro(Formatter& f, const char* name, int16_t create) {
 
 int Findmacro(Formatter& f, std::string_view name) {
     if (!f.language.Extended) name = name.substr(0, 2);
+    name = Aliasedobject(f, name);
     if (!f.stores.Macknown.test(Knownbit(name))) return -1;
     // Pages call a few macros over and over.
     return Searchrecent(f.stores.Mactab, f.stores.Macount, name, f.stores.recent_macros);

@@ -7,6 +7,10 @@
 
 namespace norva {
 
+// The name an alias of .als stands for, or the name itself; Aliasedregister for .aln.
+std::string_view Aliasedobject(const Formatter& f, std::string_view name);
+std::string_view Aliasedregister(const Formatter& f, std::string_view name);
+
 int Lookmacro(Formatter& f, const char* name, int16_t create);
 // The row of the macro of that name (its first two characters in the specified language), or
 // -1: a lookup that copies nothing.

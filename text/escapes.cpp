@@ -357,6 +357,10 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case 'a':
     case '\t': return Tabescape(f, s, e); // a backslash before a tab leaves the tab
     case ':': return Breakpoint(f, s, e);
+    case 'p': // the line breaks, adjusted, after this word
+        f.text.spread_pending = true;
+        s.p = e + 1;
+        return Step::Go;
     case '?': return Transparent(s, e);
     case ' ':
     case '~':
@@ -377,7 +381,6 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case 'd':
     case 'u':
     case 'j':
-    case 'p':
     case 'r': s.p = e + 1; return Step::Go;
     case '\0': return Step::Go;
     default: break;

@@ -264,7 +264,8 @@ void Extendedtext(Formatter& f, const char* line) {
         f.env.Font = font;
         --f.env.Ulcount;
     }
-    if (f.text.Trapcount <= 0 || (f.env.Joinnext && !f.text.Trapcontinued)) return;
+    // .it counts every text line, .itc not those continued with \c, as in groff.
+    if (f.text.Trapcount <= 0 || (f.env.Joinnext && f.text.Trapcontinued)) return;
     if (--f.text.Trapcount > 0) return;
     const std::string call = "." + f.text.Trapmacro;
     Route(f, call.c_str());
@@ -355,8 +356,13 @@ void Scanpath(Formatter& f, const char* line) {
             c == '\t' || (f.language.Extended && c == '\\' && (s.p[1] == 't' || s.p[1] == 'a'));
         if (c == '\0' || c == ' ' || tab) {
             if (s.inword) {
+                const bool content = f.env.Wlen > 0;
                 if (!f.env.Joinnext) Sendword(f);
                 ++s.words;
+                if (f.text.spread_pending && content) {
+                    sendCommand(f, Command::spread, Break::yes);
+                    f.text.spread_pending = false;
+                }
                 s.inword = false;
                 s.spaces = 0;
             }
