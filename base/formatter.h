@@ -153,6 +153,7 @@ struct InputState {
     char saved_escape = '\\'; // .ecs
     bool Skiprest = false;    // .nx: the read loop takes the rest of the current file as read
     bool exiting = false;     // .ex: every file is taken as read, and the input ends
+    std::string comment_join; // a line of a file that ended in \#, which the next line goes on
     Fileptr Ifile;
     Strptr Curfile;
     // The line number: 16 bits in the specified language (Countline wraps it), 32 in the extended.
@@ -266,6 +267,10 @@ struct Stores {
     // .als and .aln: names that stand for a macro, string or request, and for a register.
     NameMap<std::string> object_aliases;
     NameMap<std::string> register_aliases;
+    // The Macknown bits of the aliases of macros and requests, and of strings: most names are
+    // none.
+    std::bitset<1 << 16> aliased;
+    std::bitset<1 << 16> aliased_strings;
 
     long stored_bytes = 0; // string values and macro body lines held (Maxstoredbytes)
     int name_nesting = 0;  // names being interpolated inside names (Maxnamenesting)
@@ -321,7 +326,6 @@ struct Environment {
     std::vector<char> Outbuf = std::vector<char>(Outbufsize);
     int16_t Outlen = 0;
     int16_t Outwid = -1;
-    bool line_motions = false; // the line moves back over itself: it is set on the grid
     std::vector<int16_t> Gaps = std::vector<int16_t>(Outbufsize);
     int16_t Ngaps = 0;
     Strptr Sepstr;

@@ -68,31 +68,31 @@ std::string_view Delimiter(const char* p) {
 // The text between p and the next delimiter, escapes skipped whole; p is left behind it.
 std::string_view Delimited(const char*& p, std::string_view delim) {
     const char* start = p;
-    while (*p != '\0' && std::strncmp(p, delim.data(), delim.size()) != 0)
-        p = *p == '\\' ? Skipescape(p) : p + 1;
+    if (delim.size() == 1) {
+        while (*p != '\0' && *p != delim[0]) p = *p == '\\' ? Skipescape(p) : p + 1;
+    } else {
+        while (*p != '\0' && std::strncmp(p, delim.data(), delim.size()) != 0)
+            p = *p == '\\' ? Skipescape(p) : p + 1;
+    }
     std::string_view part(start, static_cast<std::size_t>(p - start));
     if (*p != '\0') p += delim.size();
     return part;
 }
 
-// What a string shows, for comparing: its strings and registers interpolated, and when it holds
-// escapes, the text as it would be set in the current font (font changes count only by the
-// characters they change).
-std::string Shown(Formatter& f, std::string_view text, bool format) {
-    std::string full = Interpolate(f, text);
-    if (!format) return full;
-    return Formatpiece(f, full).bytes;
-}
-
 bool Stringtest(Formatter& f, const char*& p) {
     const std::string_view delim = Delimiter(p);
     p += delim.size();
+    // The strings with their strings and registers interpolated; when either then holds escapes,
+    // both as they are set in the current font (a font change counts only by the characters it
+    // changes).
     const std::string_view first = Delimited(p, delim);
     const std::string_view second = Delimited(p, delim);
-    // Plain strings compare as they are; with escapes both are set as text.
-    const bool format =
-        first.find('\\') != std::string_view::npos || second.find('\\') != std::string_view::npos;
-    return Shown(f, first, format) == Shown(f, second, format);
+    const bool plain =
+        first.find('\\') == std::string_view::npos && second.find('\\') == std::string_view::npos;
+    if (plain) return first == second;
+    const std::string a = Interpolate(f, first), b = Interpolate(f, second);
+    if (a.find('\\') == std::string::npos && b.find('\\') == std::string::npos) return a == b;
+    return Formatpiece(f, a).bytes == Formatpiece(f, b).bytes;
 }
 
 // Whether p begins a numeric expression rather than the delimiter of a string comparison: a

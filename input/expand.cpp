@@ -393,14 +393,17 @@ void Substituteext(Formatter& f, Expansion& ex) {
     ex.buf.Useother();
 }
 
+// A body line read with the escape character of .ec, as it reads with the backslash.
+[[gnu::noinline]] void Escapedline(Formatter& f, Expansion& ex) {
+    std::string escaped;
+    ex.buf.Take(f, Withescape(f, ex.buf.line, escaped));
+}
+
 // Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call. In the
 // extended language: the arguments, then the router.
 void Process(Formatter& f, Expansion& ex) {
     if (f.language.Extended) {
-        if (f.input.Escapechar != '\\') {
-            std::string escaped;
-            ex.buf.Take(f, Withescape(f, ex.buf.line, escaped));
-        }
+        if (f.input.Escapechar != '\\') Escapedline(f, ex);
         if (Afterbackslash(ex.buf.line, '$')) Substituteext(f, ex);
         Route(f, ex.buf.line);
         return;

@@ -246,10 +246,35 @@ void Nextfile(Formatter& f, const std::string& name) {
     f.input.Skiprest = false;
 }
 
+namespace {
+
+// A line of a file read with another escape character (.ec), which a definition keeps as it is
+// to read so when its body runs, or after a line that ended in the comment \#, which took its
+// newline with it.
+void Unusualline(Formatter& f, const char* line) {
+    std::string escaped;
+    if (f.input.Escapechar != '\\' && !Defining(f)) line = Withescape(f, line, escaped);
+    if (f.input.comment_join.empty()) {
+        Route(f, line);
+        return;
+    }
+    std::string joined = std::move(f.input.comment_join);
+    f.input.comment_join.clear();
+    joined += line;
+    Route(f, joined.c_str());
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 
 void Pass1(Formatter& f, const char* line) {
     if (!line) {
+        if (f.language.Extended && !f.input.comment_join.empty()) {
+            const std::string last = std::move(f.input.comment_join);
+            f.input.comment_join.clear();
+            Route(f, last.c_str());
+        }
         if (f.language.Extended) Endunclosed(f);
         if (f.language.Extended && !f.run.Endmacro.empty()) {
             const std::string call = "." + f.run.Endmacro;
@@ -270,10 +295,10 @@ void Pass1(Formatter& f, const char* line) {
             return;
         }
         Newinputline(f);
-        // Lines are read with the escape character of .ec; a definition keeps them as they
-        // are, to be read so when its body runs.
-        std::string escaped;
-        if (f.input.Escapechar != '\\' && !Defining(f)) line = Withescape(f, line, escaped);
+        if (f.input.Escapechar != '\\' || !f.input.comment_join.empty()) {
+            Unusualline(f, line);
+            return;
+        }
         Route(f, line);
         return;
     }

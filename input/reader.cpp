@@ -167,18 +167,18 @@ class Reader final : public StageState {
         if (length + 1 < Chunksize) chunk[length + 1] = Clean;
     }
 
-    // Where the line is cut for the next one to go on there: at an odd backslash at the end,
-    // or at the comment \#, which takes its newline with it (\" keeps it); npos when the next
-    // line is a line of its own. The scan starts at from, the start of the last physical line:
-    // what comes before it was scanned when it was continued, and a line of many continued
-    // lines takes linear time.
+    // Where the line is cut for the next one to go on there: at an odd escape character at the
+    // end, unless a comment escape stands before it; npos when the next line is a line of its
+    // own (the comment \# joins the next line later, in the router). The scan starts at from,
+    // the start of the last physical line: what comes before it was scanned when it was
+    // continued, and a line of many continued lines takes linear time.
     std::size_t Joined(std::size_t from, char escape) const {
         const std::size_t n = line_.size();
-        if (escape == '\0') return std::string::npos; // .eo: no escapes at all
+        // (.eo makes the escape character a NUL, which no line holds.)
+        if (n == 0 || line_[n - 1] != escape) return std::string::npos;
         for (std::size_t i = line_.find(escape, from); i < n; i = line_.find(escape, i + 2)) {
             if (i + 1 == n) return i;
-            if (line_[i + 1] == '"') return std::string::npos;
-            if (line_[i + 1] == '#') return i;
+            if (line_[i + 1] == '"' || line_[i + 1] == '#') return std::string::npos;
         }
         return std::string::npos;
     }

@@ -64,10 +64,11 @@ Request Parse(const char* line) {
 }
 
 // The line as pass 2 reads requests: no blanks between the control character and the name, and
-// the strings and registers of the arguments interpolated, as the arguments of a request are
-// read in copy mode (the requests of the library files excepted).
-void Topass2(Formatter& f, const char* line, const Request& request) {
-    const bool interpolates = request.name[0] != '^' && Interpolates(request.rest);
+// the strings of the arguments interpolated, as the arguments of a request are read in copy
+// mode (the requests of the library files excepted); the requests read registers themselves.
+void Topass2(Formatter& f, const char* line, const Request& request, bool star) {
+    // The strings (the registers the requests read in their expressions).
+    const bool interpolates = star && request.name[0] != '^' && Afterbackslash(request.rest, '*');
     if (request.name.data() == line + 1 && !interpolates) {
         Pass2(f, line);
         return;
@@ -120,7 +121,7 @@ bool Control(Formatter& f, const Request& r) {
     return Definerequest(f, name, r.rest) || Inputrequest(f, name, r.rest);
 }
 
-void Requestline(Formatter& f, const char* line) {
+void Requestline(Formatter& f, const char* line, bool star) {
     const Request request = Parse(line);
     if (request.name.empty()) return; // ".", ".\}", ".\" comment"
     // The mdoc stage writes what it holds before a table, whose lines it never sees.
@@ -133,25 +134,33 @@ void Requestline(Formatter& f, const char* line) {
                  request.control == '.' ? Break::yes : Break::no);
         return;
     }
-    Topass2(f, line, request);
+    Topass2(f, line, request, star);
 }
 
-// The line without its comment: \" and \# end a line's text wherever they stand. A text line
-// loses the blanks before the comment too. Null when the line has none.
-const char* Uncommented(const char* line, std::string& buffer) {
-    // Most lines hold no quote or hash at all: one scan tells them.
-    if (std::strpbrk(line, "\"#") == nullptr) return nullptr;
+// What the comment escapes leave of a line: \" and \# end a line's text wherever they stand (a
+// text line loses the blanks before \" too; \# takes the line's end with it: joins); text is
+// null when the line has none. star: the line may interpolate a string (it holds a *).
+struct Uncommented {
+    const char* text = nullptr;
+    bool joins = false;
+    bool star = false;
+};
+
+Uncommented Withoutcomment(const char* line, std::string& buffer) {
+    // Most lines hold no quote, hash or star at all: one scan tells them.
+    if (std::strpbrk(line, "\"#*") == nullptr) return {};
     for (const char* p = std::strchr(line, '\\'); p != nullptr; p = std::strchr(p, '\\')) {
         if (p[1] == '"' || p[1] == '#') {
             buffer.assign(line, static_cast<std::size_t>(p - line));
-            if (!isControl(line[0]))
+            const bool joins = p[1] == '#';
+            if (!isControl(line[0]) && !joins)
                 while (!buffer.empty() && (buffer.back() == ' ' || buffer.back() == '\t'))
                     buffer.pop_back();
-            return buffer.c_str();
+            return {buffer.c_str(), joins, true};
         }
         p += p[1] != '\0' ? 2 : 1;
     }
-    return nullptr;
+    return {nullptr, false, true};
 }
 
 // With other control characters (.cc, .c2): the line as it reads with the usual ones.
@@ -204,7 +213,13 @@ void Route(Formatter& f, const char* line) {
         return;
     }
     std::string uncommented;
-    if (const char* text = Uncommented(line, uncommented)) {
+    const Uncommented comment = Withoutcomment(line, uncommented);
+    if (const char* text = comment.text) {
+        // A line of a file with \# goes on with the next line of the file (Pass1 joins them).
+        if (comment.joins && f.input.nesting == 1) {
+            f.input.comment_join = text;
+            return;
+        }
         // A line that was only a comment is no line at all.
         if (*text == '\0' && (line[0] == '\\' || isControl(line[0]))) return;
         line = text;
@@ -229,7 +244,7 @@ void Route(Formatter& f, const char* line) {
         return;
     }
     if (isControl(line[0])) {
-        Requestline(f, line);
+        Requestline(f, line, comment.star);
         return;
     }
     if (Onlybraces(line)) return;

@@ -126,8 +126,6 @@ void Appendblanks(Formatter& f, int n) {
 
 void Append(Formatter& f, const char* bytes, int n) {
     if (n <= 0) return;
-    if (f.output.motions_seen && std::memchr(bytes, Backmotion, static_cast<std::size_t>(n)))
-        f.env.line_motions = true;
     Reserve(f, n);
     std::memcpy(f.env.Outbuf.data() + f.env.Outlen, bytes, static_cast<std::size_t>(n));
     f.env.Outlen = static_cast<int16_t>(f.env.Outlen + n);
@@ -198,7 +196,6 @@ void Closefield(Formatter& f) {
 
 void Unopen(Formatter& f) {
     f.output.tab_field.open = false;
-    f.env.line_motions = false;
     f.env.Outwid = -1;
     f.env.Outlen = 0;
     f.env.Ngaps = 0;
@@ -214,7 +211,8 @@ void Stripblanks(Formatter& f) {
 
 // The text of a line, set on the character grid when it moves back over itself.
 void Putline(Formatter& f, const char* bytes, int n) {
-    if (!f.env.line_motions) {
+    if (!f.output.motions_seen ||
+        std::memchr(bytes, Backmotion, static_cast<std::size_t>(std::max(n, 0))) == nullptr) {
         Putstr(f, bytes, n);
         return;
     }

@@ -82,7 +82,7 @@ void Dolf(Formatter& f, const char* line, Break) {
     const std::string_view name = Readword(p);
     if (number.empty()) return;
     // The line after this one has the number given.
-    f.input.Lineno = std::atoi(std::string(number).c_str()) - 1;
+    f.input.Lineno = Numberword(f, number, 0) - 1;
     if (!name.empty()) f.input.Curfile = Newstr(f, name.data(), name.size());
 }
 
@@ -129,7 +129,7 @@ void Dopc(Formatter& f, const char* line, Break) {
 // .cp n: compatibility mode, which changes nothing here and is only reported (\n[.C]).
 void Docp(Formatter& f, const char* line, Break) {
     const char* rest = Rest(line);
-    f.text.compatible = *rest == '\0' || std::atoi(rest) != 0;
+    f.text.compatible = Numberword(f, Readword(rest), 1) != 0;
 }
 
 // .ex: the input ends here, as at the end of the last file (the end macro runs).
@@ -216,7 +216,7 @@ void Donumericnobreak(Formatter& f, const char* line, Break) {
 void Doul(Formatter& f, const char* line, Break) {
     const char* p = Rest(line);
     const std::string_view count = Readword(p);
-    f.env.Ulcount = count.empty() ? 1 : std::atoi(std::string(count).c_str());
+    f.env.Ulcount = Numberword(f, count, 1);
 }
 
 } // namespace norva

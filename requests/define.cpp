@@ -18,6 +18,7 @@
 #include "stores/read.h"
 #include "stores/registers.h"
 #include "stores/strings.h"
+#include "text/numbers.h"
 #include "text/piece.h"
 
 namespace norva {
@@ -250,7 +251,7 @@ bool Macrotrap(Formatter& f, const char* line) {
     if ((std::strcmp(name, "tP") == 0 || std::strcmp(name, "fP") == 0) && Lookmacro(f, name, 0) < 0)
         return false;
     f.text.Trapmacro = name;
-    f.text.Trapcount = std::atoi(count);
+    f.text.Trapcount = Numberword(f, std::string_view(count, std::strcspn(count, " \t")), 0);
     f.text.Trapcontinued = line[3] == 'c';
     return true;
 }
@@ -349,8 +350,10 @@ void Dorn(Formatter& f, const char* line, Break) {
         // An alias renamed is the same alias; the aliases of an object renamed follow it.
         auto& aliases = f.stores.object_aliases;
         if (auto alias = aliases.extract(from); !alias.empty()) {
-            alias.key() = to;
-            aliases.insert(std::move(alias));
+            const std::string target = alias.mapped();
+            Addalias(f, to, target,
+                     Lookmacro(f, target.c_str(), 0) < 0 &&
+                         Lookstr(f, target.c_str(), nullptr, 0) && f.stores.Strix >= 0);
             return;
         }
         for (auto& [name, target] : aliases)

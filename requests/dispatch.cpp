@@ -271,7 +271,9 @@ void Dispatch(Formatter& f, const char* line, Break brk) {
     const std::string_view name = Requestname(f, line);
     const Request* row = Find(name);
     // A request under another name (.als).
-    if (row == nullptr && !f.stores.object_aliases.empty()) row = Find(Aliasedobject(f, name));
+    if (row == nullptr && !f.stores.object_aliases.empty())
+        if (const std::string_view target = Aliasedobject(f, name); target.data() != name.data())
+            row = Find(target);
     if (row != nullptr && (f.language.Extended || !row->extended)) {
         row->handler(f, line, brk);
         return;

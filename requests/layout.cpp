@@ -1,6 +1,7 @@
 // Break, fill, adjust, centring, spacing, suppression and terminal-message requests.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,13 +70,15 @@ void Dobrp(Formatter& f, const char*, Break brk) {
 // margin; each of the two ends the lines of the other.
 void Doce(Formatter& f, const char* line, Break brk) {
     const char* count = Field(f, 2, line, 0);
-    const int16_t lines = count ? Atoi16(count) : int16_t(1);
     if (!f.language.Extended) {
-        f.env.Cecount = lines;
+        f.env.Cecount = count ? Atoi16(count) : int16_t(1);
         return;
     }
     sendCommand(f, Command::flush, brk);
     const bool right = line[1] == 'r';
+    const int16_t lines =
+        count ? Toint16(Numberword(f, std::string_view(count, std::strcspn(count, " \t")), 1))
+              : int16_t{1};
     f.env.Cecount = right ? int16_t{0} : lines;
     f.env.Rjcount = right ? lines : int16_t{0};
 }

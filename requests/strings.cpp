@@ -17,6 +17,7 @@
 #include "stores/registers.h"
 #include "stores/strings.h"
 #include "text/characters.h"
+#include "text/numbers.h"
 
 namespace norva {
 
@@ -52,11 +53,6 @@ bool Isstring(Formatter& f, const std::string& name) {
     return f.stores.Strix >= 0;
 }
 
-// A number argument: optional sign and digits.
-long Number(std::string_view word) {
-    return std::strtol(std::string(word).c_str(), nullptr, 10);
-}
-
 } // namespace
 
 // .als new old: new stands for the macro, string, diversion or request old, which both names
@@ -64,13 +60,13 @@ long Number(std::string_view word) {
 void Doals(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
     const std::string alias = Argumentname(f, Readword(p));
-    const std::string target(Aliasedobject(f, Argumentname(f, Readword(p))));
+    const std::string target(Findalias(f, Argumentname(f, Readword(p))));
     if (alias.empty() || target.empty() || alias == target) return;
     if (Lookmacro(f, target.c_str(), 0) < 0 && !Isstring(f, target) && !Isrequest(target)) return;
     Removeobject(f, alias);
     for (auto& [name, to] : f.stores.object_aliases)
         if (to == alias) to = target;
-    f.stores.object_aliases[alias] = target;
+    Addalias(f, alias, target, Lookmacro(f, target.c_str(), 0) < 0 && Isstring(f, target));
 }
 
 void Doaln(Formatter& f, const char* line, Break) {
@@ -140,8 +136,8 @@ void Dosubstring(Formatter& f, const char* line, Break) {
     const long size = static_cast<long>(value.size());
     const std::string_view first = Readword(p);
     const std::string_view last = Readword(p);
-    long from = Number(first);
-    long to = last.empty() ? size - 1 : Number(last);
+    long from = Numberword(f, first, 0);
+    long to = Numberword(f, last, static_cast<int>(size - 1));
     if (from < 0) from += size;
     if (to < 0) to += size;
     if (from > to) std::swap(from, to);

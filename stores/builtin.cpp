@@ -133,8 +133,16 @@ std::string Diversionname(Formatter& f) {
 
 } // namespace
 
+// The first characters of the read-only registers: most names of a page begin otherwise.
+constexpr std::array<bool, 256> Builtinfirst = [] {
+    std::array<bool, 256> first{};
+    for (char c : std::string_view(".%$cdhlmnrsuy")) first[static_cast<unsigned char>(c)] = true;
+    return first;
+}();
+
 bool Builtinregister(Formatter& f, std::string_view name, int& value) {
-    if (name.empty() || name.size() > 8) return false;
+    if (name.empty() || name.size() > 8 || !Builtinfirst[static_cast<unsigned char>(name[0])])
+        return false;
     switch (Packed(name)) {
     case Packed("$$"): value = 0; break;
     case Packed("%"): value = f.page.Pageno; break;
@@ -268,7 +276,8 @@ bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
 }
 
 std::string Registertext(Formatter& f, std::string_view name, char sign) {
-    if (std::string text; Builtinstring(f, name, text)) return text;
+    if (std::string text; name.size() > 1 && name[0] == '.' && Builtinstring(f, name, text))
+        return text;
     int value = 0;
     if (!Registervalue(f, name, sign, value)) return "0";
     const int row = Findnum(f, name);

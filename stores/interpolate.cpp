@@ -88,12 +88,6 @@ const char* Readname(Formatter& f, const char* p, std::string& name) {
     return after;
 }
 
-bool Interpolates(const char* text) {
-    for (const char* p = std::strchr(text, '\\'); p != nullptr; p = std::strchr(p + 1, '\\'))
-        if (p[1] == '*' || p[1] == 'n') return true;
-    return false;
-}
-
 std::string Interpolate(Formatter& f, std::string_view text) {
     std::string out;
     Budget budget;

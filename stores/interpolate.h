@@ -1,6 +1,7 @@
 // Interpolation in copy mode: the strings and registers a text names, replaced by their values.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,11 @@ struct Formatter;
 std::string Interpolate(Formatter& f, std::string_view text);
 
 // Whether the text may hold \* or \n (a cheap test before Interpolate).
-bool Interpolates(const char* text);
+inline bool Interpolates(const char* text) {
+    for (const char* p = std::strchr(text, '\\'); p != nullptr; p = std::strchr(p + 1, '\\'))
+        if (p[1] == '*' || p[1] == 'n') return true;
+    return false;
+}
 
 // A name given as a request argument, with the strings and registers it holds interpolated
 // (.nr H\n(Hl +1 names the register H1 when Hl is 1).

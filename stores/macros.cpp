@@ -11,12 +11,6 @@ namespace norva {
 
 namespace {
 
-// The bit of Macknown for a key: the order value of its first two characters.
-std::size_t Knownbit(std::string_view key) {
-    const std::array<char, 2> two{key.size() > 0 ? key[0] : '\0', key.size() > 1 ? key[1] : '\0'};
-    return static_cast<std::size_t>(Keyorder(two));
-}
-
 // The bytes a body line is counted for among those held.
 long Linebytes(const Strptr& line) {
     return line ? static_cast<long>(std::strlen(line.get())) + 1 : 0;
@@ -49,11 +43,21 @@ std::string_view Aliased(const NameMap<std::string>& aliases, std::string_view n
 
 } // namespace
 
-std::string_view Aliasedobject(const Formatter& f, std::string_view name) {
+std::string_view Findalias(const Formatter& f, std::string_view name) {
     return Aliased(f.stores.object_aliases, name);
 }
 
-std::string_view Aliasedregister(const Formatter& f, std::string_view name) {
+void Addalias(Formatter& f, const std::string& alias, const std::string& target, bool string) {
+    f.stores.object_aliases[alias] = target;
+    if (string) {
+        f.stores.aliased_strings.set(Knownbit(alias));
+        return;
+    }
+    f.stores.aliased.set(Knownbit(alias));
+    f.stores.Macknown.set(Knownbit(alias)); // the alias may name a macro
+}
+
+std::string_view Findregisteralias(const Formatter& f, std::string_view name) {
     return Aliased(f.stores.register_aliases, name);
 }
 
@@ -82,8 +86,13 @@ int Lookmacro(Formatter& f, const char* name, int16_t create) {
 
 int Findmacro(Formatter& f, std::string_view name) {
     if (!f.language.Extended) name = name.substr(0, 2);
-    name = Aliasedobject(f, name);
-    if (!f.stores.Macknown.test(Knownbit(name))) return -1;
+    // Most request lines name no macro; an alias has its bit here too.
+    const std::size_t bit = Knownbit(name);
+    if (!f.stores.Macknown[bit]) return -1;
+    if (f.stores.aliased[bit] && !f.stores.object_aliases.empty()) {
+        name = Findalias(f, name);
+        if (!f.stores.Macknown[Knownbit(name)]) return -1;
+    }
     // Pages call a few macros over and over.
     return Searchrecent(f.stores.Mactab, f.stores.Macount, name, f.stores.recent_macros);
 }

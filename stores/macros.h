@@ -1,15 +1,38 @@
 // The macro table and the line store of macro bodies.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "base/state.h"
+#include "stores/strings.h"
 
 namespace norva {
 
-// The name an alias of .als stands for, or the name itself; Aliasedregister for .aln.
-std::string_view Aliasedobject(const Formatter& f, std::string_view name);
-std::string_view Aliasedregister(const Formatter& f, std::string_view name);
+// The bit of Macknown for a key: the order value of its first two characters.
+inline std::size_t Knownbit(std::string_view key) {
+    const std::array<char, 2> two{key.size() > 0 ? key[0] : '\0', key.size() > 1 ? key[1] : '\0'};
+    return static_cast<std::size_t>(Keyorder(two));
+}
+
+std::string_view Findalias(const Formatter& f, std::string_view name);
+std::string_view Findregisteralias(const Formatter& f, std::string_view name);
+
+// The name an alias of .als stands for, or the name itself; Aliasedregister for .aln. Most
+// names are asked for with no alias of theirs: that is told at once.
+inline std::string_view Aliasedobject(const Formatter& f, std::string_view name) {
+    if (f.stores.object_aliases.empty() || !f.stores.aliased[Knownbit(name)]) return name;
+    return Findalias(f, name);
+}
+inline std::string_view Aliasedstring(const Formatter& f, std::string_view name) {
+    if (f.stores.object_aliases.empty() || !f.stores.aliased_strings[Knownbit(name)]) return name;
+    return Findalias(f, name);
+}
+inline std::string_view Aliasedregister(const Formatter& f, std::string_view name) {
+    return f.stores.register_aliases.empty() ? name : Findregisteralias(f, name);
+}
+// Makes alias stand for the macro, request or (with string) string target.
+void Addalias(Formatter& f, const std::string& alias, const std::string& target, bool string);
 
 int Lookmacro(Formatter& f, const char* name, int16_t create);
 // The row of the macro of that name (its first two characters in the specified language), or

@@ -143,7 +143,7 @@ const char* Storevalue(Formatter& f, Strptr& slot, const char* value) {
 
 const char* Lookstr(Formatter& f, const char* name, const char* value, int16_t set) {
     static const char empty[] = "";
-    const std::string_view key = Aliasedobject(f, Keyview(f, name));
+    const std::string_view key = Aliasedstring(f, Keyview(f, name));
     int at = 0;
     f.stores.Strix = Searchname(f.stores.Strtab, f.stores.Strcount, key, at);
     if (f.stores.Strix >= 0) {

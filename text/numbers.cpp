@@ -416,7 +416,8 @@ void Settabs(Formatter& f, const Arglist& args, int count) {
 } // namespace
 
 int16_t Lookscale(Formatter& f, char c, double value, int16_t set) {
-    if (c == '\0') return -1;
+    // Every scale indicator is a letter: the character after most operands is none.
+    if (!isLetter(c)) return -1;
     for (int16_t i = 0; f.text.Scale[i].indicator != '\0'; ++i) {
         if (f.text.Scale[i].indicator != c) continue;
         if (set != 0) f.text.Scale[i].value = value;
@@ -427,6 +428,8 @@ int16_t Lookscale(Formatter& f, char c, double value, int16_t set) {
 
 int16_t Lookparm(Formatter& f, const char* name) {
     const char first = name[0];
+    // The parameters are in, ll, ls, lt, ti, po and pl: most numeric requests are none.
+    if (first != 'i' && first != 'l' && first != 't' && first != 'p') return -1;
     char second = first != '\0' ? name[1] : '\0';
     if (isBlank(second)) second = '\0';
     for (int16_t i = 0; f.env.Parmtab[i].name[0] != '\0'; ++i) {
@@ -506,6 +509,15 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
     if (depth > 0 && f.text.trying_expression > 0) return false;
     value = acc;
     return true;
+}
+
+int Numberword(Formatter& f, std::string_view word, int fallback) {
+    if (word.empty()) return fallback;
+    const std::string text(word);
+    const char* p = text.c_str();
+    double value = 0;
+    if (!Evalexpr(f, p, f.text.Scaleu, value)) return fallback;
+    return static_cast<int>(Whole(f, value));
 }
 
 bool Validexpr(Formatter& f, const std::string& text) {

@@ -83,6 +83,7 @@ void Sendword(Formatter& f) {
 // The blanks before a word: each a word space (.ss), the first two after the end of a sentence
 // one sentence space; 1 column is the single blank the output pass puts between words.
 void Blanks(Formatter& f, Scan& s) {
+    if (s.spaces == 0) return;
     int columns = s.spaces * f.env.word_columns;
     if (s.after_sentence && s.spaces >= 2)
         columns = f.env.sentence_columns + (s.spaces - 2) * f.env.word_columns;
@@ -99,8 +100,7 @@ void Startword(Formatter& f, Scan& s) {
     f.env.Joinnext = 0;
     s.inword = true;
     s.unbroken = false;
-    if (s.spaces >= 2 || (s.spaces == 1 && f.env.word_columns != 1)) Blanks(f, s);
-    s.after_sentence = false;
+    if (s.spaces > 1 || f.env.word_columns != 1) Blanks(f, s);
 }
 
 // The extended language breaks after a hyphen only between two letters, as the peers do: not
@@ -148,14 +148,21 @@ bool Userbyte(Formatter& f, char c) {
     return shown < 0x80 && f.text.user_bytes[shown];
 }
 
+// An ordinary character defined with .char (after .tr): its text.
+Step Definedbyte(Formatter& f, Scan& s, char c) {
+    const char shown = static_cast<char>(f.text.Xltab[static_cast<unsigned char>(c)]);
+    return Namedcharacter(f, s, std::string(1, shown), s.p + 1);
+}
+
 // A run of plain characters: at once when the word has room for it in the current font, else
 // one by one.
 Step Appendrun(Formatter& f, Scan& s) {
     const std::array<bool, 256>& plain = Plainbytes[f.language.Extended ? 1 : 0];
     const char* end = s.p + 1;
-    while (plain[static_cast<unsigned char>(*end)]) ++end;
-    if (f.text.user_byte_count > 0) { // a character defined with .char ends the run
-        end = s.p + 1;
+    if (f.text.user_byte_count == 0) {
+        while (plain[static_cast<unsigned char>(*end)]) ++end;
+    } else { // a character defined with .char is its text, and ends the run
+        if (Userbyte(f, *s.p)) return Definedbyte(f, s, *s.p);
         while (plain[static_cast<unsigned char>(*end)] && !Userbyte(f, *end)) ++end;
     }
     const int n = static_cast<int>(end - s.p);
@@ -180,16 +187,11 @@ Step Appendrun(Formatter& f, Scan& s) {
 
 // One character of the line; leaves s.p at the next one.
 Step Character(Formatter& f, Scan& s, char c) {
-    if (f.text.user_byte_count > 0 && c != ' ' && c != '\t' && c != '\\' && Userbyte(f, c)) {
-        // An ordinary character defined with .char (after .tr): its text.
-        const char shown = static_cast<char>(f.text.Xltab[static_cast<unsigned char>(c)]);
-        return Namedcharacter(f, s, std::string(1, shown), s.p + 1);
-    }
     switch (c) {
     case ' ':
         s.spaces = int16_t(s.spaces + 1);
         f.text.input_position += f.env.word_columns;
-        if (s.mark == '.') s.after_sentence = true;
+        if (s.spaces == 1) s.after_sentence = s.mark == '.';
         s.mark = 0;
         ++s.p;
         return Step::Go;
@@ -199,7 +201,10 @@ Step Character(Formatter& f, Scan& s, char c) {
         s.mark = 0;
         ++s.p;
         return Step::Go;
-    case '-': ++s.p; return Hyphen(f, s);
+    case '-':
+        if (f.text.user_byte_count > 0 && Userbyte(f, c)) return Definedbyte(f, s, c);
+        ++s.p;
+        return Hyphen(f, s);
     case '\\': ++s.p; return Escape(f, s);
     default:
         if (f.language.Extended && static_cast<unsigned char>(c) >= 0x80)
@@ -322,8 +327,9 @@ void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t w
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(Formatter& f, const char* line) {
-    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist || f.env.word_columns != 1 ||
-        f.text.user_byte_count > 0)
+    // (.ss and .char of an ordinary character take the scan path.)
+    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist ||
+        ((f.env.word_columns - 1) | f.text.user_byte_count) != 0)
         return false;
     // The extended language reads bytes from 0x80 on as UTF-8: those lines take the scan path.
     const char* end = Plainend(line, f.language.Extended);
@@ -356,10 +362,9 @@ void Scanpath(Formatter& f, const char* line) {
             c == '\t' || (f.language.Extended && c == '\\' && (s.p[1] == 't' || s.p[1] == 'a'));
         if (c == '\0' || c == ' ' || tab) {
             if (s.inword) {
-                const bool content = f.env.Wlen > 0;
                 if (!f.env.Joinnext) Sendword(f);
                 ++s.words;
-                if (f.text.spread_pending && content) {
+                if (f.text.spread_pending && f.env.Wlen > 0) {
                     sendCommand(f, Command::spread, Break::yes);
                     f.text.spread_pending = false;
                 }

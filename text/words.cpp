@@ -93,20 +93,6 @@ int16_t Addbyte(Formatter& f, unsigned char b, char t) {
 
 } // namespace
 
-// Whether n bytes of roman text go into the word at once (the word is roman and has room).
-static bool Romanfits(Formatter& f, int n) {
-    return f.env.Font != 'B' && f.env.Font != 'I' && f.env.Wfont == 'R' && n >= 0 &&
-           f.env.Wlen + n <= Wbufsize - 1;
-}
-
-bool Fitsatonce(Formatter& f, int n) {
-    if (Romanfits(f, n)) return true;
-    const int most = f.env.Font == 'B' ? 5 : 3; // the bytes of an overstruck bold or italic byte
-    return f.device.Devtype == 0 && f.env.Wfont == 'R' &&
-           (f.env.Font == 'B' || f.env.Font == 'I') && n >= 0 &&
-           f.env.Wlen + most * n <= Wbufsize - 1;
-}
-
 int16_t Addword(Formatter& f, const char* bytes, int n) {
     // Roman text in a word that is roman so far, with room for it: the bytes go straight in.
     if (Romanfits(f, n)) {

@@ -4,13 +4,27 @@
 #include <array>
 #include <cstdint>
 
+#include "base/formatter.h"
+
 namespace norva {
 
-struct Formatter;
+// Whether n bytes of roman text go into the word at once (the word is roman and has room).
+inline bool Romanfits(const Formatter& f, int n) {
+    return f.env.Font != 'B' && f.env.Font != 'I' && f.env.Wfont == 'R' && n >= 0 &&
+           f.env.Wlen + n <= Wbufsize - 1;
+}
+
+// Whether n bytes go into the word at once in the current font, none of them failing (asked of
+// every run of plain characters).
+inline bool Fitsatonce(const Formatter& f, int n) {
+    if (Romanfits(f, n)) return true;
+    const int most = f.env.Font == 'B' ? 5 : 3; // the bytes of an overstruck bold or italic byte
+    return f.device.Devtype == 0 && f.env.Wfont == 'R' &&
+           (f.env.Font == 'B' || f.env.Font == 'I') && n >= 0 &&
+           f.env.Wlen + most * n <= Wbufsize - 1;
+}
 
 int16_t Addword(Formatter& f, const char* bytes, int n); // 0, or 1 after " word too long"
-// Whether n bytes go into the word at once in the current font, none of them failing.
-bool Fitsatonce(Formatter& f, int n);
 void Endfont(Formatter& f);
 // Appends the n bytes of one character (a UTF-8 sequence) in the current font, overstriking the
 // whole character; 1 after " word too long".
