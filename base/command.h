@@ -14,6 +14,7 @@ enum class Command : std::uint8_t {
     center,     // with a break: the line is centred
     continuous, // the rest of the run is one long page (narg non-zero)
     flush,      // nothing but the break
+    extra,      // narg more empty lines after the line being collected (\x)
     fph,        // a header on the first page (narg)
     gap,        // narg - 1 more blanks before the next word
     hyphen,     // a hidden hyphen (sarg, narg columns) if the line breaks here

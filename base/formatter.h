@@ -326,6 +326,7 @@ struct Environment {
     std::vector<char> Outbuf = std::vector<char>(Outbufsize);
     int16_t Outlen = 0;
     int16_t Outwid = -1;
+    int16_t Extralines = 0; // \x: empty lines after the line being collected
     std::vector<int16_t> Gaps = std::vector<int16_t>(Outbufsize);
     int16_t Ngaps = 0;
     Strptr Sepstr;

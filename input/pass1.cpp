@@ -131,10 +131,7 @@ namespace {
 // Starts collecting the body of the macro named name (appending to it with append) up to the
 // line whose request name is end.
 void Begindefinition(Formatter& f, const std::string& name, std::string_view end, bool append) {
-    if (name.empty()) {
-        Report(f, Warning, Positioned, " illegal macro definition", nullptr);
-        return;
-    }
+    if (name.empty()) return; // as groff, silently
     int row = Lookmacro(f, name.c_str(), 0);
     if (append && row >= 0)
         Reopenmacro(f, row);
@@ -165,11 +162,14 @@ void Endunclosed(Formatter& f) {
     const char* what = nullptr;
     if (f.stores.Defmac != -1)
         what = " macro definition not ended at the end of the input";
+    else if (f.input.ignoring)
+        what = " end of the input while ignoring input lines (.ig)";
     else if (Skipping(f) || Collecting(f))
         what = " block not closed at the end of the input";
     if (what == nullptr) return;
     Report(f, Warning, Plain, what, nullptr);
     f.stores.Defmac = -1;
+    f.input.ignoring = false;
     Resetblocks(f);
 }
 
@@ -209,10 +209,7 @@ bool Inputrequest(Formatter& f, std::string_view request, const char* rest) {
         Nextfile(f, name);
         return true;
     }
-    if (name.empty()) {
-        Report(f, Warning, Positioned, " no file specified", nullptr);
-        return true;
-    }
+    if (name.empty()) return true; // as groff, silently
     if (request == "mso") {
         // A macro file of the library; the files of other formatters are not there, and a page
         // that asks for one is read without it, silently.

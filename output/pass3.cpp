@@ -47,6 +47,7 @@ const char* commandWord(Command command) {
     case Command::center: return "center";
     case Command::continuous: return "continuous";
     case Command::flush: return "flush";
+    case Command::extra: return "extra";
     case Command::fph: return "fph";
     case Command::gap: return "gap";
     case Command::hyphen: return "hyphen";
@@ -382,7 +383,8 @@ Next Breakstep(Formatter& f, const Call& c) {
     // the one long page of continuous rendering it is only a break.
     bool goeson = (breaksWith(c, Command::need) && f.page.Continuous == 0) || c.kind == Kind::title;
     if (f.env.Outwid < 0 && !goeson) return Next::Command;
-    int passes = f.env.Vspace < 1 ? 1 : f.env.Vspace;
+    int passes = (f.env.Vspace < 1 ? 1 : f.env.Vspace) + f.env.Extralines;
+    f.env.Extralines = 0;
     for (int p = 0; p < passes; ++p) {
         if (!Spacingpass(f, c, p == 0)) return Next::Done;
     }
@@ -518,6 +520,7 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::toindent:
     case Command::need: return;
     case Command::fph: f.page.Fph = c.narg; return;
+    case Command::extra: f.env.Extralines = std::max(f.env.Extralines, c.narg); return;
     case Command::continuous: f.page.Continuous = c.narg != 0 ? 1 : 0; return;
     case Command::gap: Gap(f, c); return;
     case Command::hyphen:

@@ -209,6 +209,11 @@ void Donumeric(Formatter& f, const char* line, Break brk) {
     Numreq(f, line, brk);
 }
 
+// .nr without a name does nothing, silently, as in groff.
+void Donr(Formatter& f, const char* line, Break brk) {
+    if (*Skipblanks(line + 3) != '\0') Numreq(f, line, brk);
+}
+
 void Donumericnobreak(Formatter& f, const char* line, Break) {
     Numreq(f, line, Break::no);
 }

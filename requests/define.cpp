@@ -44,7 +44,7 @@ bool Argname(Formatter& f, const char* line, std::string& name) {
         const char* word = Field(f, 2, line, 0);
         name = Argumentname(f, word != nullptr ? std::string_view(word, std::strcspn(word, " \t"))
                                                : std::string_view());
-        if (!name.empty()) return true;
+        return !name.empty(); // as groff, silently without one
     } else {
         Name two;
         if (Getname(Arguments(line), two) != 0) {

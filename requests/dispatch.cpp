@@ -142,7 +142,7 @@ constexpr Request Reqtab[] = {
     {"nm", Donothing, Ext},
     {"nn", Donothing, Ext},
     {"nop", Donop, Ext},
-    {"nr", Donumeric, Ext},
+    {"nr", Donr, Ext},
     {"nroff", Donothing, Ext},
     {"ns", Dons},
     {"open", Donothing, Ext},

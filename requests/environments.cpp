@@ -99,7 +99,9 @@ void Doev(Formatter& f, const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
     const std::string name(Readword(p));
-    if (name.empty())
+    if (name.empty() && f.environments.previous.empty())
+        Report(f, Warning, Positioned, " environment stack underflow", nullptr);
+    else if (name.empty())
         Popenvironment(f);
     else
         Pushenvironment(f, name);

@@ -67,6 +67,7 @@ void Dotmc(Formatter& f, const char* line, Break brk);
 void Doab(Formatter& f, const char* line, Break brk);
 void Dosystem(Formatter& f, const char* line, Break brk); // sy, pso: never run, a warning
 void Donumeric(Formatter& f, const char* line, Break brk);
+void Donr(Formatter& f, const char* line, Break brk);
 // ll, ls, lt, po, pl: numeric requests that never break the line, as in groff.
 void Donumericnobreak(Formatter& f, const char* line, Break brk);
 void Doul(Formatter& f, const char* line, Break brk);         // ul, cu: the next lines in italic

@@ -122,7 +122,11 @@ void Dolength(Formatter& f, const char* line, Break) {
 void Dochop(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(f, Readword(p));
-    if (!Isstring(f, name)) return;
+    if (!Isstring(f, name)) {
+        if (!name.empty() && Lookmacro(f, name.c_str(), 0) < 0)
+            Report(f, Warning, Positioned, " cannot chop empty macro ", name.c_str());
+        return;
+    }
     std::string value = Lookstr(f, name.c_str(), nullptr, 0);
     if (!value.empty()) value.pop_back();
     Setstr(f, name.c_str(), value);
@@ -174,6 +178,13 @@ void Doaf(Formatter& f, const char* line, Break) {
     const std::string name = Argumentname(f, Readword(p));
     const std::string format(Readword(p));
     if (name.empty() || format.empty()) return;
+    // A number of digits, or one of i, I, a, A.
+    const bool digits = format.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits && (format.size() != 1 ||
+                    std::string_view("iIaA").find(format[0]) == std::string_view::npos)) {
+        Report(f, Warning, Positioned, " bad number register format ", format.c_str());
+        return;
+    }
     int row = Looknum(f, name.c_str(), 0, 0);
     if (row < 0) row = Looknum(f, name.c_str(), 0, 1);
     f.stores.Regtab[row].format = Newstr(f, format.c_str());

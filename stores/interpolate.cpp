@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/report.h"
 #include "base/state.h"
@@ -50,8 +51,11 @@ void Append(Formatter& f, std::string& out, std::string_view text, int depth, Bu
             // comes out holds no string to interpolate again.
             p = Readname(f, p + 1, name);
             if (depth >= Maxdepth) budget.strings = Maxstrings;
-            if (Afford(f, budget, out))
+            if (!Afford(f, budget, out)) continue;
+            if (name.find(' ') == std::string::npos)
                 Append(f, out, Lookstr(f, name.c_str(), nullptr, 0), depth + 1, budget);
+            else
+                Append(f, out, Stringcall(f, name), depth + 1, budget);
             continue;
         }
         if (letter == 'n') {
@@ -86,6 +90,37 @@ const char* Readname(Formatter& f, const char* p, std::string& name) {
     }
     name = Interpolate(f, name);
     return after;
+}
+
+std::string Stringcall(Formatter& f, const std::string& call) {
+    const std::size_t blank = call.find(' ');
+    if (blank == std::string::npos) return Lookstr(f, call.c_str(), nullptr, 0);
+    const std::string name = call.substr(0, blank);
+    const std::string value = Lookstr(f, name.c_str(), nullptr, 0);
+    std::vector<std::string> args{name};
+    Splitargs(call.c_str() + blank, args);
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 2 >= value.size() + 1 || value[i + 1] != '$') {
+            out += value[i];
+            continue;
+        }
+        const char kind = i + 2 < value.size() ? value[i + 2] : '\0';
+        if (kind >= '0' && kind <= '9') {
+            const auto k = static_cast<std::size_t>(kind - '0');
+            if (k < args.size()) out += args[k];
+            i += 2;
+        } else if (kind == '*' || kind == '@') {
+            for (std::size_t k = 1; k < args.size(); ++k) {
+                if (k > 1) out += ' ';
+                out += kind == '@' ? '"' + args[k] + '"' : args[k];
+            }
+            i += 2;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
 }
 
 std::string Interpolate(Formatter& f, std::string_view text) {

@@ -21,6 +21,10 @@ inline bool Interpolates(const char* text) {
     return false;
 }
 
+// The value of the string that \*[name args] names: with arguments, \$1 ... in it stand for
+// them (\$* and \$@ for all, \$0 for the name), as groff reads a string called with arguments.
+std::string Stringcall(Formatter& f, const std::string& call);
+
 // A name given as a request argument, with the strings and registers it holds interpolated
 // (.nr H\n(Hl +1 names the register H1 when Hl is 1).
 std::string Argumentname(Formatter& f, std::string_view word);

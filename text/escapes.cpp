@@ -1,5 +1,6 @@
 // The escape sequences of text lines.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,9 +82,12 @@ const char* Escname(Formatter& f, const char* e, std::string& name) {
 Step Stringescape(Formatter& f, Scan& s, const char* e) {
     std::string name;
     const char* rest = Escname(f, e, name);
-    // \*[name arguments]: the arguments are not used.
-    if (const std::size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);
     s.p = rest;
+    if (name.find(' ') != std::string::npos) { // \*[name arguments]
+        const std::string value = Stringcall(f, name);
+        if (value.empty() || !Fits(f, value.size(), rest)) return Step::Go;
+        return Rescan(f, s, value.data(), value.size(), rest);
+    }
     const char* value = Lookstr(f, name.c_str(), nullptr, 0);
     std::size_t n = std::strlen(value);
     if (n == 0 || !Fits(f, n, rest)) return Step::Go;
@@ -211,7 +215,10 @@ Step Namedchar(Formatter& f, Scan& s, const char* e) {
 Step Numberedchar(Formatter& f, Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(f, e, arg);
-    const int code = std::atoi(arg.c_str());
+    const char* p = arg.c_str();
+    double value = 0;
+    if (!Evalexpr(f, p, f.text.Scaleu, value)) return Step::Go;
+    const int code = static_cast<int>(value);
     if (code >= 32 && code <= 126) return Appendchar(f, s, static_cast<char>(code));
     return Namedcharacter(f, s, "char" + std::to_string(code), s.p);
 }
@@ -281,6 +288,61 @@ Step Familyescape(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
+// \g[reg]: the format of the register as .af gave it (1 when it has none); nothing for a
+// register that does not exist.
+Step Formatescape(Formatter& f, Scan& s, const char* e) {
+    std::string name;
+    s.p = Readname(f, e, name);
+    const int row = Findnum(f, name);
+    if (row < 0) return Step::Go;
+    const Strptr& format = f.stores.Regtab[row].format;
+    const std::string text = format ? format.get() : "0";
+    return Rescan(f, s, text.data(), text.size(), s.p);
+}
+
+// \V[name]: the value of the environment variable name.
+Step Environmentescape(Formatter& f, Scan& s, const char* e) {
+    std::string name;
+    s.p = Readname(f, e, name);
+    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+    if (value == nullptr || *value == '\0' || !Fits(f, std::strlen(value), s.p)) return Step::Go;
+    return Rescan(f, s, value, std::strlen(value), s.p);
+}
+
+// \D'l dx 0': a horizontal line of - to its end, as groff's terminal devices draw one; the other
+// drawing commands, and lines that are not horizontal, are passed over.
+Step Drawescape(Formatter& f, Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(f, e, arg);
+    const char* p = Skipblanks(arg.c_str());
+    if (*p != 'l') return Step::Go;
+    p = Skipblanks(p + 1);
+    double dx = 0, dy = 0;
+    if (!Evalexpr(f, p, f.text.Scalen, dx)) return Step::Go;
+    p = Skipblanks(p);
+    if (*p != '\0' && !Evalexpr(f, p, f.text.Scalev, dy)) return Step::Go;
+    const int n = f.text.Scalen > 0 ? static_cast<int>(dx / f.text.Scalen + 0.5) : 0;
+    if (dy != 0 || n <= 0 || n > Guard(f, Wbufsize, Extwbufsize)) return Step::Go;
+    // The line takes its end point too; the text after it starts on that point.
+    std::string line(static_cast<std::size_t>(n) + 1, '-');
+    line += "\\h'-1n'";
+    return Rescan(f, s, line.data(), line.size(), s.p);
+}
+
+// \x'N': extra space after the output line (a negative one, before it, is passed over).
+Step Extraescape(Formatter& f, Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(f, e, arg);
+    const char* p = arg.c_str();
+    double value = 0;
+    if (!Evalexpr(f, p, f.text.Scalev, value) || value <= 0 || f.text.Scalev <= 0) return Step::Go;
+    const int lines = static_cast<int>(std::lround(value / f.text.Scalev));
+    if (lines > 0)
+        sendCommand(f, Command::extra, Break::no, nullptr,
+                    static_cast<int16_t>(std::min(lines, 100)));
+    return Step::Go;
+}
+
 // \c: the next text line continues this word.
 Step Joinescape(Formatter& f, Scan& s, const char* e) {
     f.env.Joinnext = 1;
@@ -339,18 +401,18 @@ Step Extendedescape(Formatter& f, Scan& s) {
         return Step::Go;
     }
     case 'z': return Zerochar(f, s, e);
-    case 'x':
+    case 'x': return Extraescape(f, s, e);
     case 'X':
-    case 'D':
     case 'H':
     case 'S':
     case 'L': return Skipargument(f, s, e);
     case 'F': return Familyescape(f, s, e);
+    case 'g': return Formatescape(f, s, e);
+    case 'V': return Environmentescape(f, s, e);
+    case 'D': return Drawescape(f, s, e);
     case 'm':
     case 'M':
     case 'Y':
-    case 'V':
-    case 'g':
     case 'O':
     case '$': return Skipname(f, s, e);
     case 't':

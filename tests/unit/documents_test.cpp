@@ -210,8 +210,10 @@ std::vector<EarlierCase> earlierCases() {
         // reads the declaration on the next.
         {"abort in a Latin-1 file", Library::empty,
          ".^l\n.\\\" -*- coding: latin-1 -*-\ncaf\xc3\xa9\n.ab\n", 1, "User Abort."},
-        // No fatal error: the document ends inside .ig, and an .ie still waits for its .el.
-        {"open at the end", Library::repository, ".ie 0 never\n.ig\nignored\n", 0, ""},
+        // No fatal error: the document ends inside .ig (with a message, as in groff), and an .ie
+        // still waits for its .el.
+        {"open at the end", Library::repository, ".ie 0 never\n.ig\nignored\n", 1,
+         "norva: end of the input while ignoring input lines (.ig)"},
     };
 }
 
@@ -261,7 +263,9 @@ TEST_F(Documents, AnEarlierDocumentLeavesNothingBehind) {
     const std::string specified = document("specified.tr", kSpecifiedDocument);
     const Outcome extended_alone = runAlone(Library::repository, extended);
     const Outcome specified_alone = runAlone(Library::empty, specified);
-    ASSERT_EQ(extended_alone.status, 0) << extended_alone;
+    // Its .break outside a loop has a message, as in groff, and the status is 1.
+    ASSERT_EQ(extended_alone.status, 1) << extended_alone;
+    ASSERT_NE(extended_alone.err.find("no while loop"), std::string::npos) << extended_alone;
     ASSERT_EQ(specified_alone.status, 0) << specified_alone;
     for (const EarlierCase& c : earlierCases()) {
         SCOPED_TRACE(c.name);
