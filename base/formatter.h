@@ -287,6 +287,15 @@ struct Parmrow {
     int16_t previous;
 };
 
+// The text after a right or centred tab stop, which moves once it is complete.
+struct TabField {
+    bool open = false;
+    char type = 'L';
+    int stop = 0;
+    int16_t start_length = 0;
+    int16_t start_width = 0;
+};
+
 struct Environment {
     char Font = 0;
     char Lastfont = 0;
@@ -327,6 +336,7 @@ struct Environment {
     int16_t Outlen = 0;
     int16_t Outwid = -1;
     int16_t Extralines = 0; // \x: empty lines after the line being collected
+    TabField tab_field;     // the right or centred tab field of the line, while it is open
     std::vector<int16_t> Gaps = std::vector<int16_t>(Outbufsize);
     int16_t Ngaps = 0;
     Strptr Sepstr;
@@ -462,14 +472,6 @@ struct DeviceState {
 // ---------------------------------------------------------------------------------------------
 // What the output pass (output/) keeps of its own.
 
-// The text after a right or centred tab stop, which moves once it is complete.
-struct TabField {
-    bool open = false;
-    char type = 'L';
-    int stop = 0;
-    int16_t start_length = 0;
-    int16_t start_width = 0;
-};
 
 // Diversions of the extended language: output lines collected under a name instead of set on
 // the page, to be set later by calling the name like a macro.
@@ -507,7 +509,6 @@ struct OutputState {
     // touches few pages: a fresh page costs a start-up more than a write does.
     std::array<char, 1 << 14> gathered;
     std::size_t gathered_length = 0;
-    TabField tab_field;
     // The line holds nothing but the blanks that began its input line: in the extended language
     // they are the line's own indentation, which adjusting leaves alone.
     bool blanks_only = false;

@@ -176,7 +176,7 @@ int Sepbytes(const Formatter& f) {
 
 // Moves the text after a right or centred stop so that it ends at the stop or is centred on it.
 void Closefield(Formatter& f) {
-    TabField& field = f.output.tab_field;
+    TabField& field = f.env.tab_field;
     if (!field.open) return;
     field.open = false;
     if (f.env.Outwid < field.start_width || f.env.Outlen < field.start_length) return;
@@ -196,7 +196,7 @@ void Closefield(Formatter& f) {
 }
 
 void Unopen(Formatter& f) {
-    f.output.tab_field.open = false;
+    f.env.tab_field.open = false;
     f.env.Outwid = -1;
     f.env.Outlen = 0;
     f.env.Ngaps = 0;
@@ -455,7 +455,7 @@ void Tabto(Formatter& f, const Call& c) {
         int n = f.env.Tabs[i] - f.env.Outwid;
         if (n <= 0) continue;
         if (f.text.Tabtypes[i] != 'L') {
-            f.output.tab_field = {true, f.text.Tabtypes[i], f.env.Tabs[i], f.env.Outlen,
+            f.env.tab_field = {true, f.text.Tabtypes[i], f.env.Tabs[i], f.env.Outlen,
                                   f.env.Outwid};
             Setsep(f, nullptr, 0);
             f.env.Ngaps = 0;

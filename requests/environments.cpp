@@ -92,6 +92,7 @@ void Doevc(Formatter& f, const char* line, Break) {
     copy.Wlen = f.env.Wlen;
     copy.Wwid = f.env.Wwid;
     copy.Wfont = f.env.Wfont;
+    copy.tab_field = f.env.tab_field;
     f.env = std::move(copy);
 }
 

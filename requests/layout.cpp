@@ -87,8 +87,8 @@ void Doce(Formatter& f, const char* line, Break brk) {
 // The extended language collects the output lines under the name given (da: after those it
 // has) and ends the innermost diversion without one.
 void Dodi(Formatter& f, const char* line, Break) {
-    sendCommand(f, Command::flush, Break::yes);
     if (!f.language.Extended) {
+        sendCommand(f, Command::flush, Break::yes);
         f.page.Suppress = f.page.Suppress == 0 ? 1 : 0;
         return;
     }
