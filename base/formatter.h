@@ -472,7 +472,6 @@ struct DeviceState {
 // ---------------------------------------------------------------------------------------------
 // What the output pass (output/) keeps of its own.
 
-
 // Diversions of the extended language: output lines collected under a name instead of set on
 // the page, to be set later by calling the name like a macro.
 struct DivertedLine {

@@ -455,8 +455,7 @@ void Tabto(Formatter& f, const Call& c) {
         int n = f.env.Tabs[i] - f.env.Outwid;
         if (n <= 0) continue;
         if (f.text.Tabtypes[i] != 'L') {
-            f.env.tab_field = {true, f.text.Tabtypes[i], f.env.Tabs[i], f.env.Outlen,
-                                  f.env.Outwid};
+            f.env.tab_field = {true, f.text.Tabtypes[i], f.env.Tabs[i], f.env.Outlen, f.env.Outwid};
             Setsep(f, nullptr, 0);
             f.env.Ngaps = 0;
             return;
