@@ -37,6 +37,7 @@ enum class Command : std::uint8_t {
     ttllen,     // the title length (narg)
     userhyphen, // a visible hyphen (sarg, narg columns) that may end the line
     vspace,     // the line spacing (narg)
+    wholeword,  // the next word is not hyphenated automatically
     yesspace,   // space requests work again
 };
 
@@ -44,8 +45,29 @@ enum class Command : std::uint8_t {
 // character '.' rather than the no-break one).
 enum class Break : bool { no, yes };
 
-// The parts of the page header (LH, CH, RH) and footer (LF, CF, RF).
-enum class PagePart : std::uint8_t { LH, CH, RH, LF, CF, RF };
+// The parts of the page header (LH, CH, RH) and footer (LF, CF, RF); then the same parts of
+// even pages and of odd pages, which take the place of the six on such pages once one of them
+// is set.
+enum class PagePart : std::uint8_t {
+    LH,
+    CH,
+    RH,
+    LF,
+    CF,
+    RF,
+    LHeven,
+    CHeven,
+    RHeven,
+    LFeven,
+    CFeven,
+    RFeven,
+    LHodd,
+    CHodd,
+    RHodd,
+    LFodd,
+    CFodd,
+    RFodd
+};
 
 // What pass 3 receives. A word is its bytes (word, wlen of them), its display width (len) and
 // the width that must fit behind it (narg: a pending hyphen). A command may carry a string (sarg)

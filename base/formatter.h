@@ -18,6 +18,7 @@
 
 #include "base/command.h"
 #include "base/key.h"
+#include "base/language.h"
 #include "regex/regex.h"
 
 namespace norva {
@@ -78,12 +79,15 @@ constexpr long Maxstoredbytes = 32L << 20;   // bytes of string values and macro
 constexpr long Maxdivertedbytes = 32L << 20; // bytes written into diversions in a run
 constexpr long Maxloopbytes = 8L << 20;      // bytes of the bodies of the loops running
 constexpr int Maxnextfiles = 1000;           // files that .nx goes on to in a run
+constexpr int16_t Joinwaits = 1;             // values of Environment::Joinnext
+constexpr int16_t Joinatbreak = 2;
 
 // ---------------------------------------------------------------------------------------------
 // The language: the specified one, or the extended one that lib/common switches on with ^l.
 
 struct Language {
-    bool Extended = false;
+    // Chosen by chooseLanguage (base/language.h) when lib/common switches the language on.
+    LanguageRules rules;
     // The reader's locale names UTF-8 (LC_ALL, else LC_CTYPE, else LANG). The extended language
     // then reads its input and writes its output in UTF-8; otherwise output is ASCII.
     bool Utf8locale = false;
@@ -98,6 +102,22 @@ struct Pagerange {
     int16_t last;
 };
 
+// A file that the library files read (or looked for and did not find), as it was when it was
+// opened: what a snapshot of the state after them depends on (snapshot/).
+struct LibraryInput {
+    std::string path;
+    bool exists = false;
+    int64_t size = 0;
+    int64_t modified = 0; // the modification time, in nanoseconds
+};
+
+// What the library files read from outside, recorded while they are read for a snapshot.
+struct InputRecord {
+    bool on = false;
+    std::vector<LibraryInput> files;
+    bool clock = false; // today's date was read
+};
+
 struct RunState {
     const char* Progname = "norva";
     std::FILE* Errstream = nullptr;
@@ -109,6 +129,15 @@ struct RunState {
     std::string Libdir;   // the library directory
     std::string Endmacro; // .em: the macro run at the end of the input
     std::vector<Pagerange> Pglist;
+    // The kinds of warnings for writers that are reported (base/report.h): norva -w asks for
+    // all of them; by default none.
+    std::uint32_t writer_warnings = 0;
+
+    std::string Hyphendir; // the directory of hyphenation patterns
+    InputRecord library_inputs;
+    // A run has begun with this formatter, or it may have been used otherwise: the next run resets
+    // it first. A formatter as made is in its starting state already.
+    bool used = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -166,9 +195,11 @@ struct InputState {
     BlockState blocks;
     // Position lines and body lines with their backslash pairs reduced.
     std::array<char, Workbufsize> work_buffer{};
-    std::string end_marker; // the name that ends the macro being defined: "." for ".."
-    bool ignoring = false;  // .ig: the lines are dropped
-    bool returning = false; // .return: the rest of the macro's body is skipped
+    std::string end_marker;  // the name that ends the macro being defined: "." for ".."
+    bool ignoring = false;   // .ig: the lines are dropped
+    std::string ignore_file; // where the .ig being read began, for the warning that it was
+    int ignore_line = 0;     // not ended
+    bool returning = false;  // .return: the rest of the macro's body is skipped
     // Body lines that one input line may take in the extended language, loops included.
     long spent = 0;
     bool overspent = false;
@@ -225,19 +256,21 @@ struct Hyrow {
     Strptr str;
 };
 
+// The tables start with a few rows and grow as they fill (Openrow, Addmline, macro calls): a
+// run's start touches little memory. Their capacities are counts (Limit, Guard), not sizes.
 struct Stores {
-    std::vector<Strrow> Strtab = std::vector<Strrow>(Maxstrings);
+    std::vector<Strrow> Strtab = std::vector<Strrow>(8);
     int Strcount = 0;
     int Strix = -1;
     Strptr Fieldstr;
 
-    std::vector<Macrow> Mactab = std::vector<Macrow>(Maxmacros);
+    std::vector<Macrow> Mactab = std::vector<Macrow>(8);
     int Macount = 0;
     // The keys that may belong to a macro, by the 16-bit order value of their first two
     // characters: a clear bit means that no macro name starts so, so that most request lines
     // need no search.
     std::bitset<1 << 16> Macknown;
-    std::vector<Strptr> Mlines = std::vector<Strptr>(Maxmlines);
+    std::vector<Strptr> Mlines = std::vector<Strptr>(16);
     int Nmlines = 0;
     int Defmac = -1;
 
@@ -247,12 +280,12 @@ struct Stores {
     int Macargcount = 0; // arguments of the innermost active macro, its name not counted
     int Macdepth = -1;
     bool Macbreak = false; // the innermost macro was called with the control character, not '
-    std::vector<Macframe> Macstack = std::vector<Macframe>(Maxmacdepth);
+    std::vector<Macframe> Macstack = std::vector<Macframe>(4);
 
-    std::vector<Regrow> Regtab = std::vector<Regrow>(Maxregs);
+    std::vector<Regrow> Regtab = std::vector<Regrow>(8);
     int Regcount = 0;
 
-    std::vector<Charrow> Chartab = std::vector<Charrow>(Maxchars);
+    std::vector<Charrow> Chartab = std::vector<Charrow>(8);
     int Nchar = 0;
 
     std::array<Hyrow, Maxhyph> Hytab{};
@@ -279,6 +312,12 @@ struct Stores {
 // ---------------------------------------------------------------------------------------------
 // The environment: the line being collected and the settings that .ev switches with it.
 
+// The character that fills the room of a tab or leader: its device bytes and its width.
+struct TabFill {
+    std::string bytes;
+    int16_t width = 0;
+};
+
 // Layout parameters: what each request last asked for, and the value before it.
 struct Parmrow {
     const char* name; // two characters; empty ends the table
@@ -303,6 +342,8 @@ struct Environment {
     int16_t Cecount = 0;
     int16_t Rjcount = 0; // .rj: text lines still to be set to the right margin
     int Ulcount = 0;     // .ul: text lines still to be set in italic
+    // \c: the next text line continues the word being built (Joinwaits); in the extended
+    // language a break before that line sets the word first, as the peers do (Joinatbreak).
     int16_t Joinnext = 0;
 
     // The word being built: 255 bytes in the specified language, more in the extended one.
@@ -311,6 +352,12 @@ struct Environment {
     int16_t Wwid = 0;
     char Wfont = 'R';
     int16_t Hyphsent = 0;
+    // The hyperlink in force (its opening sequence on the device, empty when there is none)
+    // and whether the word being built has it open: like a font, each word opens it for its
+    // own characters and closes it at its end (text/words.cpp).
+    std::string link;
+    bool word_link = false;
+    int16_t Wkeep = 0; // the word is not hyphenated automatically (\% before it or inside it)
 
     std::array<int16_t, Maxtabs> Tabs{};
     int16_t Ntabs = 0;
@@ -322,6 +369,10 @@ struct Environment {
     int16_t sentence_columns = 2;
     std::string margin_char;     // .mc: set right of every line with text, margin_distance columns
     int16_t margin_distance = 1; // after the line length
+    // What fills the room a tab (.tc) and a leader (.lc, \a) move over: a character repeated,
+    // or blanks when it has no bytes.
+    TabFill tab_fill;
+    TabFill leader_fill{".", 1};
     std::array<Parmrow, 8> Parmtab{{{"in", Command::indent, 0, 0},
                                     {"ll", Command::linelen, 78, 0},
                                     {"ls", Command::vspace, 1, 0},
@@ -351,6 +402,18 @@ struct Environment {
     int16_t Linelen = 78;
     int16_t Ttllen = 78;
     int16_t Vspace = 1;
+
+    // Automatic hyphenation (.hy, .hlm, .hym, .hys, .hc, .hla of the extended language): the
+    // mode of .hy (0 none), the most hyphenated lines in a row (-1 any number) and how many were
+    // just written, the margin and space in columns, the character that works as \% (0 none
+    // but \%) and the language.
+    int16_t Hymode = 0;
+    int16_t Hlm = -1;
+    int16_t Hlc = 0;
+    int16_t Hym = 0;
+    int16_t Hys = 0;
+    char Hychar = 0;
+    std::string Hylang = "us";
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -417,6 +480,12 @@ struct TextState {
 // ---------------------------------------------------------------------------------------------
 // The page (pass 3).
 
+// A page's header or footer as it was when the page before it ended (.^p freeze).
+struct Frozentitle {
+    std::array<std::string, 3> parts;
+    bool set = false;
+};
+
 struct PageState {
     int16_t Pageoff = 0;
     int16_t Pagelen = 66;
@@ -436,20 +505,56 @@ struct PageState {
     Strptr LF;
     Strptr CF;
     Strptr RF;
+    // The parts of even and of odd pages (in the order of PagePart from LHeven), and whether
+    // each of the four titles (even header, even footer, odd header, odd footer) has been set.
+    std::array<Strptr, 12> parity_parts;
+    std::array<bool, 4> parity_set{};
     int16_t Hfmode = 0;
     bool nospace_mode = false; // .ns asked for no-space mode (\n[.ns]), .rs ended it
-    int16_t next_pageno = 0;   // .pn: the number of the next page, 0 when none was given
     char page_char = '%';      // .pc: the character of the page number in titles, 0 for none
     // .tl sets its middle part centred on the title length and its right part at its end, as
     // groff does, rather than sharing the room left between the parts (set by .^l).
     bool centred_titles = false;
     bool traps_enabled = true; // .vpt
+    // The lines of the header and of the footer when a package places them (.^p header, footer):
+    // the header's line from the top of the page, the footer's from the bottom; 0 puts each in
+    // the middle of its area.
+    int16_t header_line = 0;
+    int16_t footer_line = 0;
+    // Blank lines kept between the text and the foot of the page when footnotes or keeps are
+    // set there (.^p footgap).
+    int16_t foot_gap = 0;
+    // .^p fromoffset 1: line and title lengths count from the page offset, as groff counts them,
+    // instead of from the left edge of the page.
+    bool lengths_from_offset = false;
+    // .^p tabsfromindent 1: tab stops count from the indent, not from a temporary indent.
+    bool tabs_from_indent = false;
+    // .^p number N: the number of the next page; .^p hide: no header or footer on the next page
+    // begun (this one while its top is still to come).
+    bool next_number_set = false;
+    int16_t next_number = 0;
+    bool hide_next_header = false;
+    bool hide_next_footer = false;
+    bool footer_hidden = false; // this page's footer
+    // .^p chapter: the next page begun sets its header where the footer goes (header_below).
+    bool header_below_next = false;
+    bool header_below = false;
+    // .^p freeze header|footer: a page's header (footer) is the one in force when the page
+    // before it ended, as a page begun at the break has it.
+    bool freeze_header = false;
+    bool freeze_footer = false;
+    Frozentitle frozen_header;
+    Frozentitle frozen_footer;
 };
 
 // ---------------------------------------------------------------------------------------------
 // The output device, set once at start-up.
 
 // Font letters that may be selected: B, I, R, each enabled when its flag is '1'; a 0 row ends it.
+// A device that shows bold italic (DeviceState::Bistr) also takes the letter Bolditalic, when
+// B and I are enabled; on any other device the bold italic fonts are bold.
+constexpr char Bolditalic = 'X';
+
 struct Fontrow {
     char letter;
     char flag;
@@ -457,6 +562,11 @@ struct Fontrow {
 
 struct DeviceState {
     int16_t Devtype = 0; // 0 overstrikes, 1 escape strings
+    // The device of today's terminals and pagers (-d sgr, device/device.cpp): escape strings of
+    // Select Graphic Rendition with bold italic, italic on every printable character and on
+    // hyphens, and hyperlinks (OSC 8) when the document asks for them.
+    bool Sgr = false;
+    int Links = 0; // hyperlinks opened so far, each with an id of its own
     // Escape strings of the device; they may hold NUL bytes, so each has its length.
     Strptr Boldstr;
     int16_t Boldlen = 0;
@@ -464,6 +574,8 @@ struct DeviceState {
     int16_t Itlen = 0;
     Strptr Romstr;
     int16_t Romlen = 0;
+    Strptr Bistr; // bold italic, on the terminal device only
+    int16_t Bilen = 0;
     Strptr Fontstr;
     int16_t Fontlen = 0;
     std::array<Fontrow, 4> Fontab{{{'B', 0}, {'I', 0}, {'R', 0}, {0, 0}}};
@@ -477,6 +589,7 @@ struct DeviceState {
 struct DivertedLine {
     std::string bytes; // the line as the writers wrote it, indent included
     int width = 0;     // its columns
+    std::string input; // text embedded with \?...\?, read again after the line when it is set
 };
 
 struct Diversion {
@@ -488,7 +601,11 @@ struct Diversion {
 struct OpenDiversion {
     std::string name;
     Diversion* diversion = nullptr;
-    std::string line; // the line being written
+    std::string line;       // the line being written
+    std::string begun_file; // where it began, for the warning that it was not ended (-w)
+    int begun_line = 0;
+    int16_t page_nospace = 0; // the page's no-space mode, given back when the diversion ends
+    std::string input;        // text embedded with \?...\? for the line being written
 };
 
 // The footnote area: lines set at the foot of the page, above the footer area, the text area
@@ -499,7 +616,34 @@ struct Footnotes {
     std::string separator;           // the line above the first footnote of a page
 };
 
+// Floating keeps (.^p float, .^p bottom): the lines of keeps waiting for the top of a page, in
+// order, and the lines set at the foot of this page above its footnotes.
+struct Floats {
+    std::deque<std::vector<std::string>> waiting;
+    std::vector<std::string> bottom;
+};
+
+// Text set in columns side by side (.^p columns): the lines of each column of this page are
+// held, from the line where the columns begin, until the page is full, and then written row by
+// row, each column width + gap right of the one before.
+struct ColumnState {
+    int count = 1; // 1: one column, nothing held
+    int width = 0;
+    int gap = 0;
+    int current = 0;      // the column being written
+    int top = 0;          // the page line of the first row; 0 until the page's top is set
+    bool holding = false; // the writers write into the current column
+    std::string line;     // the line being written there
+    std::vector<std::vector<std::string>> held; // the rows of each column
+};
+
 struct OutputState {
+    // The side that the extra blanks of an adjusted line favour alternates from line to line
+    // throughout the document, whatever the environment, as groff sets documents (.^b aa 1):
+    // adjust_side is the side of the next line then. Otherwise each environment's Adjdir starts
+    // again at each break and page, as manual pages are set.
+    bool adjust_alternates = false;
+    int16_t adjust_side = 0;
     // The sink that receives the calls instead of the output pass, if any.
     OutputSink* installed_sink = nullptr;
     // The stream the writers write to: standard output, or a test's capture stream.
@@ -512,19 +656,23 @@ struct OutputState {
     // they are the line's own indentation, which adjusting leaves alone.
     bool blanks_only = false;
     std::vector<char> adjusted_line; // an adjusted line; its room is kept from one to the next
+    std::vector<char> fill_room;     // the bytes that fill a tab's room, kept likewise
     // The number of open diversions; output lines go to the innermost while it is above 0.
     int Divertlevel = 0;
     std::map<std::string, Diversion> diversions;
     std::vector<OpenDiversion> open_diversions;
     std::vector<Diversion> private_diversions; // the formatter's own diversions, innermost last
     Footnotes footnotes;
-    long diverted_bytes = 0;   // written into diversions in this run (Maxdivertedbytes)
-    int last_line_width = 0;   // the columns of the text of the last line written (\n[.n])
-    bool motions_seen = false; // a word has moved back over itself (Backmotion) in this run
-    // Breaks and new pages start the spreading of blanks from the right again; the extended
-    // language goes on alternating from one adjusted line to the next, as groff does.
-    bool adjust_restarts = true;
-    std::string grid_line; // the room of a line set on the grid
+    Floats floats;
+    ColumnState columns;
+    TabFill field_fill;      // what fills the room before a tab field's text once it moves
+    long diverted_bytes = 0; // written into diversions in this run (Maxdivertedbytes)
+
+    bool whole_word = false;      // the next word is not hyphenated automatically
+    bool line_hyphenated = false; // the line being written ends in a hyphen of hyphenation
+    int last_line_width = 0;      // the columns of the text of the last line written (\n[.n])
+    bool motions_seen = false;    // a word has moved back over itself (Backmotion) in this run
+    std::string grid_line;        // the room of a line set on the grid
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -558,6 +706,7 @@ struct StageStates {
     std::unique_ptr<StageState> mdoc;       // mdoc/route: the mdoc document being read
     std::unique_ptr<StageState> tables;     // table/host: the table being gathered
     std::unique_ptr<StageState> glyphs;     // device/glyphs: the glyph table
+    std::unique_ptr<StageState> hyphens;    // output/hyphenate: patterns, the word hyphenated
 };
 
 // The part of f that a stage keeps in the slot, made on first use.

@@ -8,7 +8,7 @@
 namespace norva {
 
 std::string_view Keyview(Formatter& f, const char* name) {
-    if (!f.language.Extended) {
+    if (!f.language.rules.long_names) {
         if (name[0] == '\0') return {};
         const std::size_t n = isBlank(name[1]) || name[1] == '\0' ? 1 : 2;
         return {name, n};

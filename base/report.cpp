@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/state.h"
+#include "base/utf8.h"
 
 namespace norva {
 
@@ -20,40 +22,81 @@ constexpr const char* Nofile = "<none>";
 // more than a line of the specified language holds, so that its messages are whole.
 constexpr std::size_t Maxquoted = 256;
 
-// The length of s as quoted: in the extended language cut at Maxquoted bytes, and not inside a
-// UTF-8 character.
-int Quotedlength(Formatter& f, const char* s) {
-    std::size_t n = std::strlen(s);
-    if (n <= Maxquoted || !f.language.Extended) return static_cast<int>(n);
-    n = Maxquoted;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return static_cast<int>(n);
+// Whether the byte at s[i] begins a character a terminal prints: printable ASCII, or a valid
+// UTF-8 sequence of a character that is no control; its length in length.
+bool Printable(std::string_view s, std::size_t i, int& length) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    length = 1;
+    if (b < 0x80) return (b >= ' ' && b != 0x7f) || b == '\t';
+    const Decoded d = Decode(s, i);
+    length = d.length;
+    return !(d.code == Replacement && d.length == 1) && d.code >= 0xA0;
 }
 
-// The mark after a text cut short.
-const char* Cutmark(const char* s, int quoted) {
-    return s[quoted] != '\0' ? "..." : "";
+// Appends s as a message quotes it. The specified language writes it as it is. The extended one
+// (by the rule of its bounds on hostile input) writes each byte of a control, of DEL or of an
+// invalid or cut UTF-8 sequence as \xHH, so that no byte of the input reaches the terminal's own
+// controls, and at most Maxquoted bytes in all, cut before a character and marked with "...".
+void Appendquoted(const Formatter& f, std::string& out, std::string_view s) {
+    if (!f.language.rules.runaway_guards) {
+        out.append(s);
+        return;
+    }
+    const std::size_t start = out.size();
+    std::size_t i = 0;
+    while (i < s.size()) {
+        int length = 1;
+        const bool shown = Printable(s, i, length);
+        const std::size_t quoted = shown ? static_cast<std::size_t>(length) : 4u * length;
+        if (out.size() - start + quoted > Maxquoted) break;
+        if (shown) {
+            out.append(s.substr(i, static_cast<std::size_t>(length)));
+        } else {
+            for (int k = 0; k < length; ++k) {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(s[i + k]));
+                out.append(hex);
+            }
+        }
+        i += static_cast<std::size_t>(length);
+    }
+    if (i < s.size()) out.append("...");
+}
+
+void Write(Formatter& f, const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), f.run.Errstream);
+}
+
+// "PROGRAM: (FILE, LINE):"
+void Appendposition(Formatter& f, std::string& out, std::string_view file, int line) {
+    out.append(f.run.Progname).append(": (");
+    Appendquoted(f, out, file);
+    out.append(", ").append(std::to_string(line)).append("):");
+}
+
+std::string_view Currentfile(const Formatter& f) {
+    return f.input.Curfile ? f.input.Curfile.get() : Nofile;
 }
 
 } // namespace
 
 void Report(Formatter& f, int16_t mode, int16_t form, const char* first, const char* second) {
-    first = Orempty(first);
-    second = Orempty(second);
-    const int n1 = Quotedlength(f, first), n2 = Quotedlength(f, second);
+    std::string message;
     if (form != 0) {
-        std::fprintf(f.run.Errstream, "%s:%.*s%s%.*s%s\n", f.run.Progname, n1, first,
-                     Cutmark(first, n1), n2, second, Cutmark(second, n2));
+        message.append(f.run.Progname).append(":");
     } else {
-        const char* file = f.input.Curfile ? f.input.Curfile.get() : Nofile;
-        const char* line = f.input.Inbuf.data();
-        const int n3 = Quotedlength(f, line);
-        std::fprintf(f.run.Errstream, "%s: (%.*s, %d):%.*s%s%.*s%s - %.*s%s\n", f.run.Progname,
-                     Quotedlength(f, file), file, f.input.Lineno, n1, first, Cutmark(first, n1), n2,
-                     second, Cutmark(second, n2), n3, line, Cutmark(line, n3));
+        Appendposition(f, message, Currentfile(f), f.input.Lineno);
     }
+    Appendquoted(f, message, Orempty(first));
+    Appendquoted(f, message, Orempty(second));
+    if (form == 0) {
+        message.append(" - ");
+        Appendquoted(f, message, f.input.Inbuf.data());
+    }
+    message += '\n';
+    Write(f, message);
     if (mode == Fatal) throw RunAborted{1};
-    f.run.Status = 1;
+    if (mode == Warning) f.run.Status = 1;
 }
 
 void reportMessage(Formatter& f, const char* file, const char* text, int16_t line) {
@@ -67,10 +110,13 @@ void reportText(Formatter& f, const char* text, bool newline) {
 }
 
 void reportTooBig(Formatter& f, int16_t len, const char* word, const char* sarg, int16_t narg) {
-    std::fprintf(f.run.Errstream,
-                 "%s: pass3, len=%d, word=\"%.*s\", sarg=\"%.*s\", narg=%d - output line too big\n",
-                 f.run.Progname, len, Quotedlength(f, Orempty(word)), Orempty(word),
-                 Quotedlength(f, Orempty(sarg)), Orempty(sarg), narg);
+    std::string message(f.run.Progname);
+    message.append(": pass3, len=").append(std::to_string(len)).append(", word=\"");
+    Appendquoted(f, message, Orempty(word));
+    message.append("\", sarg=\"");
+    Appendquoted(f, message, Orempty(sarg));
+    message.append("\", narg=").append(std::to_string(narg)).append(" - output line too big\n");
+    Write(f, message);
     f.run.Status = 1;
 }
 
@@ -79,6 +125,22 @@ void reportBadIndex(Formatter& f, const char* function, int index) {
     std::snprintf(text, sizeof text, " bad %s(%d) index", function, index);
     Report(f, Fatal, Positioned, text, nullptr);
     throw RunAborted{1}; // not reached: a fatal report ends the run
+}
+
+void reportWarningAt(Formatter& f, WarningKind kind, std::string_view file, int line,
+                     std::string_view text, std::string_view name) {
+    if (!warnsOf(f, kind)) return;
+    std::string message;
+    Appendposition(f, message, file, line);
+    message.append(" warning: ").append(text);
+    Appendquoted(f, message, name);
+    message += '\n';
+    Write(f, message);
+}
+
+void reportWarning(Formatter& f, WarningKind kind, std::string_view text, std::string_view name) {
+    if (!warnsOf(f, kind)) return;
+    reportWarningAt(f, kind, Currentfile(f), f.input.Lineno, text, name);
 }
 
 } // namespace norva

@@ -2,13 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "base/formatter.h"
 
 namespace norva {
 
-struct Formatter;
-
 constexpr int16_t Fatal = 0;      // mode: the run ends with status 1 after printing (RunAborted)
 constexpr int16_t Warning = 1;    // mode: Status becomes 1 and the caller goes on
+constexpr int16_t Notice = 2;     // mode: the message only; the status stays
 constexpr int16_t Positioned = 0; // form: file name, line number and the current input line
 constexpr int16_t Plain = 1;      // form: the two texts only
 
@@ -35,5 +37,32 @@ void reportTooBig(Formatter& f, int16_t len, const char* word, const char* sarg,
 // A store asked to delete a row it does not have: a fault of its caller, which ends the run with
 // " bad FUNCTION(INDEX) index".
 [[noreturn]] void reportBadIndex(Formatter& f, const char* function, int index);
+
+// ---------------------------------------------------------------------------------------------
+// Warnings for writers: what the document probably got wrong although it formats, reported only
+// when the command line asks for them (norva -w), each at its input position, and without
+// changing the exit status. Each kind is a bit of RunState::writer_warnings.
+enum class WarningKind : std::uint8_t {
+    name,      // a macro or request that does not exist
+    escape,    // an escape that does not exist
+    character, // a named character that does not exist
+    argument,  // an argument a request or macro can't take
+    block,     // a block, definition or enclosure not closed at the end of the input
+    font,      // a font name that does not exist
+    fit,       // an output line longer than the line
+};
+constexpr std::uint32_t Allwarnings = (1u << (static_cast<int>(WarningKind::fit) + 1)) - 1;
+
+// Whether warnings of the kind are reported in this run (asked on hot paths, so inline).
+inline bool warnsOf(const Formatter& f, WarningKind kind) {
+    return (f.run.writer_warnings >> static_cast<int>(kind) & 1u) != 0;
+}
+
+// "norva: (FILE, LINE): warning: TEXTNAME", at the current input position; name is quoted as
+// input is (at most 256 bytes, every byte that is no printable character as \xHH).
+void reportWarning(Formatter& f, WarningKind kind, std::string_view text, std::string_view name);
+// The same at another position (where a block that was not closed began).
+void reportWarningAt(Formatter& f, WarningKind kind, std::string_view file, int line,
+                     std::string_view text, std::string_view name);
 
 } // namespace norva

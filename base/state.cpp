@@ -1,6 +1,7 @@
 #include "base/state.h"
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace norva {
 
@@ -10,6 +11,21 @@ int16_t Toint16(double value) {
     if (whole >= -32768.0 && whole <= 32767.0) return static_cast<int16_t>(whole);
     double low = std::fmod(whole, 65536.0); // exact for doubles; keeps the sign of whole
     return static_cast<int16_t>(static_cast<int32_t>(low));
+}
+
+void Noteinput(Formatter& f, const char* path, std::FILE* file) {
+    InputRecord& record = f.run.library_inputs;
+    if (!record.on) return;
+    LibraryInput input;
+    input.path = path;
+    struct stat info {};
+    if (file != nullptr && ::fstat(fileno(file), &info) == 0) {
+        input.exists = true;
+        input.size = info.st_size;
+        input.modified =
+            static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    record.files.push_back(std::move(input));
 }
 
 } // namespace norva

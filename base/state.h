@@ -22,17 +22,18 @@ int16_t Toint16(double value);
 // ---------------------------------------------------------------------------------------------
 // Helpers on the state.
 
-inline bool Utf8(Formatter& f) {
-    return f.language.Extended && f.language.Utf8locale;
+// Whether the input and output are UTF-8: characters of the input's encoding in a UTF-8 locale.
+inline bool Utf8(const Formatter& f) {
+    return f.language.rules.encoded_input && f.language.Utf8locale;
 }
 
 // A fixed capacity of the specified language; the extended language has none.
-inline int Limit(Formatter& f, int capacity) {
-    return f.language.Extended ? std::numeric_limits<int>::max() : capacity;
+inline int Limit(const Formatter& f, int capacity) {
+    return f.language.rules.fixed_capacities ? capacity : std::numeric_limits<int>::max();
 }
 // Guards against runaway input keep a bound in the extended language too, a larger one.
-inline int Guard(Formatter& f, int capacity, int extended) {
-    return f.language.Extended ? extended : capacity;
+inline int Guard(const Formatter& f, int capacity, int extended) {
+    return f.language.rules.fixed_capacities ? capacity : extended;
 }
 
 // One more level of a recursion whose depth is counted in depth, for as long as it lives.
@@ -58,10 +59,19 @@ inline std::string Libraryfile(Formatter& f, std::string_view name) {
     return path;
 }
 
+// Records the file at path as read by the library files, when they are being recorded (see
+// InputRecord); file is the stream opened on it, or null when it could not be opened.
+void Noteinput(Formatter& f, const char* path, std::FILE* file);
+// Records that today's date was read.
+inline void Noteclock(Formatter& f) {
+    f.run.library_inputs.clock = true;
+}
+
 // Counts one more input line.
 inline void Countline(Formatter& f) {
     ++f.input.Lineno;
-    if (!f.language.Extended && f.input.Lineno > 32767) f.input.Lineno = -32768;
+    // The specified language counts lines in 16 bits.
+    if (f.language.rules.fixed_capacities && f.input.Lineno > 32767) f.input.Lineno = -32768;
 }
 
 } // namespace norva

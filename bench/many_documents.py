@@ -17,8 +17,9 @@ programs run; stubs, whose non-empty lines are all .so lines, are skipped. Then:
 Each line gives the wall-clock and the user+system CPU seconds and the pages per second (by wall
 clock); then the ratios of norva's time to (b) and to (c), by both measures (targets: at most 1/2
 and at most 1/5). On a busy machine the wall-clock figures wander; the CPU times are steadier.
-With --check K, K pages chosen at random are also formatted each by a run of its own
-(norva -man PAGE), whose standard output must equal the file the mode wrote.
+With --check K, K pages chosen at random (--check all: every page) are also formatted each by a
+run of its own (norva -man PAGE, two at a time), whose standard output must equal the file the
+mode wrote.
 
 norva reads the repository's lib/ (with TERM=dumb and LC_ALL=C, as does mandoc) and is timed as
 a copy in the work directory, as an installed program is. Without --norva it is built in Release
@@ -26,6 +27,7 @@ mode in $BUILD_DIR (default build-bench). mandoc is /usr/bin/mandoc.
 """
 import argparse
 import bz2
+import concurrent.futures
 import gzip
 import lzma
 import math
@@ -113,14 +115,16 @@ def timed_xargs(cmd, names, per_process, env, cwd, stdout):
 
 def check_outputs(norva, names, count, out, env, cwd):
     """Pages, chosen at random, whose separate run differs from the mode's file."""
-    differ = []
-    for name in random.Random(1).sample(names, min(count, len(names))):
+
+    def differs(name):
         res = subprocess.run([norva, "-man", name], env=env, cwd=cwd, stdout=subprocess.PIPE,
                              stderr=subprocess.DEVNULL)
         with open(os.path.join(out, name), "rb") as f:
-            if f.read() != res.stdout:
-                differ.append(name)
-    return differ
+            return f.read() != res.stdout
+
+    chosen = random.Random(1).sample(names, min(count, len(names)))
+    with concurrent.futures.ThreadPoolExecutor(2) as pool:
+        return [name for name, bad in zip(chosen, pool.map(differs, chosen)) if bad]
 
 
 def report(label, pages, wall, cpu):
@@ -139,8 +143,8 @@ def main():
     ap.add_argument("--norva", help="norva binary (default: a Release build in build-bench)")
     ap.add_argument("--pages", type=int, help="this many pages instead of all")
     ap.add_argument("--sample", type=int, default=500, help="pages for mandoc once per page")
-    ap.add_argument("--check", type=int, default=0, metavar="K",
-                    help="compare K pages with separate runs")
+    ap.add_argument("--check", default="0", metavar="K",
+                    help="compare K pages (or all) with separate runs")
     ap.add_argument("--keep", help="work in this directory and keep it")
     args = ap.parse_args()
     if not os.path.exists(MANDOC):
@@ -175,9 +179,10 @@ def main():
         ratio_line("(b) mandoc batched", many, batch, TARGET_BATCH_RATIO)
         ratio_line("(c) mandoc per page", many, single, TARGET_SINGLE_RATIO)
 
-        if args.check:
-            differ = check_outputs(norva, names, args.check, out, env, tree)
-            print(f"check: {min(args.check, len(names))} pages, {len(differ)} differ from a "
+        check = len(names) if args.check == "all" else int(args.check)
+        if check:
+            differ = check_outputs(norva, names, check, out, env, tree)
+            print(f"check: {min(check, len(names))} pages, {len(differ)} differ from a "
                   f"separate run")
             for name in differ:
                 print(f"  differs: {name}")

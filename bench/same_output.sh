@@ -8,8 +8,9 @@
 # PAGES (default 400) pages are taken in name order, every k-th one, from the section 1, 5 and 8
 # pages under /usr/share/man (non-stubs, decompressed), or with "all" from the pages of every
 # section and language; bash.1 is always among them. Both programs run in the caller's locale
-# (LC_ALL=C.UTF-8 checks the UTF-8 output). Prints the differing pages; the exit status is 1 when
-# any page differs.
+# (LC_ALL=C.UTF-8 checks the UTF-8 output). OLD_LIB=DIR gives the old build its own library
+# directory (default: the repository's lib/, for both). Prints the differing pages; the exit
+# status is 1 when any page differs.
 set -uo pipefail
 
 if [[ $# -lt 2 ]]; then
@@ -38,8 +39,9 @@ step=$((total / want > 0 ? total / want : 1))
 } | head -n "$((want + 1))" >"$work/chosen"
 
 # Both programs run as "norva", the name their diagnostics carry.
-run() { # binary page outprefix
-    (cd "$work" && TERM=dumb NORVALIB=$repo/lib bash -c 'exec -a norva "$0" -man "$1"' "$1" "$2" \
+oldlib=$(realpath "${OLD_LIB:-$repo/lib}")
+run() { # binary page outprefix [libdir]
+    (cd "$work" && TERM=dumb NORVALIB=${4:-$repo/lib} bash -c 'exec -a norva "$0" -man "$1"' "$1" "$2" \
         >"$3.out" 2>"$3.err"
         echo $? >"$3.status")
 }
@@ -50,7 +52,7 @@ while read -r page; do
     gzip -dc "$page" >"$work/page" 2>/dev/null || continue
     grep -qvE '^(\.so .*|)$' "$work/page" || continue # a stub
     n=$((n + 1))
-    run "$old" page "$work/a"
+    run "$old" page "$work/a" "$oldlib"
     run "$new" page "$work/b"
     for part in out err status; do
         if ! cmp -s "$work/a.$part" "$work/b.$part"; then

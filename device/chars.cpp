@@ -41,8 +41,10 @@ int Lookchar(Formatter& f, const char* name, int16_t width, const char* str, int
 
 int16_t Lookhyph(Formatter& f, const char* str, int16_t width, int16_t define) {
     const char letter[2] = {f.env.Font, '\0'};
+    // Bold italic, a font of the terminal device only, takes the hyphen of bold.
+    const char font = f.env.Font == Bolditalic && define == 0 ? 'B' : f.env.Font;
     for (int16_t i = 0; i < f.stores.Nhyph; ++i) {
-        if (f.stores.Hytab[i].font != f.env.Font) continue;
+        if (f.stores.Hytab[i].font != font) continue;
         if (define == 0) return i;
         Report(f, Warning, Positioned, " duplicate hyphen for font ", letter);
         Setrow(f, f.stores.Hytab[i], str, width);

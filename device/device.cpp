@@ -51,6 +51,9 @@ void Clearstrings(Formatter& f) {
     f.device.Romlen = 0;
     f.device.Fontstr.reset();
     f.device.Fontlen = 0;
+    f.device.Bistr.reset();
+    f.device.Bilen = 0;
+    f.device.Sgr = false;
 }
 
 void Setansi(Formatter& f) {
@@ -58,6 +61,21 @@ void Setansi(Formatter& f) {
     f.device.Itstr = Newstr(f, "\033[4m");
     f.device.Romstr = Newstr(f, "\033[0m");
     f.device.Boldlen = f.device.Itlen = f.device.Romlen = Builtinlen;
+}
+
+// The terminal device: what groff's terminal driver writes in its SGR mode, bold as SGR 1,
+// italic as SGR 4 (underlined) or, for sgr-italic, SGR 3, bold italic as both, and SGR 0 at the
+// end of each word's run of a font.
+void Setsgr(Formatter& f, bool italic) {
+    f.device.Sgr = true;
+    const auto set = [&f](Strptr& str, int16_t& len, const char* text) {
+        str = Newstr(f, text);
+        len = static_cast<int16_t>(std::strlen(text));
+    };
+    set(f.device.Boldstr, f.device.Boldlen, "\033[1m");
+    set(f.device.Itstr, f.device.Itlen, italic ? "\033[3m" : "\033[4m");
+    set(f.device.Bistr, f.device.Bilen, italic ? "\033[1;3m" : "\033[1;4m");
+    set(f.device.Romstr, f.device.Romlen, "\033[0m");
 }
 
 // A built-in device has no device fonts.
@@ -197,6 +215,7 @@ int16_t Readconfig(Formatter& f) {
     Strptr path = Confpath(f);
     if (!path) return 1;
     Fileptr file(std::fopen(path.get(), "r"));
+    Noteinput(f, path.get(), file.get());
     if (!file) {
         std::fprintf(Msgstream(f), "%s: can't open config file: %s\n", f.run.Progname, path.get());
         return 1;
@@ -239,6 +258,10 @@ int16_t Readdev(Formatter& f) {
         return Builtinfont(f);
     }
     if (Sameignorecase(f.run.Device, "none")) return Builtinfont(f);
+    if (Sameignorecase(f.run.Device, "sgr") || Sameignorecase(f.run.Device, "sgr-italic")) {
+        Setsgr(f, Sameignorecase(f.run.Device, "sgr-italic"));
+        return Builtinfont(f);
+    }
     return Readconfig(f);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 
+#include "base/report.h"
 #include "base/state.h"
 
 namespace norva {
@@ -16,11 +17,12 @@ struct Fontname {
 };
 
 // Sorted by name.
+constexpr char BI = Bolditalic;
 constexpr Fontname Fontnames[] = {
-    {"1", 'R'},  {"2", 'I'},   {"3", 'B'},   {"4", 'B'},   {"B", 'B'},  {"BI", 'B'},  {"C", 'R'},
-    {"CB", 'B'}, {"CBI", 'B'}, {"CI", 'I'},  {"CR", 'R'},  {"CW", 'R'}, {"CWB", 'B'}, {"CWI", 'I'},
-    {"H", 'R'},  {"HB", 'B'},  {"HBI", 'B'}, {"HI", 'I'},  {"HR", 'R'}, {"I", 'I'},   {"L", 'R'},
-    {"LI", 'I'}, {"R", 'R'},   {"TB", 'B'},  {"TBI", 'B'}, {"TI", 'I'}, {"TR", 'R'},
+    {"1", 'R'},  {"2", 'I'},  {"3", 'B'},  {"4", BI},   {"B", 'B'},  {"BI", BI},   {"C", 'R'},
+    {"CB", 'B'}, {"CBI", BI}, {"CI", 'I'}, {"CR", 'R'}, {"CW", 'R'}, {"CWB", 'B'}, {"CWI", 'I'},
+    {"H", 'R'},  {"HB", 'B'}, {"HBI", BI}, {"HI", 'I'}, {"HR", 'R'}, {"I", 'I'},   {"L", 'R'},
+    {"LI", 'I'}, {"R", 'R'},  {"TB", 'B'}, {"TBI", BI}, {"TI", 'I'}, {"TR", 'R'},
 };
 
 constexpr bool Sorted() {
@@ -56,6 +58,12 @@ char Available(Formatter& f, char letter) {
     return 'R';
 }
 
+// Bold italic is a font of its own on a device that shows it, else bold.
+char Availablebolditalic(Formatter& f) {
+    const char bold = Available(f, 'B');
+    return f.device.Bilen > 0 && bold == 'B' && Available(f, 'I') == 'I' ? Bolditalic : bold;
+}
+
 } // namespace
 
 namespace {
@@ -85,9 +93,12 @@ void Selectfont(Formatter& f, std::string_view name) {
         return;
     }
     const char letter = Letter(name);
-    if (letter == '\0') return;
+    if (letter == '\0') [[unlikely]] {
+        reportWarning(f, WarningKind::font, "unknown font ", name);
+        return;
+    }
     f.env.Lastfont = f.env.Font;
-    f.env.Font = Available(f, letter);
+    f.env.Font = letter == Bolditalic ? Availablebolditalic(f) : Available(f, letter);
 }
 
 } // namespace norva

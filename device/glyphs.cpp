@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "base/chars.h"
+#include "base/image.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "base/utf8.h"
@@ -55,10 +56,20 @@ struct Store final : StageState {
     NameMap<Glyph> computed;                           // "uXXXX" and "charNNN" glyphs made so far
     std::vector<std::pair<char32_t, uint32_t>> bycode; // code point and entry, by code point
     bool stale = false;                                // bycode must be rebuilt before it is read
+    // A table from a state image, not read yet, and what holds its bytes.
+    std::string_view pending;
+    std::shared_ptr<const void> pending_owner;
 };
 
-Store& Glyphs(Formatter& f) {
-    return stagePart<Store>(f.stages.glyphs);
+[[gnu::cold, gnu::noinline]] void Readpending(Store& store);
+
+// The table, read from an image first when it comes from one: the test stays on the fast path of
+// every lookup.
+inline Store& Glyphs(Formatter& f) {
+    Store& store = stagePart<Store>(f.stages.glyphs);
+    if (!store.pending.empty()) [[unlikely]]
+        Readpending(store);
+    return store;
 }
 
 int16_t Clampwidth(long width) {
@@ -228,9 +239,11 @@ Glyph Makeglyph(const Definition& definition) {
     return glyph;
 }
 
+// Every entry's definition was split when it was defined; one from a damaged image that does not
+// split gives an empty glyph.
 Glyph Makeglyph(const Store& store, const Entry& entry) {
     Definition definition{};
-    Split(store.text.data() + entry.at, definition);
+    if (!Split(store.text.data() + entry.at, definition)) return Glyph{};
     return Makeglyph(definition);
 }
 
@@ -405,6 +418,7 @@ void Doglyphtable(Formatter& f, const char* line, Break) {
     }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
                                                                std::fclose);
+    Noteinput(f, path.c_str(), file.get());
     if (!file) return; // as for .mso: a library without the table has none
     std::setvbuf(file.get(), nullptr, _IONBF, 0); // read straight into the text
     // The file is read into the store's text, where its lines become NUL-terminated in place:
@@ -469,6 +483,117 @@ const Glyph* Resolveglyph(Formatter& f, std::string_view name) {
 
 const Glyph* Glyphforcode(Formatter& f, char32_t code) {
     return Codeglyph(Glyphs(f), code);
+}
+
+namespace {
+
+void Saveglyph(ImageWriter& out, const Glyph& glyph) {
+    out.text(glyph.ascii);
+    out.text(glyph.utf8);
+    out.value(glyph.asciiwidth);
+    out.value(glyph.utf8width);
+}
+
+Glyph Loadglyph(ImageReader& in) {
+    Glyph glyph{};
+    glyph.ascii = in.text();
+    glyph.utf8 = in.text();
+    glyph.asciiwidth = in.value<int16_t>();
+    glyph.utf8width = in.value<int16_t>();
+    return glyph;
+}
+
+// Whether the parts of a loaded table hold together: every definition within the text and ended
+// there, every slot and claim naming an entry, a free slot left for every search.
+bool Consistent(const Store& store) {
+    const std::size_t size = store.text.size();
+    if (size > 0 && store.text.back() != '\0') return false;
+    for (const Entry& entry : store.entries)
+        if (entry.at >= size || entry.namelen > size - entry.at) return false;
+    const std::size_t slots = store.slots.size();
+    if ((slots & (slots - 1)) != 0 || (slots > 0 && slots <= store.entries.size())) return false;
+    if (slots == 0 && !store.entries.empty()) return false;
+    for (uint32_t held : store.slots)
+        if (held > store.entries.size()) return false;
+    for (const auto& [code, entry] : store.bycode)
+        if (entry >= store.entries.size()) return false;
+    for (const auto& [entry, glyph] : store.made)
+        if (entry >= store.entries.size()) return false;
+    return true;
+}
+
+// Writes the table: the definitions in force only, without the table file's other lines.
+void Savetable(const Store& store, ImageWriter& out) {
+    std::string text;
+    std::vector<Entry> entries = store.entries;
+    for (Entry& entry : entries) {
+        const char* definition = store.text.data() + entry.at;
+        entry.at = static_cast<uint32_t>(text.size());
+        text.append(definition, std::strlen(definition) + 1);
+    }
+    out.text(text);
+    out.value(uint64_t{0}); // the garbage
+    out.elements(entries);
+    out.elements(store.slots);
+    out.count(store.made.size());
+    for (const auto& [entry, glyph] : store.made) {
+        out.value(entry);
+        Saveglyph(out, glyph);
+    }
+    out.count(store.computed.size());
+    for (const auto& [name, glyph] : store.computed) {
+        out.text(name);
+        Saveglyph(out, glyph);
+    }
+    out.count(store.bycode.size());
+    for (const auto& [code, entry] : store.bycode) {
+        out.value(code);
+        out.value(entry);
+    }
+    out.value(store.stale);
+}
+
+// The table from the bytes that Savetable wrote; an empty one when they are not such a table.
+void Readpending(Store& store) {
+    ImageReader in(store.pending);
+    const std::shared_ptr<const void> owner = std::move(store.pending_owner); // until read
+    store = Store{};
+    store.text = in.text();
+    store.garbage = static_cast<std::size_t>(in.value<uint64_t>());
+    in.elements(store.entries);
+    if (store.entries.size() < Expectedglyphs) store.entries.reserve(Expectedglyphs);
+    in.elements(store.slots);
+    for (std::size_t n = in.count(); n > 0 && !in.failed(); --n) {
+        const uint32_t entry = in.value<uint32_t>();
+        store.made.emplace(entry, Loadglyph(in));
+    }
+    for (std::size_t n = in.count(); n > 0 && !in.failed(); --n) {
+        std::string name(in.text());
+        store.computed.emplace(std::move(name), Loadglyph(in));
+    }
+    store.bycode.resize(in.count(2 * sizeof(uint32_t)));
+    for (auto& [code, entry] : store.bycode) {
+        code = in.value<char32_t>();
+        entry = in.value<uint32_t>();
+    }
+    store.stale = in.value<bool>();
+    if (in.failed() || in.left() != 0 || !Consistent(store)) store = Store{};
+}
+
+} // namespace
+
+void Saveglyphs(Formatter& f, ImageWriter& out) {
+    ImageWriter table;
+    Savetable(Glyphs(f), table);
+    out.text(table.bytes());
+}
+
+bool Loadglyphs(Formatter& f, ImageReader& in, const HeldImage& image) {
+    Store& store = stagePart<Store>(f.stages.glyphs);
+    store = Store{};
+    store.pending = in.text();
+    if (!store.pending.empty()) store.pending_owner = image.owner;
+    return !in.failed();
 }
 
 const Glyph& Unknownglyph() {

@@ -12,6 +12,9 @@
 namespace norva {
 
 struct Formatter;
+class ImageReader;
+class ImageWriter;
+struct HeldImage;
 
 struct Glyph {
     std::string ascii;  // C locale: ASCII bytes, a backspace overstrikes the character before
@@ -50,6 +53,13 @@ const Glyph* Resolveglyph(Formatter& f, std::string_view name);
 // for it when there is one, else the first glyph defined with that single code point; null
 // when there is none, and the character shows as Unknownglyph() in the C locale.
 const Glyph* Glyphforcode(Formatter& f, char32_t code);
+
+// The glyph table as bytes of a state image (snapshot/), and back. Loadglyphs takes the table's
+// bytes from in and reads them when the table is first asked for (many runs ask for none),
+// holding the image for that; a table whose bytes turn out not to be one that Saveglyphs wrote
+// is read as empty.
+void Saveglyphs(Formatter& f, ImageWriter& out);
+bool Loadglyphs(Formatter& f, ImageReader& in, const HeldImage& image);
 
 // How a character with no ASCII rendering shows in the C locale: "<?>".
 const Glyph& Unknownglyph();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -120,11 +121,12 @@ class Directory {
 };
 
 // The directory name in the directory at, made when it is missing; flags are added to the
-// opening (O_NOFOLLOW). errno tells why it is not open.
+// opening (O_NOFOLLOW). errno tells why it is not open. Another thread or process may make it at
+// the same time: then it is there.
 Directory openDirectory(int at, const char* name, int flags) {
     const int open_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags;
     int fd = ::openat(at, name, open_flags);
-    if (fd < 0 && errno == ENOENT && ::mkdirat(at, name, 0777) == 0)
+    if (fd < 0 && errno == ENOENT && (::mkdirat(at, name, 0777) == 0 || errno == EEXIST))
         fd = ::openat(at, name, open_flags);
     return Directory(fd);
 }
@@ -154,8 +156,13 @@ Output createOutput(const Directory& root, const std::vector<std::string_view>& 
         if (!parent.isOpen()) return {nullptr, std::strerror(errno)};
         at = parent.fd();
     }
-    const int fd = ::openat(at, std::string(parts.back()).c_str(),
-                            O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // A file made new is empty and can't be the document; one that was there is checked and
+    // emptied.
+    const std::string name(parts.back());
+    constexpr int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(at, name.c_str(), flags | O_EXCL, 0666);
+    const bool made = fd >= 0;
+    if (!made && errno == EEXIST) fd = ::openat(at, name.c_str(), flags, 0666);
     if (fd < 0) return {nullptr, std::strerror(errno)};
     Fileptr file(::fdopen(fd, "w"));
     if (!file) {
@@ -163,8 +170,8 @@ Output createOutput(const Directory& root, const std::vector<std::string_view>& 
         ::close(fd);
         return {nullptr, std::strerror(error)};
     }
-    if (sameFile(fd, operand)) return {nullptr, "it is the document itself"};
-    if (::ftruncate(fd, 0) != 0) return {nullptr, std::strerror(errno)};
+    if (!made && sameFile(fd, operand)) return {nullptr, "it is the document itself"};
+    if (!made && ::ftruncate(fd, 0) != 0) return {nullptr, std::strerror(errno)};
     // The output is gathered into large blocks already (Putstr), as for standard output.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     return {std::move(file), {}};
@@ -198,7 +205,8 @@ bool closeOutput(Fileptr file, std::string& error) {
 // its messages to errors; whether the document went well and its output is whole, each failure
 // reported.
 bool formatOne(Formatter& f, const ManyDocuments& many, const Directory& root,
-               std::vector<char*>& argv, char* operand, std::FILE* errors) {
+               std::vector<char*>& argv, char* operand, std::FILE* errors,
+               SharedLibraries& shared) {
     const std::vector<std::string_view> parts = nameParts(operand);
     if (const char* reason = refusal(operand, parts)) {
         reportLine(many.program,
@@ -218,7 +226,7 @@ bool formatOne(Formatter& f, const ManyDocuments& many, const Directory& root,
     int status = 0;
     {
         OutputTo redirect(f, output.file.get());
-        status = formatDocument(f, static_cast<int>(argv.size() - 1), argv.data(), errors);
+        status = formatDocument(f, static_cast<int>(argv.size() - 1), argv.data(), errors, &shared);
     }
     std::string error;
     if (!closeOutput(std::move(output.file), error)) {
@@ -251,6 +259,16 @@ class OrderedMessages {
     std::size_t next_ = 0; // the first document whose messages are not written yet
 };
 
+// The processors this process may run on (its affinity, as taskset or a container sets it), at
+// least one.
+std::size_t processors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
 // Formats every operand into its own file under the directory, on a thread for each core (at
 // most one for each operand), each thread with a formatter of its own; the messages come in the
 // order of the operands, as one thread would give them. 1 when any document failed.
@@ -264,21 +282,22 @@ int formatDocuments(Formatter& f, ManyDocuments& many) {
     OrderedMessages messages(count);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    SharedLibraries shared; // the library state, read once for all the documents
     const auto work = [&](Formatter& formatter) {
         std::vector<char*> argv = documentArguments(many);
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
             MemoryStream errors; // standard error when none can be made
             std::FILE* const stream = errors.stream() != nullptr ? errors.stream() : stderr;
-            if (!formatOne(formatter, many, root, argv, many.files[i], stream)) failed = true;
+            if (!formatOne(formatter, many, root, argv, many.files[i], stream, shared))
+                failed = true;
             messages.ended(i, errors.take());
         }
     };
-    const std::size_t threads =
-        std::min<std::size_t>(count, std::max(1U, std::thread::hardware_concurrency()));
+    const std::size_t threads = std::min(count, processors());
     std::vector<std::unique_ptr<Formatter>> formatters;
     std::vector<std::jthread> workers;
     for (std::size_t t = 1; t < threads; ++t) {
-        formatters.push_back(std::make_unique<Formatter>());
+        formatters.push_back(std::make_unique_for_overwrite<Formatter>()); // as in main
         workers.emplace_back(work, std::ref(*formatters.back()));
     }
     work(f);

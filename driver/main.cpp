@@ -6,7 +6,10 @@
 #include "driver/documents.h"
 
 int main(int argc, char** argv) {
-    const auto formatter = std::make_unique<norva::Formatter>();
+    // Made without clearing it first: each field has its starting value, and the output's gather
+    // buffer (most of the formatter's size) is written before it is read, so its pages are not
+    // touched at start-up.
+    const auto formatter = std::make_unique_for_overwrite<norva::Formatter>();
     const int status = norva::formatCommandLine(*formatter, argc, argv);
 #if defined(__SANITIZE_ADDRESS__)
     return status; // the leak checker runs at a normal exit

@@ -1,8 +1,16 @@
 #include "driver/reset.h"
 
+#include <utility>
+
 #include "base/state.h"
 
 namespace norva {
+
+void Resetkeepingstores(Formatter& f) {
+    Stores stores = std::move(f.stores);
+    Resetstate(f);
+    f.stores = std::move(stores);
+}
 
 void Resetstate(Formatter& f) {
     // The sink installed, the stream written to and a look at the text pass's lines belong to

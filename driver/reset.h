@@ -10,4 +10,9 @@ struct Formatter;
 // a run that a fatal error ended anywhere.
 void Resetstate(Formatter& f);
 
+// The same, but the stores keep what they hold, for a run that sets them whole from an image
+// of the library state (snapshot/state_image.h), which then reuses their rooms; a run that reads
+// the library files instead resets them first (f.stores = Stores{}).
+void Resetkeepingstores(Formatter& f);
+
 } // namespace norva

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "base/date.h"
@@ -22,6 +25,8 @@
 #include "input/reader.h"
 #include "output/pages.h"
 #include "output/pass3.h"
+#include "snapshot/snapshot.h"
+#include "snapshot/state_image.h"
 #include "stores/strings.h"
 #include "text/numbers.h"
 
@@ -85,6 +90,7 @@ namespace {
 
 constexpr const char* Version = "4.04";
 constexpr const char* Defaultlib = NORVA_LIBDIR;
+constexpr const char* Defaulthyphen = NORVA_HYPHENDIR; // the patterns of automatic hyphenation
 
 constexpr int Commonentry = 1;
 
@@ -94,15 +100,15 @@ bool Exists(const std::string& path) {
 }
 
 // Reports a file that does not exist (" can't find "), or that exists but can't be read, with
-// the reason: a directory would otherwise read as an empty file. Only the permission is asked
-// for, without opening, so that a pipe is left to the reader.
-void Checkreadable(Formatter& f, const std::string& path) {
+// the reason, and is false then: a directory would otherwise read as an empty file. Only the
+// permission is asked for, without opening, so that a pipe is left to the reader.
+bool Checkreadable(Formatter& f, const std::string& path) {
     struct stat info;
     int error = 0;
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             Report(f, Warning, Plain, " can't find ", path.c_str());
-            return;
+            return false;
         }
         error = errno;
     } else if (S_ISDIR(info.st_mode)) {
@@ -110,9 +116,10 @@ void Checkreadable(Formatter& f, const std::string& path) {
     } else if (::access(path.c_str(), R_OK) != 0) {
         error = errno;
     }
-    if (error == 0) return;
+    if (error == 0) return true;
     const std::string reason = path + ": " + std::strerror(error);
     Report(f, Warning, Plain, " can't read ", reason.c_str());
+    return false;
 }
 
 // The request line of "-r NAME=VALUE", or of "-r NVALUE" with a one-character name N; empty
@@ -149,9 +156,18 @@ void Usage(Formatter& f) {
 
 // The device file of the terminal type, falling back to dumb.dev. A terminal type holding a
 // slash is not looked up, so that the environment can't name a file outside the library.
-std::string Devicefile(Formatter& f, const std::string& libdir) {
+std::string Devicefile(Formatter& f, const std::string& libdir, SharedLibraries* shared) {
     const char* term = std::getenv("TERM");
     std::string name = (term == nullptr || *term == '\0') ? "dumb" : term;
+    if (shared != nullptr) { // the other documents of the run have looked already
+        const std::string key = libdir + '\0' + name;
+        std::string path = shared->deviceFile(key);
+        if (path.empty()) {
+            path = Devicefile(f, libdir, nullptr);
+            shared->addDeviceFile(key, path);
+        }
+        return path;
+    }
     if (name != "dumb" && name.find('/') == std::string::npos) {
         std::string path = libdir + "/" + name + ".dev";
         if (Exists(path)) return path;
@@ -209,7 +225,7 @@ void Maketables(Formatter& f) {
 // line arrives in parts. A line of exactly 255 characters arrives whole, not followed by an
 // empty part. The extended language reads lines of any length.
 bool Readline(Formatter& f, std::FILE* stream) {
-    if (f.language.Extended) {
+    if (!f.language.rules.fixed_capacities) {
         const std::string* line = Readlongline(f, stream);
         if (line == nullptr) return false;
         f.input.Inbuf.Reserve(line->size());
@@ -285,6 +301,7 @@ void Readsettings(Formatter& f, const std::vector<std::string>& settings) {
 void Openfile(Formatter& f, const Filelist& files, int i) {
     const char* name = files.isnull[i] ? "stdin" : files.names[i].c_str();
     Fileptr stream(files.isnull[i] ? stdin : std::fopen(name, "r"));
+    if (!files.isnull[i]) Noteinput(f, name, stream.get());
     if (!stream) Report(f, Fatal, Plain, " can't open ", name);
     if (i >= files.libcount) {
         std::snprintf(f.input.Inbuf.data(), Linesize, ".^# 1 %s", name);
@@ -305,13 +322,151 @@ void Readlibraries(Formatter& f, const Filelist& files) {
     }
 }
 
+// A stream that passes what is written to it on to another at once, counting the bytes: what the
+// library files write shows whether their state may be kept.
+class CountingStream {
+  public:
+    explicit CountingStream(std::FILE* target) : target_(target) {
+        const cookie_io_functions_t functions{nullptr, &CountingStream::Write, nullptr, nullptr};
+        stream_ = fopencookie(this, "w", functions);
+        if (stream_ != nullptr) std::setvbuf(stream_, nullptr, _IONBF, 0);
+    }
+    ~CountingStream() {
+        if (stream_ != nullptr) std::fclose(stream_);
+    }
+    CountingStream(const CountingStream&) = delete;
+    CountingStream& operator=(const CountingStream&) = delete;
+
+    // The stream to write to: this one, or the target itself when none could be made.
+    std::FILE* stream() const { return stream_ != nullptr ? stream_ : target_; }
+    bool written() const { return stream_ == nullptr || count_ > 0; }
+
+  private:
+    static ssize_t Write(void* cookie, const char* bytes, std::size_t n) {
+        auto& self = *static_cast<CountingStream*>(cookie);
+        self.count_ += n;
+        return static_cast<ssize_t>(std::fwrite(bytes, 1, n, self.target_));
+    }
+
+    std::FILE* target_;
+    std::FILE* stream_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// Sends the messages and the output of the formatter through counting streams for its lifetime.
+class CountingOutput {
+  public:
+    explicit CountingOutput(Formatter& f)
+        : f_(f), errors_(f.run.Errstream), output_(f.output.Outstream),
+          saved_errors_(std::exchange(f.run.Errstream, errors_.stream())),
+          saved_output_(std::exchange(f.output.Outstream, output_.stream())) {}
+    ~CountingOutput() {
+        f_.run.Errstream = saved_errors_;
+        f_.output.Outstream = saved_output_;
+    }
+    CountingOutput(const CountingOutput&) = delete;
+    CountingOutput& operator=(const CountingOutput&) = delete;
+    bool written() const { return errors_.written() || output_.written(); }
+
+  private:
+    Formatter& f_;
+    CountingStream errors_;
+    CountingStream output_;
+    std::FILE* saved_errors_;
+    std::FILE* saved_output_;
+};
+
+// The start-up tables, the prologue and the library files of the list; false when the tables
+// could not be made.
+bool Readprologue(Formatter& f, const Filelist& files, const std::string& day) {
+    Maketables(f);
+    if (f.run.Status != 0) return false;
+    if (f.device.Fontstr) Putstr(f, f.device.Fontstr.get(), f.device.Fontlen);
+    Pass1(f, ".^x");
+    Pass1(f, ".^b");
+    Pass1(f, ".^# 1 <prolog>");
+    if (f.run.Macpkg == 2 || f.run.Macpkg == 3)
+        Lookstr(f, f.run.Macpkg == 2 ? "td" : "DY", day.c_str(), 1);
+    Readlibraries(f, files);
+    return true;
+}
+
+// A word of the settings of a snapshot: words are separated by NUL bytes, which no argument holds.
+void Addword(std::string& settings, std::string_view word) {
+    settings.append(word);
+    settings += '\0';
+}
+
 } // namespace
 
-// The command line, the checks, the start-up tables and the library files; false when the run
-// ends there, with its status in status_.
-bool DocumentSteps::start(int argc, char** argv) {
+DocumentSteps::Start DocumentSteps::libraries(const std::string& settings,
+                                              const std::string& device, const std::string& day) {
     Formatter& f = f_;
-    Resetstate(f);
+    // Images of the state are kept in snapshot files, and for the other documents of a run of
+    // many; snapshots_ is off again after an image that could not be read back.
+    const bool files = snapshots_ && Snapshotson();
+    const bool images = files || (snapshots_ && shared_ != nullptr);
+    const std::string& libdir = f.run.Libdir;
+    SnapshotSettings snapshot{libdir, settings, day};
+    snapshot.lines += "device ";
+    snapshot.lines += device.compare(0, libdir.size() + 1, libdir + "/") == 0
+                          ? device.substr(libdir.size() + 1)
+                          : device;
+    snapshot.lines += f.language.Utf8locale ? "\nlocale utf-8\n" : "\nlocale c\n";
+    const std::string key = libdir + '\0' + snapshot.lines + '\0' + day;
+    if (images) {
+        HeldImage image = shared_ ? shared_->image(key) : HeldImage{};
+        if (image.empty() && files) {
+            image = Findsnapshot(snapshot);
+            if (!image.empty() && shared_) shared_->addImage(key, image);
+        }
+        if (!image.empty()) {
+            f.run.library_inputs = InputRecord{};
+            if (!Loadimage(f, image)) {
+                snapshots_ = false; // start again, reading the library files
+                return Start::again;
+            }
+            status_ = 0;
+            next_file_ = files_.libcount;
+            return Start::reading;
+        }
+    }
+
+    if (stale_stores_) f.stores = Stores{};
+    bool written = false;
+    {
+        std::optional<CountingOutput> counting;
+        if (images) counting.emplace(f);
+        if (!Readprologue(f, files_, day)) return Start::ended;
+        written = counting && counting->written();
+    }
+    InputRecord record = std::exchange(f.run.library_inputs, InputRecord{});
+    status_ = 0;
+    next_file_ = files_.libcount;
+    // A state made from today's date is kept only under the day it was made for (the packages
+    // that are given the date, -ms and -me, read it too).
+    const bool dated = record.clock && day.empty();
+    if (images && !written && !dated && f.run.Status == 0 && Unimageable(f) == nullptr) {
+        std::string image = Saveimage(f);
+        if (files && Inputsallow(snapshot, record.files))
+            Savesnapshot(snapshot, record.files, image);
+        if (shared_) shared_->addImage(key, Holdimage(std::move(image)));
+    }
+    return Start::reading;
+}
+
+// The command line, the checks, the start-up tables and the library files; ended when the run
+// ends there, with its status in status_.
+DocumentSteps::Start DocumentSteps::start(int argc, char** argv) {
+    Formatter& f = f_;
+    // A document of a run of many sets its stores from the shared image of the library state,
+    // reusing what the last document left in them.
+    stale_stores_ = f.run.used && shared_ != nullptr && snapshots_;
+    if (stale_stores_)
+        Resetkeepingstores(f);
+    else if (f.run.used)
+        Resetstate(f);
+    f.run.used = true;
     // The output is gathered into large blocks already (Putstr): a second buffer would copy
     // every byte once more and cost its own pages. Only standard output is set so: documents
     // written elsewhere, on several threads at once, leave it alone.
@@ -322,17 +477,24 @@ bool DocumentSteps::start(int argc, char** argv) {
     const char* envlib = std::getenv("NORVALIB");
     std::string libdir = envlib ? envlib : Defaultlib;
     f.run.Libdir = libdir;
+    const char* hyphendir = std::getenv("NORVAHYPHEN");
+    f.run.Hyphendir = hyphendir != nullptr && *hyphendir != '\0' ? hyphendir : Defaulthyphen;
     f.language.Utf8locale = Utf8environment();
 
     Filelist& files = files_;
-    files.Add(Devicefile(f, libdir));
+    files.Add(Devicefile(f, libdir, shared_));
     files.Add(libdir + "/common");
+    std::string settings; // the options, for a snapshot
 
     bool help = false;
     int macfiles = 0;
     OptionScanner options(argc, argv, kOptions);
     for (int c; (c = options.next()) != -1;) {
         const char* const optarg = options.argument();
+        if (c != 'D') {
+            Addword(settings, std::string{'-', static_cast<char>(c)});
+            if (optarg != nullptr) Addword(settings, optarg);
+        }
         switch (c) {
         case 'D': break; // the mode of many documents (driver/documents.cpp) has taken it
         case 'c': f.run.Devconf = optarg; break;
@@ -340,6 +502,7 @@ bool DocumentSteps::start(int argc, char** argv) {
         case 'e': eject_ = true; break;
         case 'f': f.run.Devfont = optarg; break;
         case 'h': help = true; break;
+        case 'w': f.run.writer_warnings = Allwarnings; break;
         case 'n': f.page.Pageno = Atoi16(optarg); break;
         case 'o':
             if (Getpages(f, optarg) == 0) Report(f, Warning, Plain, "invalid page list: ", optarg);
@@ -364,11 +527,13 @@ bool DocumentSteps::start(int argc, char** argv) {
     }
     files.libcount = files.count;
 
+    // What the device and library files read is recorded for a snapshot of their state.
+    f.run.library_inputs.on = snapshots_ && Snapshotson();
     if (Readdev(f) != 0) ++f.run.Status;
     if (help || f.run.Status != 0) {
         Usage(f);
         status_ = f.run.Status;
-        return false;
+        return Start::ended;
     }
     if (macfiles == 0) {
         for (auto& row : f.device.Fontab)
@@ -385,25 +550,48 @@ bool DocumentSteps::start(int argc, char** argv) {
             files.Add(argv[i]);
     }
     for (int i = 0; i < files.count; ++i) {
-        if (!files.isnull[i]) Checkreadable(f, files.names[i]);
+        if (files.isnull[i]) continue;
+        // A library file another document of the run found readable is not asked about again.
+        const bool library = i < files.libcount && shared_ != nullptr;
+        if (library && shared_->readable(files.names[i])) continue;
+        if (Checkreadable(f, files.names[i]) && library) shared_->addReadable(files.names[i]);
     }
     status_ = 1;
-    if (f.run.Status != 0) return false;
+    if (f.run.Status != 0) return Start::ended;
+    const std::string day = f.run.Macpkg == 2 || f.run.Macpkg == 3 ? Datestring() : "";
+    return libraries(settings, files.names[0], day);
+}
 
-    Maketables(f);
-    if (f.run.Status != 0) return false;
-    status_ = 0;
+HeldImage SharedLibraries::image(const std::string& key) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto at = images_.find(key);
+    return at == images_.end() ? HeldImage{} : at->second;
+}
 
-    if (f.device.Fontstr) Putstr(f, f.device.Fontstr.get(), f.device.Fontlen);
-    Pass1(f, ".^x");
-    Pass1(f, ".^b");
-    Pass1(f, ".^# 1 <prolog>");
-    if (f.run.Macpkg == 2 || f.run.Macpkg == 3)
-        Lookstr(f, f.run.Macpkg == 2 ? "td" : "DY", Datestring().c_str(), 1);
+void SharedLibraries::addImage(const std::string& key, HeldImage image) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    images_.emplace(key, std::move(image));
+}
 
-    Readlibraries(f, files_);
-    next_file_ = files_.libcount;
-    return true;
+std::string SharedLibraries::deviceFile(const std::string& key) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto at = device_files_.find(key);
+    return at == device_files_.end() ? std::string() : at->second;
+}
+
+void SharedLibraries::addDeviceFile(const std::string& key, const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    device_files_.emplace(key, path);
+}
+
+bool SharedLibraries::readable(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return readable_.count(path) > 0;
+}
+
+void SharedLibraries::addReadable(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    readable_.insert(path);
 }
 
 const char* baseName(const char* path) {
@@ -412,10 +600,16 @@ const char* baseName(const char* path) {
     return path;
 }
 
-DocumentSteps::DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors)
-    : f_(f), errors_(errors) {
+DocumentSteps::DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors,
+                             SharedLibraries* shared)
+    : f_(f), errors_(errors), shared_(shared) {
     try {
-        if (!start(argc, argv)) done_ = true;
+        Start started = start(argc, argv);
+        if (started == Start::again) {
+            files_ = Filelist{};
+            started = start(argc, argv);
+        }
+        if (started != Start::reading) done_ = true;
     } catch (const RunAborted& aborted) {
         stop(aborted.status);
     }
@@ -460,8 +654,9 @@ void DocumentSteps::stop(int status) {
     done_ = true;
 }
 
-int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors) {
-    DocumentSteps document(f, argc, argv, errors);
+int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors,
+                   SharedLibraries* shared) {
+    DocumentSteps document(f, argc, argv, errors, shared);
     while (document.step()) {
     }
     return document.finish();

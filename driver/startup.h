@@ -3,19 +3,50 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/formatter.h"
+#include "base/image.h"
 
 namespace norva {
 
+// What the documents of one run of many documents (-D) share, found by the first that needs it:
+// the images of the state after the library files, by their settings (see snapshot/), the device
+// file of a library directory and terminal type, and the library files found readable. The
+// threads of the run use it at once.
+class SharedLibraries {
+  public:
+    // The image for the key, or an empty one.
+    HeldImage image(const std::string& key);
+    void addImage(const std::string& key, HeldImage image);
+    // The device file found for the key (the library directory and the terminal type), or empty.
+    std::string deviceFile(const std::string& key);
+    void addDeviceFile(const std::string& key, const std::string& path);
+    // Whether a document found the library file at path readable.
+    bool readable(const std::string& path);
+    void addReadable(const std::string& path);
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, HeldImage> images_;
+    std::map<std::string, std::string> device_files_;
+    std::set<std::string> readable_;
+};
+
 // Formats one document: argv is the command line of one run (argv[0] names the program), the
 // output goes to Outstream (standard output unless the caller sets another stream, see
-// output/pass3.h) and the messages to standard error. Returns the exit status; a
+// output/pass3.h) and the messages to standard error. The state after the library files comes
+// from a snapshot when a good one is found (snapshot/snapshot.h), else they are read and a
+// snapshot saved; shared, when given, keeps that state for the other documents of the same
+// process. Returns the exit status; a
 // fatal error ends the run there, after the output set so far has been written. Each run starts
 // from the state of a fresh process, so that one process may format document after document.
-int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors = stderr);
+int formatDocument(Formatter& f, int argc, char** argv, std::FILE* errors = stderr,
+                   SharedLibraries* shared = nullptr);
 
 // The files of one run: the device file, the common file and the macro package (the library
 // files), then the documents (the source files, or standard input).
@@ -39,18 +70,25 @@ struct Filelist {
 // option arguments), which must live as long as it.
 class DocumentSteps {
   public:
-    // The messages go to errors.
-    DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors = stderr);
+    // The messages go to errors; shared holds the library state of other documents (or null).
+    DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* errors = stderr,
+                  SharedLibraries* shared = nullptr);
     // False when the document has ended.
     bool step();
     int finish();
 
   private:
-    bool start(int argc, char** argv);
+    enum class Start { ended, reading, again };
+    Start start(int argc, char** argv);
+    // The library files, or the state they leave from a snapshot.
+    Start libraries(const std::string& settings, const std::string& device, const std::string& day);
     void stop(int status);
 
     Formatter& f_;
     std::FILE* errors_;
+    SharedLibraries* shared_;
+    bool snapshots_ = true;     // off again after a snapshot that could not be read back
+    bool stale_stores_ = false; // the stores hold what the last document left
     Filelist files_;
     int next_file_ = 0;    // the next source file to open
     bool reading_ = false; // a source file is open
@@ -60,7 +98,7 @@ class DocumentSteps {
 };
 
 // The options of the command line; those followed by ':' take an argument.
-constexpr const char* kOptions = "c:d:D:ef:hm:n:o:r:";
+constexpr const char* kOptions = "c:d:D:ef:hm:n:o:r:w";
 
 // The name of the program as its messages give it: argv[0] without its directories.
 const char* baseName(const char* path);

@@ -23,5 +23,6 @@ mkdir -p "$top/build-afl/findings"
 dict=()
 [ "$seeds" = norva ] && dict=(-x "$top/fuzz/roff.dict")
 [ "$target" = norva-mdoc ] && dict+=(-x "$top/fuzz/mdoc.dict")
+[ "$seeds" = unstrike ] && dict=(-x "$top/fuzz/unstrike.dict")
 exec afl-fuzz -V "$seconds" -t 2000 -m none "${dict[@]}" -i "$top/build-afl/seeds/$seeds" \
   -o "$top/build-afl/findings/$target" -- "${cmd[@]}"

@@ -167,6 +167,33 @@ one
 """,
 ]
 
+# The hostile inputs of tests/tools/hostile.sh at a depth the fuzzer can still mutate quickly:
+# each construct nested 60 deep (the guards stop deeper ones), loops that grow what they hold.
+DEPTH = 60
+HOSTILE = [
+    b".if 1 " * DEPTH + b"deep\n",
+    b".ie 1 " * DEPTH + b"deep\n",
+    b".if 1 \\{\\\n" * DEPTH + b"deep\n" + b".\\}\n" * DEPTH,
+    b"".join(b".de m%d\n.m%d\n..\n" % (i, i + 1) for i in range(DEPTH)) + b".m0\n",
+    b".ds s0 x\n" + b"".join(b".ds s%d \\*[s%d]\n" % (i, i - 1) for i in range(1, DEPTH))
+    + b"\\*[s%d]\n" % (DEPTH - 1),
+    b"\\*[" * DEPTH + b"x" + b"]" * DEPTH + b"\n",
+    b"\\n[" * DEPTH + b"x" + b"]" * DEPTH + b"\n",
+    b"\\w'" * DEPTH + b"x" + b"'" * DEPTH + b"\n",
+    b"\\o'" * DEPTH + b"x" + b"'" * DEPTH + b"\n",
+    b".nr x " + b"(" * DEPTH + b"1" + b")" * DEPTH + b"\n\\nx\n",
+    b".TS\nl.\nT{\n" * 8 + b"x\n" + b"T}\n.TE\n" * 8,
+    b".Dd today\n.Dt X 1\n.Os\n.Sh NAME\n" + b".Bl -bullet\n.It\n" * DEPTH + b"x\n"
+    + b".El\n" * DEPTH,
+    b".ds s x\n.while 1 .as s \\*s\n",
+    b".de m\nx\n..\n.while 1 \\{\\\n.am m\nxxxxxxxx\n..\n.\\}\n",
+    b".nr i 0 1\n.while 1 .ds s\\n+i xxxxxxxx\n",
+    b".di d\n.while 1 .nop words in a diversion that never ends\n",
+    b"x\n.so /dev/zero\nafter\n",
+    b"x\n.nx /dev/null\n",
+]
+EXTENDED += HOSTILE
+
 for kind in ("norva", "unstrike"):
     (out / kind).mkdir(parents=True, exist_ok=True)
 count = {"norva": 0, "unstrike": 0}

@@ -109,7 +109,8 @@ bool Startsexpression(const char* p) {
 // its name read as the expression would read it, its value taken at once. False, with p as it
 // was, when the condition is more than that (or the name holds escapes, or the register steps).
 bool Loneregister(Formatter& f, const char*& p, bool& result) {
-    if (!f.language.Extended || p[0] != '\\' || p[1] != 'n' || p[2] == '+' || p[2] == '-')
+    if (!f.language.rules.full_expressions || p[0] != '\\' || p[1] != 'n' || p[2] == '+' ||
+        p[2] == '-')
         return false;
     std::string& name = f.input.condition_name;
     const char* end = Readescname(f, p + 1, name);

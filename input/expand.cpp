@@ -1,6 +1,7 @@
 #include "input/expand.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,7 @@ struct Linebuf {
     // whether everything fitted.
     static std::size_t Copy(Formatter& f, Workbuf& to, std::size_t at, const char* from,
                             std::size_t n) {
-        if (f.language.Extended && at + n + 1 > to.size())
+        if (!f.language.rules.fixed_capacities && at + n + 1 > to.size())
             to.resize(std::max(to.size() * 2, at + n + 1));
         std::size_t room = to.size() - 1 - at;
         if (n > room) n = room;
@@ -320,10 +321,10 @@ bool Nextline(Formatter& f, Expansion& ex) {
     for (;;) {
         while (ex.remaining <= 0 && f.stores.Macdepth != ex.basedepth) Return(f, ex);
         if (ex.remaining <= 0) return false;
-        const bool over = f.language.Extended ? !Spendline(f) : ++ex.taken > Maxexpansion;
+        const bool guarded = f.language.rules.runaway_guards;
+        const bool over = guarded ? !Spendline(f) : ++ex.taken > Maxexpansion;
         if (over) {
-            if (!f.language.Extended)
-                Report(f, Warning, Positioned, " macro expansion too long", nullptr);
+            if (!guarded) Report(f, Warning, Positioned, " macro expansion too long", nullptr);
             while (f.stores.Macdepth != ex.basedepth) Return(f, ex);
             return false;
         }
@@ -393,21 +394,49 @@ void Substituteext(Formatter& f, Expansion& ex) {
     ex.buf.Useother();
 }
 
+// The text with each \$ escape removed (\\ kept as it is), with a message for the first: the
+// arguments of a line outside any macro.
+std::string withoutArguments(Formatter& f, const char* text) {
+    std::string out;
+    bool reported = false;
+    for (const char* p = text; *p != '\0';) {
+        if (p[0] != '\\' || (p[1] != '$' && p[1] != '\\')) {
+            out += *p++;
+            continue;
+        }
+        if (p[1] == '\\') {
+            out.append(p, 2);
+            p += 2;
+            continue;
+        }
+        if (!reported) Report(f, Warning, Positioned, " macro argument outside a macro", nullptr);
+        reported = true;
+        if (p[2] == '*' || p[2] == '@' || p[2] == '^' || p[2] == '#' ||
+            (p[2] >= '0' && p[2] <= '9')) {
+            p += 3;
+            continue;
+        }
+        std::string number;
+        p = Readescname(f, p + 1, number);
+    }
+    return out;
+}
+
 // A body line read with the escape character of .ec, as it reads with the backslash.
 [[gnu::noinline]] void Escapedline(Formatter& f, Expansion& ex) {
     std::string escaped;
     ex.buf.Take(f, Withescape(f, ex.buf.line, escaped));
 }
 
-// Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call. In the
-// extended language: the arguments, then the router.
-void Process(Formatter& f, Expansion& ex) {
-    if (f.language.Extended) {
-        if (f.input.Escapechar != '\\') Escapedline(f, ex);
-        if (Afterbackslash(ex.buf.line, '$')) Substituteext(f, ex);
-        Route(f, ex.buf.line);
-        return;
-    }
+// The extended language: the arguments, then the router.
+void Processextended(Formatter& f, Expansion& ex) {
+    if (f.input.Escapechar != '\\') Escapedline(f, ex);
+    if (Afterbackslash(ex.buf.line, '$')) Substituteext(f, ex);
+    Route(f, ex.buf.line);
+}
+
+// Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call.
+void Processspecified(Formatter& f, Expansion& ex) {
     for (;;) {
         int16_t skip = Evaluate(f, ex);
         if (ex.cond != 1 || skip <= 0) break;
@@ -425,10 +454,21 @@ void Process(Formatter& f, Expansion& ex) {
     Call(f, ex, row, name);
 }
 
+void Process(Formatter& f, Expansion& ex) {
+    constexpr std::array<void (*)(Formatter&, Expansion&), 2> processes{Processspecified,
+                                                                        Processextended};
+    processes[dialectIndex(f.language.rules.dialect)](f, ex);
+}
+
 // Starts the body of the macro at row with the given arguments: the extended language's call.
+// A call refused at the nesting limit is a runaway: the rest of every body being expanded for
+// this input line is dropped, as mandoc drops it, and the document goes on with the next line.
 void Callext(Formatter& f, Expansion& ex, int row, std::string_view name, const char* args,
              Break brk) {
-    if (!pushMacroFrame(f, ex, row)) return;
+    if (!pushMacroFrame(f, ex, row)) {
+        Spendall(f);
+        return;
+    }
     f.stores.Macbreak = brk == Break::yes;
     f.stores.Macargs.emplace_back(name);
     Splitargs(args, f.stores.Macargs);
@@ -448,6 +488,13 @@ void Expand(Formatter& f, const char* line) {
 }
 
 void Runmacro(Formatter& f, int row, std::string_view name, const char* rest, Break brk) {
+    // Outside any macro, \$1 and its kind stand for nothing, before the arguments are split:
+    // an argument that was only such an escape is no argument at all.
+    std::string outside;
+    if (f.stores.Macdepth < 0 && Afterbackslash(rest, '$')) {
+        outside = withoutArguments(f, rest);
+        rest = outside.c_str();
+    }
     // Strings and registers in the arguments are read before the arguments are split, as the
     // peers read them: a string that holds blanks gives several arguments.
     std::string interpolated;

@@ -1,5 +1,6 @@
 #include "input/pass1.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "input/reader.h"
 #include "input/route.h"
 #include "mdoc/route.h"
+#include "output/divert.h"
 #include "stores/macros.h"
 #include "stores/read.h"
 #include "stores/strings.h"
@@ -47,6 +49,7 @@ void Setposition(Formatter& f, const char* line) {
 // it. False when it can't be opened.
 bool Includefile(Formatter& f, const char* path, Strptr name) {
     Fileptr file(std::fopen(path, "r"));
+    Noteinput(f, path, file.get());
     if (!file) {
         Report(f, Warning, Positioned, " can't open", nullptr);
         return false;
@@ -141,8 +144,9 @@ void Begindefinition(Formatter& f, const std::string& name, std::string_view end
     f.input.end_marker = end.empty() ? "." : std::string(end);
 }
 
-bool Readable(const std::string& path) {
+bool Readable(Formatter& f, const std::string& path) {
     Fileptr file(std::fopen(path.c_str(), "r"));
+    Noteinput(f, path.c_str(), file.get());
     return file != nullptr;
 }
 
@@ -162,10 +166,12 @@ void Endunclosed(Formatter& f) {
     const char* what = nullptr;
     if (f.stores.Defmac != -1)
         what = " macro definition not ended at the end of the input";
-    else if (f.input.ignoring)
-        what = " end of the input while ignoring input lines (.ig)";
     else if (Skipping(f) || Collecting(f))
         what = " block not closed at the end of the input";
+    if (f.input.ignoring)
+        reportWarningAt(f, WarningKind::block, f.input.ignore_file, f.input.ignore_line,
+                        ".ig not ended at the end of the input by its line ",
+                        "." + f.input.end_marker);
     if (what == nullptr) return;
     Report(f, Warning, Plain, what, nullptr);
     f.stores.Defmac = -1;
@@ -191,6 +197,10 @@ bool Definerequest(Formatter& f, std::string_view request, const char* rest) {
         std::string_view end = Readword(rest);
         f.input.ignoring = true;
         f.input.end_marker = end.empty() ? "." : std::string(end);
+        if (warnsOf(f, WarningKind::block)) {
+            f.input.ignore_file = f.input.Curfile ? f.input.Curfile.get() : "";
+            f.input.ignore_line = f.input.Lineno;
+        }
         return true;
     }
     if (!define && !append) return false;
@@ -214,7 +224,8 @@ bool Inputrequest(Formatter& f, std::string_view request, const char* rest) {
         // A macro file of the library; the files of other formatters are not there, and a page
         // that asks for one is read without it, silently.
         const std::string path = Libraryfile(f, name);
-        if (!path.empty() && Readable(path)) Includefile(f, path.c_str(), Newstr(f, name.c_str()));
+        if (!path.empty() && Readable(f, path))
+            Includefile(f, path.c_str(), Newstr(f, name.c_str()));
         return true;
     }
     Includefile(f, name.c_str(), Newstr(f, name.c_str()));
@@ -232,6 +243,7 @@ void Nextfile(Formatter& f, const std::string& name) {
         return;
     }
     Fileptr file(std::fopen(name.c_str(), "r"));
+    Noteinput(f, name.c_str(), file.get());
     if (!file) {
         Report(f, Warning, Positioned, " can't open", nullptr);
         return;
@@ -265,40 +277,49 @@ void Unusualline(Formatter& f, const char* line) {
 
 // ---------------------------------------------------------------------------------------------
 
-void Pass1(Formatter& f, const char* line) {
-    if (!line) {
-        if (f.language.Extended && !f.input.comment_join.empty()) {
-            const std::string last = std::move(f.input.comment_join);
-            f.input.comment_join.clear();
-            Route(f, last.c_str());
-        }
-        if (f.language.Extended) Endunclosed(f);
-        if (f.language.Extended && !f.run.Endmacro.empty()) {
-            const std::string call = "." + f.run.Endmacro;
-            f.run.Endmacro.clear();
-            Newinputline(f);
-            Route(f, call.c_str());
-        }
-        if (f.language.Extended) {
-            Endtables(f);
-            Mdocend(f);
-        }
-        Pass2(f, nullptr);
-        return;
+namespace {
+
+// The end of the input in the extended language: blocks left open, the macro of .em, tables
+// and an mdoc document still open.
+void Extendedend(Formatter& f) {
+    // A last line that ended in \# has no line to go on with.
+    if (!f.input.comment_join.empty()) {
+        const std::string last = std::move(f.input.comment_join);
+        f.input.comment_join.clear();
+        Route(f, last.c_str());
     }
-    if (f.language.Extended) {
-        if (Isrequest(line, '^', '#')) {
-            Setposition(f, line);
-            return;
-        }
+    Endunclosed(f);
+    if (!f.run.Endmacro.empty()) {
+        const std::string call = "." + f.run.Endmacro;
+        f.run.Endmacro.clear();
         Newinputline(f);
-        if (f.input.Escapechar != '\\' || !f.input.comment_join.empty()) {
-            Unusualline(f, line);
-            return;
-        }
-        Route(f, line);
+        Route(f, call.c_str());
+    }
+    Endtables(f);
+    Mdocend(f);
+    warnOpenDiversions(f);
+    Pass2(f, nullptr);
+}
+
+void Specifiedend(Formatter& f) {
+    Pass2(f, nullptr);
+}
+
+// Every line of the extended language goes to the router.
+void Extendedline(Formatter& f, const char* line) {
+    if (Isrequest(line, '^', '#')) {
+        Setposition(f, line);
         return;
     }
+    Newinputline(f);
+    if (f.input.Escapechar != '\\' || !f.input.comment_join.empty()) {
+        Unusualline(f, line);
+        return;
+    }
+    Route(f, line);
+}
+
+void Specifiedline(Formatter& f, const char* line) {
     if (Isrequest(line, '^', '#')) {
         Setposition(f, line);
         return;
@@ -325,6 +346,24 @@ void Pass1(Formatter& f, const char* line) {
         return;
     }
     Pass2(f, line);
+}
+
+// What each language does with a line, and at the end of the input (a null line).
+struct Lineway {
+    void (*line)(Formatter&, const char*);
+    void (*end)(Formatter&);
+};
+constexpr std::array<Lineway, 2> Lineways{
+    {{Specifiedline, Specifiedend}, {Extendedline, Extendedend}}};
+
+} // namespace
+
+void Pass1(Formatter& f, const char* line) {
+    const Lineway& way = Lineways[dialectIndex(f.language.rules.dialect)];
+    if (line == nullptr)
+        way.end(f);
+    else
+        way.line(f, line);
 }
 
 } // namespace norva

@@ -42,6 +42,7 @@ class Reader final : public StageState {
             ended_ = false;
             file_bytes_ = 0;
             small_ = Smallfile(stream);
+            if (!small_ && chunk_.empty()) chunk_.assign(Chunksize, Clean);
         }
         if (ended_) {
             stream_ = nullptr;
@@ -241,8 +242,8 @@ class Reader final : public StageState {
     Encoding encoding_ = Encoding::Guess;
     static constexpr std::size_t Chunksize = 1 << 16;
     static constexpr char Clean = 'x'; // neither a newline nor a NUL
-    std::vector<char> chunk_ = std::vector<char>(Chunksize, Clean);
-    bool ended_ = false; // a line was cut: the stream is taken as ended
+    std::vector<char> chunk_; // Chunksize bytes once a stream needs it: a small file does not
+    bool ended_ = false;      // a line was cut: the stream is taken as ended
     long file_bytes_ = 0;
     bool small_ = false;             // the stream is a small regular file (Smallfile)
     char* whole_ = nullptr;          // the line getline reads from a small file

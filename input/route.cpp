@@ -220,8 +220,9 @@ void Route(Formatter& f, const char* line) {
             f.input.comment_join = text;
             return;
         }
-        // A line that was only a comment is no line at all.
-        if (*text == '\0' && (line[0] == '\\' || isControl(line[0]))) return;
+        // A request line that was only a comment is no line at all; a text line that was is an
+        // empty line, as the peers set it.
+        if (*text == '\0' && isControl(line[0])) return;
         line = text;
     }
     std::string controls;

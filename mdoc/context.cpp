@@ -108,6 +108,67 @@ Group Groupof(Mac mac) {
     }
 }
 
+// The macros that take their own arguments and leave the opening delimiters before them to
+// the caller (those that read words and the enclosures handle delimiters themselves).
+bool Leadingdelimiters(Mac mac) {
+    switch (mac) {
+    case Mac::At:
+    case Mac::Bsx:
+    case Mac::Bx:
+    case Mac::Dx:
+    case Mac::Fx:
+    case Mac::Nx:
+    case Mac::Ox:
+    case Mac::Ux:
+    case Mac::St:
+    case Mac::Lb:
+    case Mac::Fn:
+    case Mac::In:
+    case Mac::Xr:
+    case Mac::Lk:
+    case Mac::Ar:
+    case Mac::Fl:
+    case Mac::Mt:
+    case Mac::Nm:
+    case Mac::Pa: return true;
+    default: return false;
+    }
+}
+
+// The macros that write middle delimiters before their own text (the others after it).
+bool Middlefirst(Mac mac) {
+    switch (mac) {
+    case Mac::Fl:
+    case Mac::At:
+    case Mac::Bsx:
+    case Mac::Bx:
+    case Mac::Dx:
+    case Mac::Fx:
+    case Mac::Nx:
+    case Mac::Ox:
+    case Mac::Ux: return false;
+    default: return true;
+    }
+}
+
+// The macros with a layout of their own in SYNOPSIS, and the arguments of Fo.
+bool Synopsismacro(Mac mac) {
+    switch (mac) {
+    case Mac::Cd:
+    case Mac::Fd:
+    case Mac::Fn:
+    case Mac::Fo:
+    case Mac::Fa:
+    case Mac::Fc:
+    case Mac::Ft:
+    case Mac::Ot:
+    case Mac::In:
+    case Mac::Vt:
+    case Mac::Nm: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 bool Context::Parsedline() const {
@@ -115,7 +176,7 @@ bool Context::Parsedline() const {
 }
 
 Mac Context::Calls(const Arg& arg) const {
-    if (arg.quoted || arg.tab || literalargs || !Parsedline()) return Mac::None;
+    if (arg.quoted || arg.tab || arg.cell || literalargs || !Parsedline()) return Mac::None;
     Mac mac = Findmacro(arg.text);
     return mac != Mac::None && (Info(mac).flags & Callable) ? mac : Mac::None;
 }
@@ -128,6 +189,17 @@ void Context::Call(Mac mac) {
         return;
     }
     ++depth;
+    if (sect == Section::Synopsis && !Synopsismacro(mac)) synprev = Mac::None;
+    // Opening delimiters, and middle ones but before Fl, stand before the macro's own text.
+    leadopen = false;
+    if (Leadingdelimiters(mac))
+        while (pos < end && (Delimof(args[pos]) == Delim::Open ||
+                             (Delimof(args[pos]) == Delim::Middle && Middlefirst(mac)))) {
+            leadopen = leadopen || Delimof(args[pos]) == Delim::Open;
+            inwords = true;
+            Delimiter(args[pos++]);
+            inwords = false;
+        }
     Groupof(mac)(*this, mac);
     --depth;
 }
@@ -140,10 +212,12 @@ void Context::Rest() {
             continue;
         }
         Mac mac = Calls(arg);
-        if (mac != Mac::None)
+        if (mac != Mac::None) {
             Call(mac);
-        else
+        } else {
             Plain(arg, 'R');
+            synprev = Mac::None;
+        }
     }
 }
 
@@ -152,19 +226,22 @@ bool Context::Delimiter(const Arg& arg) {
     case Delim::None: return false;
     case Delim::Open:
         Wordof(arg.text, 'R');
-        out.Nospace();
+        out.Nospaceline();
         return true;
     case Delim::Close:
-        if (!keepblank) out.Nospace();
+        // The blank after a middle delimiter stays, as with mandoc: "( | )" is "(| )".
+        if (!keepblank && !out.Aftermiddle()) out.Nospace();
         break;
     case Delim::Middle: break;
     }
+    bool middle = Delimof(arg) == Delim::Middle;
     if (arg.text.size() == 1)
         out.Word(arg.text, 'R');
     else if (arg.text == "\\.")
         out.Word(".", 'R');
     else
         out.Word("|", 'R');
+    if (middle && inwords && !inflag) out.Markmiddle();
     return true;
 }
 
@@ -191,8 +268,9 @@ bool Context::Words(char font, std::string_view prefix) {
         // A closing delimiter that is the first argument of a macro line keeps its blank.
         keepblank = pos == 0 && out.Held();
         ++pos;
+        inwords = true;
         bool delimiter = Delimiter(arg);
-        keepblank = false;
+        inwords = keepblank = false;
         if (delimiter) continue;
         Wordof(arg.text, font, prefix);
         any = true;
@@ -214,6 +292,32 @@ void Context::Warn(std::string_view message) {
     out.Host().Warn(message);
 }
 
+void Context::Noarguments(Mac mac) {
+    if (pos >= end) return;
+    scratch2 = Info(mac).name;
+    scratch2 += " takes no arguments: they are left out";
+    Warn(scratch2);
+    pos = end;
+}
+
+void Context::Emptymacro(bool droptrailing) {
+    if (!leadopen) return;
+    while (droptrailing && end > pos && !args[end - 1].quoted &&
+           Delimof(args[end - 1]) == Delim::Close)
+        --end;
+    out.Keepnospace();
+}
+
+void Context::Excess(Mac mac) {
+    if (pos >= end) return;
+    scratch2 = Info(mac).name;
+    scratch2 += ": the arguments from ";
+    scratch2 += args[pos].text;
+    scratch2 += " on are left out";
+    Warn(scratch2);
+    pos = end;
+}
+
 bool Context::Roomforblock() {
     if (blocks.size() < Maxblocks) return true;
     Warn("blocks nested more than 100 deep: the macro is dropped");
@@ -233,25 +337,52 @@ Block Context::Newblock(Mac mac) {
     return block;
 }
 
-Block* Context::Innermost(Mac macro) {
+Block* Context::Innermost(Mac macro, bool ending) {
     for (std::size_t i = blocks.size(); i-- > 0;)
-        if (blocks[i].macro == macro) return &blocks[i];
+        if (blocks[i].macro == macro && !(ending && blocks[i].pending)) return &blocks[i];
     return nullptr;
 }
 
-void Context::Closeblocks(std::size_t index, std::string_view closer, bool warnlast) {
-    while (blocks.size() > index) {
-        Block& block = blocks.back();
-        if (blocks.size() - 1 > index || warnlast) {
-            scratch2 = Info(block.macro).name;
-            scratch2 += " of line ";
-            scratch2 += std::to_string(block.line);
-            scratch2 += " is not closed ";
-            scratch2 += closer;
-            Warn(scratch2);
+bool Context::Haschildren(std::size_t index) const {
+    if (blocks.size() > index + 1) return true;
+    for (const Openenclosure& open : enclosures)
+        if (open.depth > index) return true;
+    return false;
+}
+
+void Context::Closetop() {
+    Closeblock(*this, blocks.back());
+    blocks.pop_back();
+}
+
+void Context::Closepending() {
+    while (!blocks.empty() && blocks.back().pending && !Haschildren(blocks.size() - 1)) Closetop();
+}
+
+// "Bd of line 7 is not closed before Sh"
+void Context::Warnunclosed(Mac macro, int line, std::string_view closer) {
+    scratch2 = Info(macro).name;
+    scratch2 += " of line ";
+    scratch2 += std::to_string(line);
+    scratch2 += " is not closed ";
+    scratch2 += closer;
+    Warn(scratch2);
+}
+
+void Context::Closeto(std::size_t index, std::string_view closer) {
+    for (;;) {
+        // The innermost of the two kinds is the newer one: an enclosure opened after the
+        // innermost block, or that block.
+        if (!enclosures.empty() && enclosures.back().depth >= index &&
+            enclosures.back().depth >= blocks.size()) {
+            const Openenclosure& open = enclosures.back();
+            Warnunclosed(Enclosureopener(open.kind), open.line, closer);
+            Closeenclosure(*this, enclosures.size() - 1);
+            continue;
         }
-        Closeblock(*this, block);
-        blocks.pop_back();
+        if (blocks.size() <= index) break;
+        Warnunclosed(blocks.back().macro, blocks.back().line, closer);
+        Closetop();
     }
 }
 

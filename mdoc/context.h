@@ -39,10 +39,11 @@ struct Block {
     int line = 0;          // the input line that opened it, for warnings
     int indent = 0;        // the indent before the block
     bool filling = true;
-    bool adjusting = true;
+    Writer::Adjustment adjusting = Writer::Adjustment::left;
     bool keeping = false;
     char font = 'R';
-    bool centered = false; // Bd -centered: each line in the middle
+    bool discarded = false; // Bd without arguments: no display at all
+    bool literal = false;   // Bd -literal or -unfilled
     // Lists.
     Listtype type = Listtype::None;
     bool compact = false;
@@ -52,6 +53,18 @@ struct Block {
     std::vector<int> columns; // column lists: the width of each column but the last
     int cell = -1;            // column lists: the cell being written, -1 outside a row
     int cellstart = 0;        // the column where the cell began
+    bool implicit = false;    // the row came from a line outside an It
+    // Its end macro came while a block or an enclosure opened in it was still open: it ends
+    // when they have ended, and its text goes on in them until then (as with mandoc).
+    bool pending = false;
+};
+
+// An enclosure opened on a line of its own (Ao, Bo ...) and not yet closed.
+struct Openenclosure {
+    uint8_t kind;      // the row of the enclosure table (inline.cpp)
+    std::size_t depth; // the number of blocks open when it was opened
+    int line;          // the input line that opened it, for warnings
+    bool head;         // opened in a list item's head
 };
 
 // Entries of a reference block, kept until Re.
@@ -66,8 +79,13 @@ struct Context {
     // The prologue and the document's name.
     std::string title, section, volume, date, system, name;
     bool haveprologue = false;
+    uint8_t prologueseen = 0; // bits: Dd 1, Dt 2, Os 4, the body begun 8
     bool warnedprologue = false;
-    bool inbody = false; // a section has begun
+    bool inbody = false;  // a section has begun
+    bool started = false; // a line other than Dd, Dt and Os has come
+    // An item ended a literal display: as with mandoc, the lines stay unfilled up to the next
+    // section heading.
+    bool unfilledleak = false;
 
     Section sect = Section::Other;
     std::vector<Block> blocks;
@@ -82,21 +100,24 @@ struct Context {
     bool literalargs = false;  // the arguments call no macros (Bl -diag heads)
     bool hyphenbreaks = false; // words may break after a hyphen between letters (Sh, Sx ...)
     bool keepblank = false;    // a closing delimiter does not join the word before it
+    bool inflag = false;       // the words of Fl are being written
+    bool inwords = false;      // a delimiter among the words of an in-line macro
     bool endbreak = false;     // break when the line ends (D1, Dl, Ft in SYNOPSIS ...)
     bool forceeos = false;     // the line ends a sentence whatever its last argument (Re, Rv ...)
+    bool noeos = false;        // the line ends no sentence whatever its last argument (Lk)
     int endindent = -1;        // the indent to return to when the line ends, or -1
 
     // A list item head that is still being written (it ends with its line, or with Xc).
     bool inhead = false;
-    int xodepth = 0;
     int headopen = 0;   // enclosures (Oo ...) opened in the head and not yet closed
     int headblock = -1; // index of the list the head belongs to
 
     // SYNOPSIS.
-    Mac synprev = Mac::None; // the macro that began the previous line, when one of its own
-    bool synline = false;    // this line began with one of them
-    bool nmblock = false;    // a hanging Nm block is open
-    int nmindent = 0;        // the indent before it
+    // The macro of SYNOPSIS's own layout called last, while nothing else came after it.
+    Mac synprev = Mac::None;
+    bool synjoined = false; // the macro goes on on the line of the Nm before it
+    bool nmblock = false;   // a hanging Nm block is open
+    int nmindent = 0;       // the indent before it
     // Fo ... Fc.
     bool function = false;
     bool functionsyn = false; // laid out as in SYNOPSIS
@@ -111,11 +132,8 @@ struct Context {
     bool inrefs = false;
     std::vector<Reference> refs;
 
-    // Ao, Bo ... opened and not yet closed, in the order of the enclosure table (inline.cpp).
-    std::array<int, 10> opened{};
-
-    // Es: the delimiters of En.
-    std::string esopen, esclose;
+    // Ao, Bo ... opened and not yet closed, the innermost last; at most Maxblocks.
+    std::vector<Openenclosure> enclosures;
 
     std::string scratch;  // roff text being built for one word
     std::string scratch2; // a second one, for words built from parts
@@ -148,16 +166,33 @@ struct Context {
     void Phrase(std::string_view text, char font);
 
     void Warn(std::string_view message);
+    // A macro that takes no arguments: they are left out, with a warning.
+    void Noarguments(Mac mac);
+    // The arguments of the macro that it takes no more of: left out, with a warning.
+    void Excess(Mac mac);
+    // Xr, St and In that write nothing after an opening delimiter: as with mandoc, the closing
+    // delimiters at the end of the line are left out, and the delimiter joins what follows.
+    void Emptymacro(bool droptrailing = true);
+    bool leadopen = false; // the macro being called wrote an opening delimiter before its text
     // A block of the macro that saves what it changes of the layout.
     Block Newblock(Mac mac);
     // Whether one more block may open: blocks nest at most Maxblocks deep, a bound no page
     // reaches; the macro that would open one more is dropped with a warning.
     bool Roomforblock();
     static constexpr std::size_t Maxblocks = 100;
-    Block* Innermost(Mac macro);
-    // Closes the blocks down to and including index; the ones above it, and with warnlast
-    // also the one at index, with a warning: "... is not closed <closer>".
-    void Closeblocks(std::size_t index, std::string_view closer, bool warnlast);
+    // The innermost open block of the macro; with ending, only one whose end macro has not
+    // come yet.
+    Block* Innermost(Mac macro, bool ending = false);
+    // Whether blocks or enclosures opened inside the block at index are still open.
+    bool Haschildren(std::size_t index) const;
+    // Closes the innermost block.
+    void Closetop();
+    // Closes the blocks whose end macro has come and that hold nothing open any more.
+    void Closepending();
+    // Closes the blocks from index up and the enclosures opened in them, innermost first, each
+    // with a warning: "... of line N is not closed <closer>".
+    void Closeto(std::size_t index, std::string_view closer);
+    void Warnunclosed(Mac macro, int line, std::string_view closer);
 };
 
 // The macro groups. Each runs one macro with the arguments from c.pos.
@@ -173,8 +208,21 @@ void Texts(Context& c, Mac mac);
 void References(Context& c, Mac mac);
 
 // Shared steps of the groups.
-void Closeblock(Context& c, Block& block);      // lists.cpp and blocks.cpp
-void Endhead(Context& c);                       // lists.cpp: the item head is complete
+void Closeblock(Context& c, Block& block); // lists.cpp and blocks.cpp
+// blocks.cpp: an end macro. The innermost block of the opener closes, or, when it holds blocks
+// or enclosures still open, closes with them; false when it did not close now.
+bool Endblock(Context& c, Mac opener, Mac closer);
+// blocks.cpp: everything open ends (Sh, Ss and the end of the document).
+void Endall(Context& c, std::string_view closer);
+void Closeenclosure(Context& c, std::size_t at);       // inline.cpp: writes the closing delimiter
+Mac Enclosureopener(uint8_t kind);                     // inline.cpp: the macro that opens the kind
+void Endfunction(Context& c, std::string_view closer); // synopsis.cpp: Fo without Fc
+void Endreferences(Context& c);                        // refs.cpp: Rs without Re is written
+void Endhead(Context& c);                              // lists.cpp: the item head is complete
+// lists.cpp: a line of a column list outside an item (before the first It, or after such a
+// line) is a row of its own, as with mandoc; false when the line is none.
+bool Implicitrow(Context& c, int cells);
+void Cellbreak(Context& c);                     // lists.cpp: the next cell of the row (Ta)
 void Endnmblock(Context& c);                    // synopsis.cpp
 bool Synopsisline(Context& c, Mac mac);         // synopsis.cpp: a macro with a line of its own
 int Widthof(Context& c, std::string_view text); // lists.cpp: -width and -offset values

@@ -5,6 +5,7 @@
 #include "base/report.h"
 #include "base/state.h"
 #include "device/chars.h"
+#include "device/links.h"
 #include "mdoc/parse.h"
 #include "output/page.h"
 #include "output/pass3.h"
@@ -94,6 +95,19 @@ void Formatterhost::Roff(std::string_view line) {
     Pass2(f_, buffer_.c_str());
 }
 
+// With warnings for writers (norva -w), the text pass's messages about the line name the input
+// line its text came from; by default they keep the position of the line being read.
+void Formatterhost::Textline(std::string_view line, int origin) {
+    if (f_.run.writer_warnings == 0 || origin <= 0) {
+        Roff(line);
+        return;
+    }
+    const int now = f_.input.Lineno;
+    f_.input.Lineno = origin;
+    Roff(line);
+    f_.input.Lineno = now;
+}
+
 void Formatterhost::Totag() {
     sendCommand(f_, Command::toindent, Break::yes);
 }
@@ -117,6 +131,10 @@ void Formatterhost::Warn(std::string_view message) {
     buffer_.assign(1, ' ');
     buffer_ += message;
     Report(f_, Warning, Positioned, buffer_.c_str(), nullptr);
+}
+
+bool Formatterhost::Links() {
+    return writesLinks(f_);
 }
 
 int Formatterhost::Linelength() const {

@@ -20,6 +20,8 @@ class Formatterhost final : public Mdochost {
     void Titles(std::string_view lh, std::string_view ch, std::string_view rh, std::string_view lf,
                 std::string_view cf, std::string_view rf) override;
     void Warn(std::string_view message) override;
+    void Textline(std::string_view line, int origin) override;
+    bool Links() override;
     int Linelength() const override;
     int Inputline() const override;
 

@@ -1,5 +1,6 @@
 // Lists: Bl, It, Ta and El of every type, and the widths given to -width and -offset.
 #include <cctype>
+#include <optional>
 
 #include "mdoc/context.h"
 
@@ -37,14 +38,18 @@ int Defaultwidth(Listtype type) {
     }
 }
 
-// A scaled width such as 4n, 1.5i or 2m, in columns; -1 when the text is none.
-int Scaledwidth(std::string_view text) {
+// A scaled width such as 4n, -2n, 1.5i or 2m, in columns; none when the text is none (a bare
+// number is text, as with mandoc).
+std::optional<int> Scaledwidth(std::string_view text) {
     std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     double value = 0;
     bool digits = false;
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
         value = value * 10 + (text[i++] - '0');
         digits = true;
+        if (value > 1e6) return std::nullopt; // no page is that wide
     }
     if (i < text.size() && text[i] == '.') {
         double scale = 0.1;
@@ -54,7 +59,8 @@ int Scaledwidth(std::string_view text) {
             digits = true;
         }
     }
-    if (!digits || i + 1 != text.size()) return -1;
+    if (!digits || i + 1 != text.size()) return std::nullopt;
+    if (negative) value = -value;
     switch (text[i]) {
     case 'n':
     case 'm':
@@ -62,10 +68,10 @@ int Scaledwidth(std::string_view text) {
     case 'i': return int(value * 10);
     case 'c': return int(value * 10 / 2.54);
     case 'P': return int(value * 10 / 6);
-    case 'p': return int(value * 10 / 72 + 0.5);
+    case 'p': return int(value * 10 / 72 + (negative ? -0.5 : 0.5));
     case 'u': return int(value / 24);
     case 'v': return int(value);
-    default: return -1;
+    default: return std::nullopt;
     }
 }
 
@@ -73,38 +79,87 @@ Block* Currentlist(Context& c) {
     return c.Innermost(Mac::Bl);
 }
 
-// Bl -type [-width w] [-offset o] [-compact] [column ...]
+// The list types that take no item heads: the arguments of It are left out.
+bool Headless(Listtype type) {
+    return type == Listtype::Bullet || type == Listtype::Dash || type == Listtype::Enum ||
+           type == Listtype::Item;
+}
+
+// The types whose -width means nothing.
+bool Widthless(Listtype type) {
+    return type == Listtype::Column || type == Listtype::Diag || type == Listtype::Ohang ||
+           type == Listtype::Inset || type == Listtype::Item;
+}
+
+// The value of -width or -offset: the next argument, 0 when there is none.
+int Widthvalue(Context& c) {
+    if (c.pos >= c.end) return 0;
+    return Widthof(c, c.args[c.pos++].text);
+}
+
+// A column width of a -column list.
+void Column(Context& c, Block& block) {
+    block.columns.push_back(c.out.Host().Width(c.args[c.pos++].text) + 4);
+}
+
+// Bl -type [-width w] [-offset o] [-compact] [column ...]. As with mandoc, the options are
+// read up to the first argument that is none (the values of -column end at the next one that
+// begins with a hyphen); the rest are the widths of a column list, or else left out.
 void Begin(Context& c) {
     Block block = c.Newblock(Mac::Bl);
-    int width = -1, offset = 0;
-    for (; c.pos < c.end; ++c.pos) {
+    std::optional<int> width;
+    int offset = 0;
+    while (c.pos < c.end) {
         std::string_view arg = c.args[c.pos].text;
-        Listtype type = c.args[c.pos].quoted ? Listtype::None : Typeof(arg);
-        if (type != Listtype::None && block.type == Listtype::None) {
-            block.type = type;
-        } else if (arg == "-width" && c.pos + 1 < c.end) {
-            width = Widthof(c, c.args[++c.pos].text);
-        } else if (arg == "-offset" && c.pos + 1 < c.end) {
-            offset = Widthof(c, c.args[++c.pos].text);
+        Listtype type = Typeof(arg);
+        if (type != Listtype::None) {
+            ++c.pos;
+            if (block.type == Listtype::None) block.type = type;
+            if (type == Listtype::Column)
+                while (c.pos < c.end && c.args[c.pos].text.substr(0, 1) != "-") Column(c, block);
+        } else if (arg == "-width") {
+            ++c.pos;
+            width = Widthvalue(c);
+        } else if (arg == "-offset") {
+            ++c.pos;
+            offset = Widthvalue(c);
         } else if (arg == "-compact") {
+            ++c.pos;
             block.compact = true;
-        } else if (block.type == Listtype::Column && (c.args[c.pos].quoted || arg[0] != '-')) {
-            block.columns.push_back(c.out.Host().Width(arg) + 4);
+        } else if (arg == "-nested") {
+            ++c.pos;
+        } else {
+            break;
         }
     }
     if (block.type == Listtype::None) {
         c.Warn("Bl without a list type: -item taken");
         block.type = Listtype::Item;
     }
+    if (c.pos < c.end) {
+        if (block.type == Listtype::Column) {
+            while (c.pos < c.end) Column(c, block);
+        } else {
+            c.scratch2 = "Bl: ";
+            c.scratch2 += c.args[c.pos].text;
+            c.scratch2 += " is no option: it and the arguments after it are left out";
+            c.Warn(c.scratch2);
+            c.pos = c.end;
+        }
+    }
+    if (Widthless(block.type)) width.reset();
     block.base = c.out.Indent() + offset;
-    if (block.type == Listtype::Column) c.out.Adjust(false); // the cells keep their columns
-    block.width = width >= 0 ? width + 2 : Defaultwidth(block.type);
+    block.width = width ? *width + 2 : Defaultwidth(block.type);
     c.blocks.push_back(std::move(block));
 }
 
 void Endrow(Context& c, Block& list) {
     if (list.cell < 0) return;
-    c.out.Break();
+    c.out.Clearpad(); // empty cells at the end of a row take no room
+    if (!c.out.Dirty())
+        c.out.Emptyline(); // a row of empty cells is an empty line, as with mandoc
+    else
+        c.out.Break();
     list.cell = -1;
 }
 
@@ -116,18 +171,18 @@ int Cellsonline(const Context& c) {
     return cells;
 }
 
-void Row(Context& c, Block& list) {
+void Row(Context& c, Block& list, int cells) {
     if (list.items == 1 && !list.compact)
         c.out.Space();
     else
         c.out.Break();
-    int cells = Cellsonline(c);
     int last = std::min<int>(cells - 1, int(list.columns.size()));
     int indent = list.base;
     for (int i = 0; i < last; ++i) indent += list.columns[std::size_t(i)];
     c.out.Indent(indent);
     c.out.Tempindent(list.base);
     list.cell = 0;
+    list.implicit = false;
     list.cellstart = list.base;
     c.out.Startmeasure();
 }
@@ -136,7 +191,13 @@ void Row(Context& c, Block& list) {
 void Nextcell(Context& c) {
     Block* list = Currentlist(c);
     if (!list || list->type != Listtype::Column || list->cell < 0) {
+        // Left out, as with mandoc: with the rest of its line when it begins the line, else
+        // the rest is text.
         c.Warn("Ta outside a column list");
+        if (c.atstart)
+            c.pos = c.end;
+        else
+            c.literalargs = true;
         return;
     }
     int used = c.out.Measure();
@@ -151,6 +212,8 @@ void Nextcell(Context& c) {
             c.out.Tempindent(next);
         }
         list->cellstart = next;
+    } else {
+        c.out.Nospace(); // the cells beyond the columns join the last one
     }
     ++list->cell;
     c.out.Startmeasure();
@@ -169,11 +232,8 @@ void Symbolhead(Context& c, Block& list) {
         break;
     }
     }
-    int used = c.out.Measure();
-    if (used + 2 <= list.width)
-        c.out.Totag();
-    else
-        c.out.Break();
+    // The body goes on at its indent, or after a blank when the symbol reaches it.
+    if (c.out.Measure() + 1 <= list.width) c.out.Totag();
 }
 
 // It: a new item of the innermost list.
@@ -186,15 +246,20 @@ void Item(Context& c) {
         return;
     }
     std::size_t index = std::size_t(list - c.blocks.data());
+    for (std::size_t i = index + 1; i < c.blocks.size(); ++i)
+        if (c.blocks[i].macro == Mac::Bd && c.blocks[i].literal) c.unfilledleak = true;
+    c.Closeto(index + 1, "before It");
     if (c.inhead) Endhead(c);
-    c.Closeblocks(index + 1, "before It", true);
     list = &c.blocks[index];
     Endrow(c, *list);
     ++list->items;
-    c.xodepth = 0;
     c.headopen = 0;
+    if (Headless(list->type) && c.More()) {
+        c.Warn("It in a list without item heads: its arguments are left out");
+        c.pos = c.end;
+    }
     if (list->type == Listtype::Column) {
-        Row(c, *list);
+        Row(c, *list, Cellsonline(c));
         return;
     }
     if (list->compact)
@@ -224,14 +289,30 @@ void Item(Context& c) {
 
 } // namespace
 
+bool Implicitrow(Context& c, int cells) {
+    if (c.blocks.empty()) return false;
+    Block& list = c.blocks.back();
+    if (list.macro != Mac::Bl || list.type != Listtype::Column) return false;
+    if (list.cell >= 0 && !list.implicit) return false;
+    Endrow(c, list);
+    ++list.items;
+    Row(c, list, cells);
+    list.implicit = true;
+    return true;
+}
+
+void Cellbreak(Context& c) {
+    Nextcell(c);
+}
+
 int Widthof(Context& c, std::string_view text) {
     if (text == "indent") return Displayindent;
     if (text == "left") return 0;
     if (text == "Ds") return 6;
     Mac mac = Findmacro(text);
     if (mac != Mac::None) return Info(mac).width;
-    int scaled = Scaledwidth(text);
-    return scaled >= 0 ? scaled : c.out.Host().Width(text);
+    std::optional<int> scaled = Scaledwidth(text);
+    return scaled ? *scaled : c.out.Host().Width(text);
 }
 
 void Endhead(Context& c) {
@@ -268,13 +349,8 @@ void Lists(Context& c, Mac mac) {
     case Mac::It: Item(c); break;
     case Mac::Ta: Nextcell(c); break;
     default: {
-        Block* list = Currentlist(c);
-        if (!list) {
-            c.Warn("El without Bl");
-            return;
-        }
-        if (c.inhead) Endhead(c);
-        c.Closeblocks(std::size_t(list - c.blocks.data()), "before El", false);
+        c.Noarguments(mac);
+        Endblock(c, Mac::Bl, Mac::El);
         break;
     }
     }

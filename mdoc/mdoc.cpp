@@ -1,6 +1,7 @@
 // The entry of the stage: input lines sorted into macro lines and text lines.
 #include "mdoc/mdoc.h"
 
+#include <algorithm>
 #include <string>
 
 #include "mdoc/context.h"
@@ -19,20 +20,19 @@ bool Isblankline(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// Whether the arguments end in closing delimiters that hold a sentence end.
+// Whether the arguments end in closing delimiters that hold a sentence end (quoted ones do
+// not, as with mandoc).
 bool Sentenceargs(const mdoc::Args& args) {
     bool ends = false;
     for (std::size_t i = args.Size(); i-- > 0;) {
-        if (mdoc::Delimof(args[i]) != mdoc::Delim::Close) break;
+        if (args[i].quoted || mdoc::Delimof(args[i]) != mdoc::Delim::Close) break;
         if (mdoc::closesSentence(args[i])) ends = true;
     }
     return ends;
 }
 
 void Endline(Context& c) {
-    if (c.inhead && c.xodepth == 0 && c.headopen == 0) mdoc::Endhead(c);
-    if (!c.synline) c.synprev = Mac::None;
-    c.synline = false;
+    if (c.inhead && c.headopen == 0) mdoc::Endhead(c);
     if (c.endbreak) {
         c.out.Break();
         c.endbreak = false;
@@ -44,21 +44,35 @@ void Endline(Context& c) {
 }
 
 void Macroline(Context& c, Mac mac, std::string_view rest) {
-    if (mac != Mac::Dd && mac != Mac::Dt && mac != Mac::Os) mdoc::Checkprologue(c);
+    if (mac != Mac::Dd && mac != Mac::Dt && mac != Mac::Os) {
+        mdoc::Checkprologue(c);
+        c.started = true;
+    }
     const mdoc::Block* list = c.Innermost(Mac::Bl);
     bool tabs = mac == Mac::It && list && list->type == mdoc::Listtype::Column;
-    c.args.Parse(mdoc::Stripcomment(rest), tabs);
-    c.first = mac;
+    std::string_view text = mdoc::Stripcomment(rest);
+    if (tabs) text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
+    // A paragraph macro where a column list has no item is the text of a row, as with mandoc.
+    bool row = false;
+    if (list && (mdoc::Info(mac).flags & mdoc::Callable))
+        mdoc::Implicitrow(c, 1);
+    else if (list && (mac == Mac::Pp || mac == Mac::Lp))
+        row = mdoc::Implicitrow(c, 1);
+    c.args.Parse(text, tabs);
+    c.first = row ? Mac::It : mac;
     c.pos = 0;
     c.end = c.args.Size();
     c.literalargs = false;
     c.out.Keep(c.nmblock || c.Innermost(Mac::Bk));
     c.linestart = true;
-    c.Call(mac);
+    if (row)
+        c.Wordof(mdoc::Info(mac).name, 'R');
+    else
+        c.Call(mac);
     c.Rest();
     Endline(c);
-    c.out.Endinput(Sentenceargs(c.args) || c.forceeos);
-    c.forceeos = false;
+    c.out.Endinput((Sentenceargs(c.args) || c.forceeos) && !c.noeos);
+    c.forceeos = c.noeos = false;
 }
 
 // The width of a line of a display with its tabs expanded to stops every 8 columns; with
@@ -81,9 +95,36 @@ int Tabbedwidth(Context& c, std::string_view line, bool build) {
     return column;
 }
 
+// A text line that is a row of a column list: its tabs separate the cells.
+void Rowline(Context& c, std::string_view line) {
+    c.out.Keep(false);
+    for (std::size_t start = 0;;) {
+        std::size_t tab = line.find('\t', start);
+        std::string_view cell =
+            line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+        if (!cell.empty()) {
+            c.scratch.clear();
+            mdoc::Appendtext(c.scratch, cell);
+            c.out.Text(c.scratch);
+        }
+        if (tab == std::string_view::npos) break;
+        mdoc::Cellbreak(c);
+        start = tab + 1;
+    }
+    Endline(c);
+    c.out.Endinput(mdoc::Sentenceend(line).language);
+}
+
 void Textline(Context& c, std::string_view line) {
     mdoc::Checkprologue(c);
+    c.synprev = Mac::None;
+    c.started = true;
     c.first = Mac::None;
+    if (!c.blocks.empty() && c.blocks.back().type == mdoc::Listtype::Column && !Isblankline(line) &&
+        mdoc::Implicitrow(c, 1 + int(std::count(line.begin(), line.end(), '\t')))) {
+        Rowline(c, line);
+        return;
+    }
     c.out.Keep(false);
     c.scratch.clear();
     if (!c.out.Filling()) {
@@ -99,9 +140,6 @@ void Textline(Context& c, std::string_view line) {
             Tabbedwidth(c, line, true);
         else
             c.scratch = line;
-        const mdoc::Block* display = c.Innermost(Mac::Bd);
-        if (display && display->centered && width < room)
-            c.out.Tempindent(c.out.Indent() + (room - width) / 2);
     } else {
         if (Isblankline(line)) {
             c.out.Space();
@@ -128,6 +166,7 @@ bool Mdoc::Ismacroline(std::string_view line) {
 void Mdoc::Line(std::string_view line, Mdochost& host) {
     Context& c = *context;
     c.out.Attach(host);
+    c.out.Startadjust(); // the right margin stays ragged, as with mandoc
     if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
         mdoc::Macroname name = mdoc::Splitname(line);
         if (name.name.empty() || name.name.substr(0, 2) == "\\\"") return;
@@ -157,14 +196,13 @@ void Mdoc::Flush(Mdochost& host) {
 void Mdoc::End(Mdochost& host) {
     Context& c = *context;
     c.out.Attach(host);
-    if (c.inhead) mdoc::Endhead(c);
-    mdoc::Endnmblock(c);
-    c.Closeblocks(0, "at the end of the document", true);
+    mdoc::Endall(c, "at the end of the document");
     c.out.Break();
     // The formatter's layout as the next document expects it.
     c.out.Indent(0);
+    c.out.Tabwidth(5);
     c.out.Fill(true);
-    c.out.Adjust(true);
+    c.out.Adjust(mdoc::Writer::Adjustment::both);
     c.out.Flush();
 }
 

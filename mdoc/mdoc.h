@@ -15,6 +15,12 @@ class Mdochost {
     // .sp [N], .in Nn, .ti Nn, .nf, .fi, .ad b, .na and in text \fB \fI \fR \& \e \~ and \(xx
     // named characters; escapes of the page's own text pass through untouched.
     virtual void Roff(std::string_view line) = 0;
+    // A text line gathered from input lines that began at the input line origin (the writer
+    // holds a line back until the next input line).
+    virtual void Textline(std::string_view line, int origin) {
+        (void)origin;
+        Roff(line);
+    }
     // After a hanging tag: when the text collected since the line was started at a negative
     // temporary indent ends before the indent, the paragraph goes on on the same line at the
     // indent; otherwise the line is broken.
@@ -30,6 +36,8 @@ class Mdochost {
     virtual int Inputline() const = 0;
     // Columns from the page offset to the right margin.
     virtual int Linelength() const = 0;
+    // Whether the device writes hyperlinks, which the stage then marks (Lk, Mt, Xr).
+    virtual bool Links() { return false; }
 };
 
 namespace mdoc {

@@ -189,18 +189,18 @@ std::string_view Library(std::string_view name) {
 std::string Attext(std::string_view version) {
     std::string text;
     if (version.size() == 2 && version[0] == 'v' && version[1] >= '1' && version[1] <= '7') {
-        text = "Version ";
+        text = "Version\\~";
         text += version[1];
         text += " AT&T UNIX";
     } else if (version == "32v") {
-        text = "Version 7 AT&T UNIX/32V";
+        text = "Version\\~7 AT&T UNIX/32V";
     } else if (version == "III") {
-        text = "AT&T System III UNIX";
+        text = "AT&T System\\~III UNIX";
     } else if (version == "V") {
-        text = "AT&T System V UNIX";
+        text = "AT&T System\\~V UNIX";
     } else if (version.size() == 3 && version.substr(0, 2) == "V." && version[2] >= '1' &&
                version[2] <= '4') {
-        text = "AT&T System V Release ";
+        text = "AT&T System\\~V Release\\~";
         text += version[2];
         text += " UNIX";
     } else {
@@ -216,9 +216,11 @@ std::string Attext(std::string_view version) {
 std::string Bxtext(std::string_view version, std::string_view variant) {
     std::string text(version);
     text += "BSD";
-    if (!variant.empty()) {
+    if (!variant.empty()) { // capitalised, as with mandoc
         text += '-';
         text += variant;
+        char& first = text[text.size() - variant.size()];
+        if (first >= 'a' && first <= 'z') first = char(first - 'a' + 'A');
     }
     return text;
 }

@@ -108,6 +108,13 @@ void Args::Parse(std::string_view text, bool tabs) {
         if (text[i] == '"') {
             std::size_t start = store.size();
             for (++i; i < n;) {
+                if (tabs && text[i] == '\t') { // a cell ends even inside quotes, as with mandoc
+                    list.push_back({std::string_view(store).substr(start), true, false});
+                    list.push_back({{}, false, true});
+                    start = store.size();
+                    ++i;
+                    continue;
+                }
                 if (text[i] == '"') {
                     if (i + 1 < n && text[i + 1] == '"') {
                         store += '"';
@@ -129,12 +136,12 @@ void Args::Parse(std::string_view text, bool tabs) {
         // A word that touches a cell tab is text, never a macro or a delimiter.
         bool touches =
             tabs && ((start > 0 && text[start - 1] == '\t') || (i < n && text[i] == '\t'));
-        list.push_back({text.substr(start, i - start), touches, false});
+        list.push_back({text.substr(start, i - start), false, false, touches});
     }
 }
 
 Delim Delimof(const Arg& arg) {
-    if (arg.quoted || arg.tab) return Delim::None;
+    if (arg.tab || arg.cell) return Delim::None;
     std::string_view t = arg.text;
     if (t.size() == 1) {
         switch (t[0]) {

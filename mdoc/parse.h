@@ -12,8 +12,9 @@ namespace norva::mdoc {
 
 struct Arg {
     std::string_view text;
-    bool quoted = false; // given in double quotes: never a macro name or a delimiter
+    bool quoted = false; // given in double quotes: never a macro name
     bool tab = false;    // a cell separator of a column list item (text is empty)
+    bool cell = false;   // touches a cell separator: never a macro name or a delimiter
 };
 
 // The name of a macro line: the word after the control character and any blanks, and where
@@ -42,7 +43,8 @@ class Args {
 enum class Delim { None, Open, Middle, Close };
 
 // A one-character argument that the language treats as punctuation: ( [ open; . , : ; ) ] ? !
-// close (also \. ); | and \*(Ba are middle. Quoted arguments are never delimiters.
+// close (also \. ); | and \*(Ba are middle. Quoted arguments are delimiters too, as with
+// mandoc.
 Delim Delimof(const Arg& arg);
 // A closing delimiter that ends a sentence: . ! ? (and \. ).
 bool closesSentence(const Arg& arg);

@@ -2,6 +2,9 @@
 // make the page header "TITLE(S)  volume  TITLE(S)" and footer "system  date  TITLE(S)".
 #include <sys/utsname.h>
 
+#include <cstdio>
+#include <memory>
+
 #include "base/date.h"
 #include "mdoc/context.h"
 #include "mdoc/names.h"
@@ -42,7 +45,38 @@ std::string Datetext(const std::string& text) {
     return words[0] + " " + words[1] + ", " + words[2];
 }
 
+// The next line of the file without its line end; false at the end.
+bool Readline(std::FILE* file, std::string& line) {
+    line.clear();
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
+        line += buffer;
+        if (line.back() == '\n') {
+            line.pop_back();
+            return true;
+        }
+    }
+    return !line.empty();
+}
+
+// The name of the system, for Os without an argument, as mandoc names it: the first word of the
+// distribution's name (NAME in os-release: "Debian" for "Debian GNU/Linux"), else the kernel's.
 std::string Systemname() {
+    // Read with stdio: the C++ streams would bring their locales into every run's start-up.
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "r"),
+                                                                   std::fclose);
+        if (!file) continue;
+        std::string line;
+        for (int n = 0; n < 100 && Readline(file.get(), line); ++n) {
+            if (line.rfind("NAME=", 0) != 0) continue;
+            std::string_view name = std::string_view(line).substr(5);
+            if (!name.empty() && (name.front() == '"' || name.front() == '\''))
+                name.remove_prefix(1);
+            name = name.substr(0, name.find_first_of(" \t\"'"));
+            if (!name.empty()) return std::string(name);
+        }
+    }
     struct utsname names;
     if (uname(&names) != 0) return "";
     return names.sysname;
@@ -58,16 +92,28 @@ void Settitles(Context& c) {
 } // namespace
 
 void Prologue(Context& c, Mac mac) {
+    const uint8_t bit = mac == Mac::Dd ? 1 : mac == Mac::Dt ? 2 : 4;
+    if ((c.prologueseen & bit) && !(mac == Mac::Dt && c.started)) {
+        std::string message(Info(mac).name);
+        message += " given again: the last one counts";
+        c.Warn(message);
+    }
+    c.prologueseen |= bit;
     switch (mac) {
     case Mac::Dd: c.date = Datetext(Joined(c)); break;
     case Mac::Dt: {
+        if (c.started) { // the header is set: as with mandoc, a late Dt is left out
+            c.Warn("Dt after the body began: it is left out");
+            c.pos = c.end;
+            return;
+        }
         c.title.clear();
         c.section.clear();
         std::string arch;
         if (c.More()) Appendplain(c.title, c.args[c.pos++].text);
         if (c.More()) Appendplain(c.section, c.args[c.pos++].text);
         if (c.More()) Appendplain(arch, c.args[c.pos++].text);
-        c.pos = c.end;
+        c.Excess(mac);
         c.volume = Volumename(c.section);
         if (!arch.empty()) c.volume += " (" + arch + ")";
         c.haveprologue = true;
@@ -86,6 +132,10 @@ void Prologue(Context& c, Mac mac) {
 }
 
 void Checkprologue(Context& c) {
+    if (!(c.prologueseen & 8)) { // the first line of the body
+        c.prologueseen |= 8;
+        if ((c.prologueseen & 1) == 0 && c.haveprologue) c.Warn("missing Dd: the date is empty");
+    }
     if (c.haveprologue) return;
     c.haveprologue = true;
     if (!c.warnedprologue) c.Warn("missing prologue: a document begins with Dd, Dt and Os");

@@ -73,7 +73,16 @@ void Write(Context& c) {
 
 } // namespace
 
+void Endreferences(Context& c) {
+    if (!c.inrefs) return;
+    c.Warn("Rs is not closed: Re taken");
+    c.inrefs = false;
+    Write(c);
+    c.forceeos = false;
+}
+
 void References(Context& c, Mac mac) {
+    if (mac == Mac::Rs || mac == Mac::Re) c.Noarguments(mac);
     switch (mac) {
     case Mac::Rs:
         if (c.inrefs) c.Warn("Rs inside Rs");
@@ -89,10 +98,14 @@ void References(Context& c, Mac mac) {
         Write(c);
         break;
     default: {
+        // The words, with the delimiters among them joined as in a line of text.
         std::string text;
+        bool join = false;
         for (; c.pos < c.end; ++c.pos) {
-            if (!text.empty()) text += ' ';
+            Delim delim = Delimof(c.args[c.pos]);
+            if (!text.empty() && !join && delim != Delim::Close) text += ' ';
             text += c.args[c.pos].text;
+            join = delim == Delim::Open;
         }
         if (!c.inrefs) {
             c.Phrase(text, mac == Mac::PB || mac == Mac::PT ? 'I' : 'R');

@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/report.h"
 #include "base/state.h"
 #include "mdoc/host.h"
 #include "mdoc/mdoc.h"
+#include "stores/interpolate.h"
 #include "stores/macros.h"
 #include "text/pass2.h"
 
@@ -51,6 +53,32 @@ bool Callsdefined(Formatter& f, std::string_view line) {
     if (line.size() < 2) return false;
     const char name[3] = {line[1], line.size() > 2 && line[2] != ' ' ? line[2] : '\0', '\0'};
     return Lookmacro(f, name, 0) >= 0;
+}
+
+// A line that names neither a macro of the language, nor a macro the page or a library file
+// defined, nor a request: request names are lower case, so a name with a capital letter first
+// is none. As with mandoc, it is left out with a message (the writers' warnings, -w, name every
+// unknown name themselves).
+void Warnunknown(Formatter& f, std::string_view line) {
+    if (warnsOf(f, WarningKind::name)) return;
+    std::size_t at = line.find_first_not_of(" \t", 1);
+    if (at == std::string_view::npos || line[at] < 'A' || line[at] > 'Z') return;
+    std::size_t end = line.find_first_of(" \t", at);
+    std::string name(line.substr(at, end == std::string_view::npos ? end : end - at));
+    if (name.find('\\') != std::string::npos || Lookmacro(f, name.c_str(), 0) >= 0) return;
+    for (std::string_view table : {"TS", "TE", "T&", "EQ", "EN"}) // the preprocessors' lines
+        if (name == table) return;
+    name.insert(0, " unknown macro ");
+    name += ": the line is left out";
+    Report(f, Warning, Positioned, name.c_str(), nullptr);
+}
+
+// Whether a line names a string or a register (most macro lines hold no backslash at all).
+bool Interpolates(std::string_view line) {
+    for (std::size_t at = line.find('\\'); at != std::string_view::npos && at + 1 < line.size();
+         at = line.find('\\', at + 2))
+        if (line[at + 1] == '*' || line[at + 1] == 'n') return true;
+    return false;
 }
 
 } // namespace
@@ -101,15 +129,27 @@ bool Mdocroute(Formatter& f, const char* text) {
     // A control character alone, and comments, are nothing.
     if (line.find_first_not_of(" \t", 1) == std::string_view::npos || Iscomment(line)) return true;
     if (Mdoc::Ismacroline(line) && !Callsdefined(f, line)) {
+        // Strings and registers are read before the arguments, as with mandoc: a width or a
+        // list type may come from a string, and a string may hold several arguments.
+        if (Interpolates(line)) {
+            run.held = Interpolate(f, line);
+            line = run.held;
+        }
         Current(f).Line(line, host);
         return true;
     }
     Current(f).Flush(host);
+    Warnunknown(f, line);
     return false;
 }
 
 bool Mdocon(Formatter& f) {
     return mdocRun(f).on;
+}
+
+bool Mdocatrest(Formatter& f) {
+    const MdocRun& run = mdocRun(f);
+    return !run.document && !run.ended && !run.from_call && run.joined.empty() && run.held.empty();
 }
 
 void Mdocend(Formatter& f) {

@@ -20,6 +20,11 @@ bool Mdocroute(Formatter& f, const char* line);
 // True while the stage is on.
 bool Mdocon(Formatter& f);
 
+// True when the stage holds nothing but whether it is on, as after the library files: no
+// document begun or ended, no line held back, not switched on by a document's first line. A
+// state so can be saved as Mdocon alone and made again with Mdocswitch.
+bool Mdocatrest(Formatter& f);
+
 // The end of all input: the stage finishes its document.
 void Mdocend(Formatter& f);
 

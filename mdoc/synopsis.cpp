@@ -15,28 +15,32 @@ bool Wordnext(const Context& c) {
            Delimof(c.Next()) == Delim::None;
 }
 
-// A macro that begins a line of SYNOPSIS gets a line of its own, and a blank line before it
-// when the line before began with a different one of these macros (but Ft before Fn or Fo),
-// or with the same one for Fn, Fo and Ft.
+// A macro of SYNOPSIS's own layout, wherever it is called, begins a line of its own (but
+// directly after an Nm line it goes on on that line, as with mandoc), with a blank line before
+// it when the macro before it was Fd, Fn, Fo, In, Vt or Ft and this one another (but Fn or Fo
+// after Ft), or the same one for Fn, Fo and Ft.
 void Start(Context& c, Mac mac) {
-    c.out.Break();
     Mac prev = c.synprev;
-    bool space = false;
-    if (prev != Mac::None) {
-        bool function = mac == Mac::Fn || mac == Mac::Fo || mac == Mac::Ft;
-        if (prev == mac)
-            space = function;
-        else
-            space = !(prev == Mac::Ft && (mac == Mac::Fn || mac == Mac::Fo));
-    }
-    if (space) c.out.Space();
     c.synprev = mac;
-    c.synline = true;
+    c.synjoined = prev == Mac::Nm && mac != Mac::Nm;
+    if (c.synjoined) return;
+    c.out.Break();
+    bool space = false;
+    if (prev == mac)
+        space = mac == Mac::Fn || mac == Mac::Fo || mac == Mac::Ft;
+    else if (prev == Mac::Ft)
+        space = mac != Mac::Fn && mac != Mac::Fo;
+    else
+        space = prev == Mac::Fd || prev == Mac::Fn || prev == Mac::Fo || prev == Mac::In ||
+                prev == Mac::Vt;
+    if (space) c.out.Space();
 }
 
 // The arguments of Nm, or the name of the document.
 void Name(Context& c) {
     bool own = Wordnext(c);
+    if (!own && (c.name.empty() || c.sect == Section::Name))
+        c.Warn("Nm without a name, before the document named one or in NAME");
     if (own && c.name.empty()) c.name = c.Next().text;
     if (!own && !c.name.empty()) c.Wordof(c.name, 'B');
     c.Words('B');
@@ -50,8 +54,13 @@ void Nameblock(Context& c) {
     c.scratch2.clear();
     Appendword(c.scratch2, Wordnext(c) ? c.Next().text : std::string_view(c.name));
     int width = c.out.Host().Width(c.scratch2);
-    c.out.Indent(c.nmindent + width + 1);
-    c.out.Tempindent(c.nmindent);
+    if (c.scratch2.empty()) { // no name yet: an empty line, and the rest a little further in
+        c.out.Emptyline();
+        c.out.Indent(c.nmindent + 2);
+    } else {
+        c.out.Indent(c.nmindent + width + 1);
+        c.out.Tempindent(c.nmindent);
+    }
     Name(c);
     c.nmblock = true;
 }
@@ -68,13 +77,15 @@ void Argument(Context& c, std::string_view text, bool whole) {
 // The name and the opening parenthesis of a function; in SYNOPSIS the declaration hangs.
 void Functionhead(Context& c, bool synopsis) {
     c.out.Keep(false);
-    if (synopsis) {
+    if (synopsis && !c.synjoined) {
         c.functionindent = c.out.Indent();
         c.out.Indent(c.functionindent + Functionindent);
         c.out.Tempindent(c.functionindent);
     }
-    c.Wordof(c.args[c.pos++].text, 'B');
-    c.out.Nospace();
+    if (c.More() && !c.Next().tab && Delimof(c.Next()) == Delim::None) {
+        c.Wordof(c.args[c.pos++].text, 'B');
+        c.out.Nospace();
+    }
     c.out.Word("(", 'R');
     c.out.Nospace();
 }
@@ -85,14 +96,24 @@ void Functiontail(Context& c, bool synopsis) {
     if (synopsis) {
         c.out.Nospace();
         c.out.Word(";", 'R');
-        c.endbreak = true;
-        c.endindent = c.functionindent;
+        // The declaration ends here: what follows on the line begins a new one, as with mandoc
+        // (after a blank there, as mandoc writes it).
+        c.out.Break();
+        c.out.Indent(c.functionindent);
+        c.out.Softpad();
     }
 }
 
 // Fn name [argument ...]
 void Function(Context& c, bool synopsis) {
-    if (!Wordnext(c)) return;
+    // Closing delimiters before the name stand alone; the name is taken as written, even when
+    // it names a macro, as with mandoc.
+    while (c.More() && Delimof(c.Next()) == Delim::Close) {
+        c.keepblank = true;
+        c.Delimiter(c.args[c.pos++]);
+        c.keepblank = false;
+    }
+    if (!c.More() || c.Next().tab || Delimof(c.Next()) != Delim::None) return;
     Functionhead(c, synopsis);
     int n = 0;
     while (Wordnext(c)) {
@@ -105,10 +126,14 @@ void Function(Context& c, bool synopsis) {
     Functiontail(c, synopsis);
 }
 
-// Fo name: the arguments follow with Fa, up to Fc.
+// Fo name: the arguments follow with Fa, up to Fc. Without a name the parentheses stand alone,
+// as with mandoc.
 void Functionblock(Context& c, bool synopsis) {
-    if (!Wordnext(c)) return;
     Functionhead(c, synopsis);
+    if (c.More()) {
+        c.Warn("Fo takes one name: the arguments after it are left out");
+        c.pos = c.end;
+    }
     c.function = true;
     c.functionsyn = synopsis;
     c.functionargs = 0;
@@ -130,7 +155,13 @@ void Functionargs(Context& c) {
 }
 
 void Include(Context& c, bool synopsis) {
-    if (!c.More()) return;
+    // Closing delimiters first join the word before, as with mandoc.
+    while (!c.leadopen && c.More() && Delimof(c.Next()) == Delim::Close)
+        c.Delimiter(c.args[c.pos++]);
+    if (!Wordnext(c)) {
+        c.Emptymacro();
+        return;
+    }
     std::string_view file = c.args[c.pos++].text;
     if (synopsis) {
         c.out.Word("#include", 'B');
@@ -138,7 +169,6 @@ void Include(Context& c, bool synopsis) {
         Appendword(c.scratch2, file);
         c.scratch2 += '>';
         c.out.Word(c.scratch2, 'B');
-        c.endbreak = true;
         return;
     }
     c.out.Word("<", 'R');
@@ -150,6 +180,15 @@ void Include(Context& c, bool synopsis) {
 
 } // namespace
 
+void Endfunction(Context& c, std::string_view closer) {
+    if (!c.function) return;
+    std::string message = "Fo is not closed ";
+    message += closer;
+    c.Warn(message);
+    c.function = false;
+    Functiontail(c, c.functionsyn);
+}
+
 void Endnmblock(Context& c) {
     if (!c.nmblock) return;
     c.nmblock = false;
@@ -158,14 +197,18 @@ void Endnmblock(Context& c) {
 }
 
 void Synopsis(Context& c, Mac mac) {
-    bool synopsis = c.atstart && c.sect == Section::Synopsis;
-    if (synopsis && (mac == Mac::Fa || mac == Mac::Fc)) c.synline = c.function; // inside Fo
-    if (synopsis && mac != Mac::Fa && mac != Mac::Fc) {
+    bool synopsis = c.sect == Section::Synopsis && mac != Mac::Fa && mac != Mac::Fc;
+    if (synopsis) {
         if (mac == Mac::Nm) {
-            Nameblock(c);
-            return;
+            if (c.atstart) {
+                Nameblock(c);
+                return;
+            }
+            synopsis = false;
+            c.synprev = Mac::None;
+        } else {
+            Start(c, mac == Mac::Ot ? Mac::Ft : mac);
         }
-        Start(c, mac == Mac::Ot ? Mac::Ft : mac);
     }
     switch (mac) {
     case Mac::Nm: Name(c); break;
@@ -180,21 +223,15 @@ void Synopsis(Context& c, Mac mac) {
         c.function = false;
         Functiontail(c, c.functionsyn);
         break;
-    case Mac::Ft:
-    case Mac::Ot:
-        c.Words('I');
-        if (synopsis) c.endbreak = true;
-        break;
-    case Mac::In: Include(c, synopsis); break;
+    case Mac::In: Include(c, synopsis && c.atstart); break;
     case Mac::Fd:
         c.Words('B');
         c.endbreak = true;
         break;
+    case Mac::Ft:
+    case Mac::Ot:
     case Mac::Vt: c.Words('I'); break;
-    default: // Cd
-        c.Words('B');
-        if (synopsis) c.endbreak = true;
-        break;
+    default: c.Words('B'); break; // Cd
     }
 }
 

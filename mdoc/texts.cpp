@@ -23,19 +23,17 @@ void Systemversion(Context& c, std::string_view system) {
     if (!version.empty()) c.Wordof(version, 'R');
 }
 
-// The names that Rv and Ex name: their arguments, or else (with orname) the document's name.
+// The names that Rv and Ex name: their arguments, whatever they are (as with mandoc), or else
+// (with orname) the document's name.
 std::size_t Namecount(const Context& c, bool orname) {
     std::size_t count = 0;
-    for (std::size_t i = c.pos; i < c.end; ++i, ++count) {
-        const Arg& arg = c.args[i];
-        if (arg.tab || c.Calls(arg) != Mac::None || Delimof(arg) != Delim::None) break;
-    }
+    for (std::size_t i = c.pos; i < c.end && !c.args[i].tab; ++i) ++count;
     return count > 0 || !orname || c.name.empty() ? count : 1;
 }
 
 // "a", "a and b", "a, b, and c", in bold, each followed by "()" for functions.
 void Namelist(Context& c, std::size_t count, bool function) {
-    bool own = Wordnext(c);
+    bool own = c.More() && !c.Next().tab;
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0 && count > 2) {
             c.out.Nospace();
@@ -83,20 +81,28 @@ void Exitstatus(Context& c) {
     c.forceeos = true;
 }
 
+// St [closing delimiters] name: as with mandoc, the argument after the delimiters is the name,
+// whatever it is but a macro.
 void Standardname(Context& c) {
-    if (!Wordnext(c)) return;
-    std::string_view name = c.args[c.pos++].text;
+    while (!c.leadopen && c.More() && Delimof(c.Next()) == Delim::Close)
+        c.Delimiter(c.args[c.pos++]);
+    if (!c.More() || c.Next().tab || c.Calls(c.Next()) != Mac::None ||
+        (!c.leadopen && Delimof(c.Next()) != Delim::None)) {
+        c.Emptymacro();
+        return;
+    }
+    std::string_view name = c.args[c.pos++].text; // after an opening delimiter, whatever it is
     std::string_view title = Standard(name);
-    if (title.empty()) {
-        c.Warn("unknown standard");
-        c.Wordof(name, 'R');
+    if (title.empty()) { // left out, as with mandoc
+        c.Warn("unknown standard: St is left out");
+        c.Emptymacro(false);
         return;
     }
     c.Phrase(title, 'R');
 }
 
 void Libraryname(Context& c) {
-    if (!c.More()) return;
+    if (!Wordnext(c)) return;
     std::string_view name = c.args[c.pos++].text;
     bool own = c.sect == Section::Library;
     if (own) c.out.Break();
@@ -138,8 +144,16 @@ void Texts(Context& c, Mac mac) {
     case Mac::Nx: Systemversion(c, "NetBSD"); break;
     case Mac::Ox: Systemversion(c, "OpenBSD"); break;
     case Mac::Ux: c.Phrase("UNIX", 'R'); break;
-    case Mac::Bt: c.Phrase("is currently in beta test.", 'R'); break;
-    case Mac::Ud: c.Phrase("currently under development.", 'R'); break;
+    case Mac::Bt:
+        c.Noarguments(mac);
+        c.Phrase("is currently in beta test.", 'R');
+        c.forceeos = true;
+        break;
+    case Mac::Ud:
+        c.Noarguments(mac);
+        c.Phrase("currently under development.", 'R');
+        c.forceeos = true;
+        break;
     case Mac::St: Standardname(c); break;
     case Mac::Lb: Libraryname(c); break;
     case Mac::Rv: Returnvalues(c); break;

@@ -12,6 +12,9 @@ namespace {
 // the overstrikes of bold and italic: longer runs keep ordinary blanks.
 constexpr int Maxkeeprun = 40;
 
+// The tab stops set: as many as the text pass keeps.
+constexpr int Maxtabstops = 30;
+
 } // namespace
 
 void Writer::Append(std::string_view roff) {
@@ -27,6 +30,10 @@ void Writer::Appendseparator(std::string_view roff) {
 
 // The separator before a word written on the line being gathered.
 void Writer::Separate() {
+    if (softpad) {
+        softpad = false;
+        if (!nospace && line.empty() && pad == 0) pad = 1;
+    }
     if (pad > 0) {
         if (line.empty()) Appendseparator("\\&");
         for (int i = 0; i < pad; ++i) Appendseparator(" ");
@@ -50,8 +57,10 @@ void Writer::Separate() {
 }
 
 void Writer::Word(std::string_view roff, char wordfont) {
+    middle = false;
     Separate();
-    nospace = false;
+    if (line.empty()) origin = host->Inputline();
+    nospace = nospaceline = continued = false;
     held = false;
     if (wordfont == 'R') wordfont = base;
     if (wordfont != font) {
@@ -59,15 +68,39 @@ void Writer::Word(std::string_view roff, char wordfont) {
         Append({escape, 3});
         font = wordfont;
     }
+    if (!linkmark.empty()) {
+        Append(linkmark);
+        linkmark.clear();
+    }
     Append(roff);
     keeprun += int(roff.size());
     dirty = true;
     spaced = false;
 }
 
+void Writer::Linkstart(std::string_view address) {
+    if (!host->Links()) return;
+    linkmark = "\\X'tty: link ";
+    // The address is an argument of the escape, between quotes.
+    for (const char c : address) {
+        if (c == '\'')
+            linkmark += "\\(aq";
+        else
+            linkmark += c;
+    }
+    linkmark += '\'';
+}
+
+void Writer::Linkend() {
+    if (host->Links()) Append("\\X'tty: link'");
+}
+
 void Writer::Text(std::string_view roff) {
-    bool join = (nospace || pad > 0 || (!spacing && !spaceonce)) && !line.empty() &&
-                roff.substr(0, 1) != " ";
+    middle = false;
+    bool join = ((nospace || pad > 0 || (!spacing && !spaceonce)) && !line.empty() &&
+                 roff.substr(0, 1) != " ") ||
+                continued;
+    continued = false;
     spaceonce = false;
     if (join) {
         Separate();
@@ -75,7 +108,10 @@ void Writer::Text(std::string_view roff) {
         if (!line.empty()) Emitline();
         pad = 0;
     }
-    nospace = false;
+    if (line.empty()) origin = host->Inputline();
+    if (softpad && !join) Appendseparator("\\& ");
+    softpad = false;
+    nospace = nospaceline = false;
     held = false;
     if (font != base) {
         const char escape[] = {'\\', 'f', base};
@@ -90,7 +126,18 @@ void Writer::Text(std::string_view roff) {
 }
 
 void Writer::Endinput(bool ends) {
-    if (line.empty()) return;
+    if (nospaceline) nospace = nospaceline = false;
+    // \c at the end: the next input line goes on the output line, even after a blank.
+    std::size_t backslashes = 0;
+    if (line.size() >= 2 && line.back() == 'c')
+        while (backslashes + 1 < line.size() && line[line.size() - 2 - backslashes] == '\\')
+            ++backslashes;
+    if (backslashes % 2 == 1) {
+        line.resize(line.size() - 2);
+        nospace = continued = true;
+    }
+    // A line that wrote nothing (El without Bl, a late Dd) leaves the sentence as it was.
+    if (line.empty() || held) return;
     held = true;
     sentence = ends;
     keeprun = 0;
@@ -100,7 +147,7 @@ void Writer::Emitline() {
     if (line.empty()) return;
     if (!sentence && Sentenceend(line).pass) line += "\\&";
     if (line[0] == '.' || line[0] == '\'') line.insert(0, "\\&"); // text, not a request
-    host->Roff(line);
+    host->Textline(line, origin);
     line.clear();
     held = false;
     sentence = true;
@@ -117,12 +164,16 @@ void Writer::Flush() {
 }
 
 void Writer::Break() {
+    pad = 0;
+    softpad = false;
     Emitline();
     if (dirty) host->Roff(".br");
     dirty = false;
 }
 
 void Writer::Space() {
+    pad = 0;
+    softpad = false;
     if (spaced) return;
     Emitline();
     host->Roff(".sp");
@@ -160,13 +211,31 @@ void Writer::Fill(bool on) {
     dirty = false;
 }
 
-void Writer::Adjust(bool on) {
-    if (int(on) == adjusting) return;
-    adjusting = on;
-    Request(on ? ".ad b" : ".na");
+void Writer::Adjust(Adjustment how) {
+    if (int(how) == adjusting) return;
+    adjusting = int(how);
+    Request(how == Adjustment::left ? ".na" : how == Adjustment::both ? ".ad b" : ".ad c");
+}
+
+void Writer::Tabwidth(int columns) {
+    if (columns == tabwidth || columns <= 0) return;
+    tabwidth = columns;
+    scratch = ".ta";
+    char digits[16];
+    for (int stop = 1; stop <= Maxtabstops; ++stop) {
+        auto end = std::to_chars(digits, digits + sizeof digits, stop * columns).ptr;
+        scratch += ' ';
+        scratch.append(digits, end);
+        scratch += 'n';
+    }
+    Request(scratch);
 }
 
 void Writer::Totag() {
+    if (!Filling()) { // each line stands alone: the body begins on the next
+        Break();
+        return;
+    }
     Emitline();
     host->Totag();
 }

@@ -23,8 +23,22 @@ class Writer {
     void Text(std::string_view roff);
     // The next word follows without a blank.
     void Nospace() { nospace = true; }
+    // The word just written was a middle delimiter.
+    void Markmiddle() { middle = true; }
+    bool Aftermiddle() const { return middle; }
+    // The same, but only when it comes from the same input line (after an opening delimiter
+    // or Pf, a word on the next line keeps its blank).
+    void Nospaceline() {
+        nospace = true;
+        nospaceline = true;
+    }
+    // A nospace of this input line holds for the next line too.
+    void Keepnospace() { nospaceline = false; }
     // The next word follows after n blanks, on the same output line.
-    void Pad(int n) { pad = n; }
+    void Pad(int n) { pad += n; }
+    // A blank before the next word at the start of the next output line, unless it joins.
+    void Softpad() { softpad = true; }
+    void Clearpad() { pad = 0; }
     // An input line ended; sentence: whether the language ends a sentence there.
     void Endinput(bool sentence);
     // Whether the line gathered belongs to input lines that have ended (nothing of the current
@@ -55,8 +69,16 @@ class Writer {
     void Tempindent(int columns);
     void Fill(bool on);
     bool Filling() const { return filling != 0; }
-    void Adjust(bool on);
-    bool Adjusting() const { return adjusting != 0; }
+    // How filled lines are adjusted: ragged right (.na), both margins, or centred.
+    enum class Adjustment : int8_t { left, both, center };
+    void Adjust(Adjustment how);
+    // At the start of a document: ragged right.
+    void Startadjust() {
+        if (adjusting < 0) Adjust(Adjustment::left);
+    }
+    Adjustment Adjusting() const { return Adjustment(adjusting < 0 ? 1 : adjusting); }
+    // Tab stops every so many columns from the indent (the package sets 5).
+    void Tabwidth(int columns);
     // After a list head: the body goes on at the indent on the same line when the head ends
     // before it.
     void Totag();
@@ -64,6 +86,11 @@ class Writer {
     void Emptyline();
     // Writes the line held back.
     void Flush();
+    // Hyperlinks, when the host writes them (text/links.h): the next word starts a link to the
+    // address (roff text), and Linkend ends it after the word written last.
+    void Linkstart(std::string_view address);
+    void Linkend();
+    bool Linking() { return host->Links(); }
 
     // Measures the display width of what is written from now on.
     void Startmeasure();
@@ -84,10 +111,16 @@ class Writer {
     std::string line;     // the roff line being gathered
     std::string measure;  // what was written since Startmeasure
     std::string scratch;  // a request being built
+    std::string linkmark; // the mark that starts a link, written before the next word
+    int origin = 0;       // the input line the line gathered began on
     bool held = false;    // the line belongs to an input line that has ended
     bool sentence = true; // the held line may end a sentence
     bool nospace = false;
+    bool middle = false;      // the last word was a middle delimiter
+    bool nospaceline = false; // nospace ends with the input line
+    bool continued = false;   // the last input line ended in \c
     int pad = 0;
+    bool softpad = false;
     bool spacing = true;
     bool spaceonce = false;
     bool keep = false;
@@ -102,6 +135,7 @@ class Writer {
     int indent = -1;
     int filling = -1;
     int adjusting = -1;
+    int tabwidth = 5;
 };
 
 } // namespace norva::mdoc

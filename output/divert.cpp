@@ -22,7 +22,14 @@ void Setlevel(OutputState& output) {
 void Begindiversion(Formatter& f, const std::string& name, bool append) {
     Diversion& diversion = f.output.diversions[name];
     if (!append) diversion = Diversion{};
-    f.output.open_diversions.push_back({name, &diversion, {}});
+    // A diversion has a no-space mode of its own: space at its start is kept, and the page's
+    // mode comes back at its end.
+    f.output.open_diversions.push_back({name, &diversion, {}, {}, 0, f.page.Nospace, {}});
+    f.page.Nospace = 0;
+    if (warnsOf(f, WarningKind::block)) {
+        f.output.open_diversions.back().begun_file = f.input.Curfile ? f.input.Curfile.get() : "";
+        f.output.open_diversions.back().begun_line = f.input.Lineno;
+    }
     Setlevel(f.output);
 }
 
@@ -32,7 +39,16 @@ void Enddiversion(Formatter& f) {
     OpenDiversion open = std::move(stack.back());
     stack.pop_back();
     Setlevel(f.output);
-    if (!open.line.empty()) Divertbyte(f, '\n');
+    f.page.Nospace = open.page_nospace;
+    if (!open.line.empty() || !open.input.empty()) {
+        // The line left open ends in the diversion being closed.
+        stack.push_back(std::move(open));
+        Setlevel(f.output);
+        Divertbyte(f, '\n');
+        open = std::move(stack.back());
+        stack.pop_back();
+        Setlevel(f.output);
+    }
     const Diversion& diversion = *open.diversion;
     Looknum(f, "dn",
             static_cast<int>(diversion.lines.size() * static_cast<std::size_t>(f.text.Scalev)), 1);
@@ -43,9 +59,17 @@ void Enddiversion(Formatter& f) {
     Addmline(f, row, body.c_str());
 }
 
+void warnOpenDiversions(Formatter& f) {
+    if (!warnsOf(f, WarningKind::block)) return;
+    for (const OpenDiversion& open : f.output.open_diversions)
+        if (open.diversion != nullptr)
+            reportWarningAt(f, WarningKind::block, open.begun_file, open.begun_line,
+                            "diversion not ended by .di at the end of the input: ", open.name);
+}
+
 void Beginprivate(Formatter& f) {
     f.output.private_diversions.emplace_back();
-    f.output.open_diversions.push_back({std::string(), nullptr, {}});
+    f.output.open_diversions.push_back({std::string(), nullptr, {}, {}, 0, 0, {}});
     Setlevel(f.output);
 }
 
@@ -80,18 +104,30 @@ void Divertbyte(Formatter& f, char c) {
     }
     Diversion& to =
         open.diversion != nullptr ? *open.diversion : f.output.private_diversions.back();
+    // A line is counted with the room it takes besides its bytes.
+    Accountdiverted(f, static_cast<long>(open.line.size() + sizeof(DivertedLine)));
+    const int width = Devicewidth(f.device, open.line.data(), open.line.size());
+    to.lines.push_back({std::move(open.line), width, std::move(open.input)});
+    to.widest = std::max(to.widest, width);
+    open.line.clear();
+    open.input.clear();
+}
+
+void Divertinput(Formatter& f, std::string_view text) {
+    if (f.output.open_diversions.empty()) return;
+    Accountdiverted(f, static_cast<long>(text.size()));
+    f.output.open_diversions.back().input.append(text);
+}
+
+void Accountdiverted(Formatter& f, long bytes) {
     // A diversion that never ends (text diverted in a loop) would take all memory: a run ends
-    // at Maxdivertedbytes. A line is counted with the room it takes besides its bytes.
-    f.output.diverted_bytes += static_cast<long>(open.line.size() + sizeof(DivertedLine));
+    // at Maxdivertedbytes.
+    f.output.diverted_bytes += bytes;
     if (f.output.diverted_bytes > Maxdivertedbytes) {
         char text[64];
         std::snprintf(text, sizeof text, " diversions hold more than %ld bytes", Maxdivertedbytes);
         Report(f, Fatal, Positioned, text, nullptr);
     }
-    const int width = Devicewidth(f.device, open.line.data(), open.line.size());
-    to.lines.push_back({std::move(open.line), width});
-    to.widest = std::max(to.widest, width);
-    open.line.clear();
 }
 
 } // namespace norva

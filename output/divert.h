@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/formatter.h"
 
@@ -22,8 +23,19 @@ void Enddiversion(Formatter& f);
 void Beginprivate(Formatter& f);
 Diversion Takediversion(Formatter& f);
 
+// -w: the named diversions still open at the end of the input, whose text is not set.
+void warnOpenDiversions(Formatter& f);
+
 // The diversion of that name, or null.
 const Diversion* Finddiversion(const Formatter& f, const std::string& name);
+
+// Text embedded in the innermost diversion (\?...\?): it goes with the line being written and
+// is read again as input when that line is set.
+void Divertinput(Formatter& f, std::string_view text);
+
+// Counts bytes held by diversions and the keeps made of them; a run that would hold more than
+// Maxdivertedbytes ends there.
+void Accountdiverted(Formatter& f, long bytes);
 
 // The writers hand their bytes here while diverting; a newline ends a line.
 void Divertbytes(Formatter& f, const char* bytes, int n);

@@ -25,8 +25,16 @@ void Pagebottom(Formatter& f);
 // True when n more lines fit in the text area of the current page.
 bool Needfits(const Formatter& f, int16_t n);
 
-// Empty lines up to the end of the text area (the eject of "need").
-void Pagefill(Formatter& f);
+// Whether the next line written is the last of the text area of the page (never in a diversion
+// or on the one long page of continuous rendering).
+bool Lastline(const Formatter& f);
+
+// Empty lines up to the end of the text area (the eject of "need"); in columns, to the end of
+// the column, or of the page when need lines fit in no column.
+void Pagefill(Formatter& f, int need);
+
+// Bytes written while the columns hold the text area go to the current column.
+void Holdbytes(Formatter& f, const char* bytes, std::size_t n);
 
 // The title line of "title3": its bytes and a newline.
 void Puttitle(Formatter& f, const char* title);

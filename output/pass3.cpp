@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/chars.h"
@@ -10,6 +12,7 @@
 #include "base/report.h"
 #include "output/divert.h"
 #include "output/grid.h"
+#include "output/hyphenate.h"
 #include "output/page.h"
 #include "stores/strings.h"
 
@@ -70,6 +73,7 @@ const char* commandWord(Command command) {
     case Command::ttllen: return "ttllen";
     case Command::userhyphen: return "userhyphen";
     case Command::vspace: return "vspace";
+    case Command::wholeword: return "wholeword";
     case Command::yesspace: return "yesspace";
     }
     return "";
@@ -77,7 +81,7 @@ const char* commandWord(Command command) {
 
 // Bytes of Outbuf that may be used: 511, or as far as the extended language's guard.
 int Maxline(const Formatter& f) {
-    return (f.language.Extended ? Extoutbufsize : Outbufsize) - 1;
+    return Guard(f, Outbufsize, Extoutbufsize) - 1;
 }
 
 // Grows Outbuf and Gaps to hold need bytes (kept apart from Reserve, which then inlines).
@@ -152,8 +156,24 @@ bool Movesback(const Formatter& f, const Call& c) {
            std::memchr(c.word, Backmotion, static_cast<std::size_t>(Wordlen(c))) != nullptr;
 }
 
+// -w: a word that starts a filled line and is wider than the room: the line can't be broken
+// (groff's "can't break line"). A line not filled is as long as its writer made it.
+void Warnwide(Formatter& f, int columns) {
+    const int width = Effindent(f) + columns;
+    if (width <= f.env.Linelen || f.env.Fill == 0) return;
+    // A table's text block is set at the end of the table, far from the line of its text.
+    for (const OpenDiversion& open : f.output.open_diversions)
+        if (open.diversion == nullptr) return;
+    const std::string text = "a word makes an output line of " + std::to_string(width) +
+                             " columns, longer than the line length of " +
+                             std::to_string(f.env.Linelen);
+    reportWarning(f, WarningKind::fit, text, "");
+}
+
 // Opens a new line with the word; false when its bytes cannot be held at all.
-bool Openline(Formatter& f, const Call& c) {
+[[gnu::always_inline]] inline bool Openline(Formatter& f, const Call& c) {
+    if (warnsOf(f, WarningKind::fit)) [[unlikely]]
+        Warnwide(f, c.len);
     int n = Wordlen(c);
     if (n > Maxline(f)) {
         Toobig(f, c);
@@ -174,7 +194,25 @@ int Sepbytes(const Formatter& f) {
     return sep[1] == '\0' ? 1 : static_cast<int>(std::strlen(sep));
 }
 
-// Moves the text after a right or centred stop so that it ends at the stop or is centred on it.
+// n columns of the fill at the end of the line: blanks, or the fill's character repeated so
+// that the last one ends the room, the columns left over as blanks before the first. The bytes
+// go into out (resized); returns false when they would not fit in a line.
+bool Fillbytes(const Formatter& f, const TabFill& fill, int n, std::vector<char>& out) {
+    out.clear();
+    if (fill.bytes.empty() || fill.width <= 0) {
+        out.assign(static_cast<std::size_t>(n), ' ');
+    } else {
+        const int count = n / fill.width;
+        out.assign(static_cast<std::size_t>(n - count * fill.width), ' ');
+        if (static_cast<long>(count) * static_cast<long>(fill.bytes.size()) > Maxline(f))
+            return false;
+        for (int i = 0; i < count; ++i) out.insert(out.end(), fill.bytes.begin(), fill.bytes.end());
+    }
+    return static_cast<long>(f.env.Outlen) + static_cast<long>(out.size()) <= Maxline(f);
+}
+
+// Moves the text after a right or centred stop so that it ends at the stop or is centred on it,
+// the room before it filled as the tab or leader asked.
 void Closefield(Formatter& f) {
     TabField& field = f.env.tab_field;
     if (!field.open) return;
@@ -183,16 +221,19 @@ void Closefield(Formatter& f) {
     const int width = f.env.Outwid - field.start_width;
     const int target = field.type == 'R' ? field.stop - width : field.stop - width / 2;
     const int pad = target - field.start_width;
-    if (pad <= 0 || f.env.Outlen + pad > Maxline(f)) return;
-    Reserve(f, pad);
+    if (pad <= 0) return;
+    std::vector<char>& room = f.output.fill_room;
+    if (!Fillbytes(f, f.output.field_fill, pad, room)) return;
+    const auto bytes = static_cast<int>(room.size());
+    Reserve(f, bytes);
     char* at = f.env.Outbuf.data() + field.start_length;
-    std::memmove(at + pad, at, static_cast<std::size_t>(f.env.Outlen - field.start_length));
-    std::memset(at, ' ', static_cast<std::size_t>(pad));
-    f.env.Outlen = static_cast<int16_t>(f.env.Outlen + pad);
+    std::memmove(at + bytes, at, static_cast<std::size_t>(f.env.Outlen - field.start_length));
+    std::memcpy(at, room.data(), room.size());
+    f.env.Outlen = static_cast<int16_t>(f.env.Outlen + bytes);
     f.env.Outwid = static_cast<int16_t>(f.env.Outwid + pad);
     for (int g = 0; g < f.env.Ngaps; ++g)
         if (f.env.Gaps[g] >= field.start_length)
-            f.env.Gaps[g] = static_cast<int16_t>(f.env.Gaps[g] + pad);
+            f.env.Gaps[g] = static_cast<int16_t>(f.env.Gaps[g] + bytes);
 }
 
 void Unopen(Formatter& f) {
@@ -235,6 +276,7 @@ void Writeadjusted(Formatter& f) {
     const int extra = f.env.Linelen - Effindent(f) - f.env.Outwid;
     const int q = extra / f.env.Ngaps;
     const int r = extra - q * f.env.Ngaps;
+    int16_t& side = f.output.adjust_alternates ? f.output.adjust_side : f.env.Adjdir;
     line.resize(std::max(line.size(), static_cast<std::size_t>(f.env.Outlen + std::max(extra, 0))));
     char* out = line.data();
     int pos = 0;
@@ -244,7 +286,7 @@ void Writeadjusted(Formatter& f) {
         std::memcpy(out, f.env.Outbuf.data() + start, static_cast<std::size_t>(pos - start));
         out += pos - start;
         if (pos >= f.env.Outlen) break;
-        const bool more = f.env.Adjdir == 0 ? g < r : g >= f.env.Ngaps - r;
+        const bool more = side == 0 ? g < r : g >= f.env.Ngaps - r;
         for (int blanks = q + (more ? 1 : 0); blanks > 0; --blanks) *out++ = ' ';
     }
     std::memcpy(out, f.env.Outbuf.data() + pos, static_cast<std::size_t>(f.env.Outlen - pos));
@@ -253,7 +295,7 @@ void Writeadjusted(Formatter& f) {
     Putline(f, line.data(), static_cast<int>(out - line.data()));
     Margin(f, Effindent(f) + f.env.Outwid + std::max(extra, 0));
     Putchr(f, '\n');
-    f.env.Adjdir = f.env.Adjdir == 0 ? 1 : 0;
+    side = side == 0 ? 1 : 0;
 }
 
 void Writeline(Formatter& f, const Call& c) {
@@ -268,9 +310,9 @@ void Writeline(Formatter& f, const Call& c) {
     const bool right = breaksWith(c, Command::right);
     int lead = Effindent(f); // the blanks before the text
     if (breaksWith(c, Command::center) || (!right && f.env.Adjust == 3 && f.env.Fill != 0)) {
-        int n =
-            (f.env.Linelen - (f.language.Extended ? Effindent(f) : f.page.Pageoff) - f.env.Outwid) /
-            2;
+        int n = (f.env.Linelen - (f.language.rules.peer_layout ? Effindent(f) : f.page.Pageoff) -
+                 f.env.Outwid) /
+                2;
         lead = Effindent(f) + (n > 0 ? n : 0);
         Putblanks(f, lead);
     } else if (right || (f.env.Adjust == 5 && f.env.Fill != 0)) {
@@ -283,8 +325,8 @@ void Writeline(Formatter& f, const Call& c) {
         return;
     } else {
         // A full line with nothing to spread still takes its turn in the alternation.
-        if (f.env.Adjust == 2 && c.kind == Kind::word && !f.output.adjust_restarts)
-            f.env.Adjdir = f.env.Adjdir == 0 ? 1 : 0;
+        if (f.env.Adjust == 2 && c.kind == Kind::word && f.output.adjust_alternates)
+            f.output.adjust_side = f.output.adjust_side == 0 ? 1 : 0;
         Putblanks(f, Effindent(f));
     }
     Putline(f, f.env.Outbuf.data(), f.env.Outlen);
@@ -317,6 +359,13 @@ bool Spacingpass(Formatter& f, const Call& c, bool first) {
         Pagebottom(f);
         return true;
     }
+    // Lines ending in a hyphen of hyphenation follow each other (.hlm): automatic ones and the
+    // hidden hyphens of \%, not the hyphens of the text. Counted while hyphenation is on.
+    if (first && f.env.Hymode != 0) {
+        const bool hidden = f.env.Hylen > 0 && f.env.Seplen == 0 && f.env.Hystr;
+        const bool hyphenated = std::exchange(f.output.line_hyphenated, false) || hidden;
+        f.env.Hlc = hyphenated ? static_cast<int16_t>(f.env.Hlc + 1) : int16_t{0};
+    }
     if (first && f.env.Hylen > 0 && f.env.Hystr) {
         int n = static_cast<int>(std::strlen(f.env.Hystr.get()));
         if (f.env.Outlen + n > Maxline(f)) {
@@ -333,11 +382,11 @@ bool Spacingpass(Formatter& f, const Call& c, bool first) {
     Unopen(f);
     // In the extended language a tag that wraps before its trap (tP) is carried out keeps its
     // indent on every line, as the peers set a long tag.
-    if (!(f.language.Extended && !isCommand(c, Command::toindent) && Tagpending(f)))
+    if (!(f.language.rules.peer_layout && !isCommand(c, Command::toindent) && Tagpending(f)))
         f.env.Tempind = 0;
     f.page.Nospace = 0;
     if (Diverting(f)) return true;
-    if (first && breaksWith(c, Command::need)) Pagefill(f);
+    if (first && breaksWith(c, Command::need)) Pagefill(f, c.narg);
     Pagebottom(f);
     return true;
 }
@@ -364,9 +413,10 @@ enum class Next { Command, Done };
 
 // The break: writes the collected line Vspace times over. Done when the call ends here.
 Next Breakstep(Formatter& f, const Call& c) {
-    if (breaksWith(c, Command::need) && Needfits(f, c.narg)) return Next::Command;
+    // A need is met on the page; a diversion has no page to leave.
+    if (breaksWith(c, Command::need) && (Diverting(f) || Needfits(f, c.narg))) return Next::Command;
     // The blanks after a tag (a sentence's end) take no room before the indent.
-    if (isCommand(c, Command::toindent) && f.language.Extended) Stripblanks(f);
+    if (isCommand(c, Command::toindent) && f.language.rules.peer_layout) Stripblanks(f);
     if (breaksWith(c, Command::toindent) && f.env.Tempind + f.env.Outwid < 0) {
         int n = -(f.env.Tempind + f.env.Outwid);
         if (f.env.Outlen + n > Maxline(f)) {
@@ -391,20 +441,26 @@ Next Breakstep(Formatter& f, const Call& c) {
     return c.kind == Kind::title ? Next::Done : Next::Command;
 }
 
-void Placeword(Formatter& f, const Call& c) {
-    if (f.env.Outwid < 0) {
-        if (Openline(f, c)) Wordtail(f);
-        return;
-    }
-    // A line of no-fill text in the extended language runs past the line length, unbroken (a
-    // blank line waiting to be written holds no bytes, and still breaks; centred lines break).
-    const bool unbroken =
-        f.language.Extended && f.env.Fill == 0 && f.env.Outlen > 0 && f.env.Cecount == 0;
-    if (!unbroken && f.env.Outwid + f.env.Seplen + c.len + c.narg > f.env.Linelen - Effindent(f)) {
-        if (Breakstep(f, c) == Next::Done) return;
-        if (Openline(f, c)) Wordtail(f);
-        return;
-    }
+// The columns a line may take from the indent to the line length.
+int Room(const Formatter& f) {
+    return f.env.Linelen - Effindent(f);
+}
+
+// Whether the line being collected may end in a hyphen of hyphenation: no more than .hlm lines
+// in a row, not the last line of the page in mode 2, and not when the line without the word
+// leaves no more than .hym free (.hys a gap, when both margins are adjusted).
+bool Hyphenationallowed(const Formatter& f) {
+    if (f.env.Hlm >= 0 && f.env.Hlc >= f.env.Hlm) return false;
+    if ((f.env.Hymode & 2) != 0 && Lastline(f)) return false;
+    if (f.env.Outwid < 0) return true;
+    const int free = Room(f) - f.env.Outwid;
+    if (f.env.Adjust == 2) return free > f.env.Hys * f.env.Ngaps;
+    return free > f.env.Hym;
+}
+
+// Appends a word that fits to the line being collected (inlined: the path of nearly every
+// word).
+[[gnu::always_inline]] inline void Appendword(Formatter& f, const Call& c) {
     // Nearly every word follows a single blank: that is asked once. A word that moves back
     // over the line may take no room of its own, and is set all the same.
     const bool plain = Plainsep(f);
@@ -417,7 +473,7 @@ void Placeword(Formatter& f, const Call& c) {
             return;
         }
         if (plain) {
-            if (!(f.language.Extended && f.output.blanks_only))
+            if (!(f.language.rules.peer_layout && f.output.blanks_only))
                 f.env.Gaps[f.env.Ngaps++] = f.env.Outlen;
             Appendblanks(f, 1);
         } else if (f.env.Seplen > 0 && f.env.Sepstr) {
@@ -429,6 +485,69 @@ void Placeword(Formatter& f, const Call& c) {
     f.env.Outwid = static_cast<int16_t>(f.env.Outwid + f.env.Seplen + c.len);
     if (plain && f.env.Hylen == 0) return; // what Wordtail would leave as it is
     Wordtail(f);
+}
+
+// A word that does not fit the line (or a line of its own) in fill mode, hyphenated at the last
+// point that fits, as groff does, and again as long as its rest is wider than a line. False when
+// it is not broken at all.
+bool Hyphenateword(Formatter& f, const Call& c) {
+    if (f.env.Fill == 0 || f.env.Cecount > 0 || f.output.whole_word) return false;
+    if (!Hyphenationallowed(f) || !Findhyphens(f, c.word, c.wlen, c.len)) return false;
+    int from = 0;
+    for (;;) {
+        const bool open = f.env.Outwid >= 0;
+        int to = Lasthyphen(f, from, Room(f) - (open ? f.env.Outwid + f.env.Seplen : 0));
+        // On a line of its own a word breaks at its first point when none fits, as in groff:
+        // the line is too long, but less so.
+        if (to < 0 && !open) to = Firsthyphen(f, from);
+        if (to < 0) break;
+        const WordPiece head = Hyphenhead(f, from, to);
+        const Call piece{.word = head.bytes, .wlen = head.wlen, .len = head.width};
+        if (open) {
+            Appendword(f, piece);
+        } else if (Openline(f, piece)) {
+            Wordtail(f);
+        }
+        f.output.line_hyphenated = true;
+        from = to;
+        if (Breakstep(f, piece) == Next::Done) return true;
+        if (Restwidth(f, from) + c.narg <= Room(f) || !Hyphenationallowed(f)) break;
+    }
+    if (from == 0) return false;
+    const WordPiece rest = Hyphentail(f, from);
+    const Call tail{.word = rest.bytes, .wlen = rest.wlen, .len = rest.width, .narg = c.narg};
+    if (Openline(f, tail)) Wordtail(f);
+    return true;
+}
+
+// A word that starts a line, hyphenated when it is wider than the line; true when it has been
+// placed so.
+[[gnu::noinline]] bool Hyphenatestart(Formatter& f, const Call& c) {
+    return c.len + c.narg > Room(f) && Hyphenateword(f, c);
+}
+
+// A word that starts a line.
+[[gnu::always_inline]] inline void Openword(Formatter& f, const Call& c) {
+    if (f.env.Hymode != 0 && Hyphenatestart(f, c)) return;
+    if (Openline(f, c)) Wordtail(f);
+}
+
+void Placeword(Formatter& f, const Call& c) {
+    if (f.env.Outwid < 0) {
+        Openword(f, c);
+        return;
+    }
+    // A line of no-fill text in the extended language runs past the line length, unbroken (a
+    // blank line waiting to be written holds no bytes, and still breaks; centred lines break).
+    const bool unbroken =
+        f.language.rules.peer_layout && f.env.Fill == 0 && f.env.Outlen > 0 && f.env.Cecount == 0;
+    if (!unbroken && f.env.Outwid + f.env.Seplen + c.len + c.narg > Room(f)) {
+        if (f.env.Hymode != 0 && Hyphenateword(f, c)) return;
+        if (Breakstep(f, c) == Next::Done) return;
+        Openword(f, c);
+        return;
+    }
+    Appendword(f, c);
 }
 
 // narg - 1 more blanks before the next word; none at all when narg is 0 (.ss).
@@ -447,25 +566,39 @@ void Gap(Formatter& f, const Call& c) {
     f.env.Outwid = static_cast<int16_t>(f.env.Outwid + n);
 }
 
+// To the next tab stop right of the line's end: the room filled with the fill the call carries
+// (blanks without one), or, at a right or centred stop, a field whose text moves when it ends.
 void Tabto(Formatter& f, const Call& c) {
     Closefield(f);
     if (f.env.Outwid < 0) f.env.Outwid = 0;
+    const TabFill fill{c.sarg != nullptr ? c.sarg : "", c.narg};
     int count = f.env.Ntabs < Maxtabs ? f.env.Ntabs : Maxtabs;
+    // The stops count from the line's start, or from the indent as groff counts them (.^p
+    // tabsfromindent), a temporary indent moving the line's start but not the stops.
+    const int shift = f.page.tabs_from_indent ? f.env.Tempind : 0;
     for (int i = 0; i < count; ++i) {
-        int n = f.env.Tabs[i] - f.env.Outwid;
+        const int stop = f.env.Tabs[i] - shift;
+        int n = stop - f.env.Outwid;
         if (n <= 0) continue;
         if (f.text.Tabtypes[i] != 'L') {
-            f.env.tab_field = {true, f.text.Tabtypes[i], f.env.Tabs[i], f.env.Outlen, f.env.Outwid};
+            TabField& field = f.env.tab_field;
+            field.open = true;
+            field.type = f.text.Tabtypes[i];
+            field.stop = stop;
+            field.start_length = f.env.Outlen;
+            field.start_width = f.env.Outwid;
+            f.output.field_fill = fill;
             Setsep(f, nullptr, 0);
             f.env.Ngaps = 0;
             return;
         }
-        if (f.env.Outlen + n > Maxline(f)) {
+        std::vector<char>& room = f.output.fill_room;
+        if (!Fillbytes(f, fill, n, room)) {
             Toobig(f, c);
             return;
         }
         f.env.Outwid = static_cast<int16_t>(f.env.Outwid + n);
-        Appendblanks(f, n);
+        Append(f, room.data(), static_cast<int>(room.size()));
         Setsep(f, nullptr, 0);
         f.env.Ngaps = 0;
         return;
@@ -487,6 +620,12 @@ void Makeblankpending(Formatter& f) {
     f.env.Outwid = static_cast<int16_t>(f.env.Linelen - 1);
 }
 
+// A blank line made pending stays one when the line length grows under it (.ll does not break).
+void Keepblankpending(Formatter& f, int16_t oldlength) {
+    if (f.env.Outlen == 0 && f.env.Ngaps == 0 && f.env.Outwid == oldlength - 1)
+        f.env.Outwid = static_cast<int16_t>(f.env.Linelen - 1);
+}
+
 void Space(Formatter& f, const Call& c) {
     if (f.page.Nospace != 0) return;
     if (c.brk == Break::yes) {
@@ -505,10 +644,28 @@ void Space(Formatter& f, const Call& c) {
     f.env.Tempind = tempind;
 }
 
+// The page offset; when line lengths count from it (.^p fromoffset), the right margins of every
+// environment move with it.
+void Setpageoffset(Formatter& f, int16_t offset) {
+    if (f.page.lengths_from_offset) {
+        const int shift = offset - f.page.Pageoff;
+        auto move = [shift](Environment& env) {
+            env.Linelen = static_cast<int16_t>(env.Linelen + shift);
+            env.Ttllen = static_cast<int16_t>(env.Ttllen + shift);
+        };
+        const int16_t oldlength = f.env.Linelen;
+        move(f.env);
+        Keepblankpending(f, oldlength);
+        for (auto& [name, env] : f.environments.saved) move(env);
+    }
+    f.page.Pageoff = offset;
+}
+
 void Commandstep(Formatter& f, const Call& c) {
-    if (c.brk == Break::yes && f.output.adjust_restarts) f.env.Adjdir = 1;
+    if (c.brk == Break::yes && !f.output.adjust_alternates) f.env.Adjdir = 1;
     switch (c.command) {
     case Command::nohyphen: Wordtail(f); return;
+    case Command::wholeword: f.output.whole_word = true; return;
     case Command::adjust: f.env.Adjust = c.narg; return;
     case Command::both: f.env.Adjust = 2; return;
     case Command::left: f.env.Adjust = 0; return;
@@ -537,17 +694,44 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::indent: f.env.Indent = c.narg; return;
     case Command::rawline: Writeraw(f, c, true); return;
     case Command::rawout: Writeraw(f, c, false); return;
-    case Command::linelen: f.env.Linelen = c.narg; return;
+    case Command::linelen: {
+        const int16_t oldlength = f.env.Linelen;
+        f.env.Linelen =
+            static_cast<int16_t>(c.narg + (f.page.lengths_from_offset ? f.page.Pageoff : 0));
+        Keepblankpending(f, oldlength);
+        return;
+    }
     case Command::nospace: f.page.Nospace = 1; return;
     case Command::yesspace: f.page.Nospace = 0; return;
     case Command::pagelen: f.page.Pagelen = c.narg; return;
-    case Command::pageoffset: f.page.Pageoff = c.narg; return;
-    case Command::ttllen: f.env.Ttllen = c.narg; return;
+    case Command::pageoffset: Setpageoffset(f, c.narg); return;
+    case Command::ttllen:
+        f.env.Ttllen =
+            static_cast<int16_t>(c.narg + (f.page.lengths_from_offset ? f.page.Pageoff : 0));
+        return;
     case Command::vspace: f.env.Vspace = c.narg != 0 ? c.narg : int16_t{1}; return;
     case Command::tempindent: Tempindent(f, c); return;
     case Command::tabto: Tabto(f, c); return;
     case Command::space: Space(f, c); return;
     }
+}
+
+// The word that waits for the next text line to continue it (\c) goes on the line before a
+// break, in roman again: the break ends the waiting.
+void placeJoined(Formatter& f) {
+    Environment& env = f.env;
+    env.Joinnext = 0;
+    if (env.Wlen == 0) return;
+    const std::size_t roman = env.Wfont != 'R' && f.device.Romstr ? f.device.Romlen : 0;
+    if (static_cast<std::size_t>(env.Wlen) + roman < env.Wbuf.size()) {
+        if (roman > 0) std::memcpy(env.Wbuf.data() + env.Wlen, f.device.Romstr.get(), roman);
+        env.Wlen = static_cast<int16_t>(env.Wlen + roman);
+    }
+    env.Wfont = 'R';
+    env.Wbuf[static_cast<std::size_t>(env.Wlen)] = '\0';
+    Placeword(f, Call{.word = env.Wbuf.data(), .wlen = env.Wlen, .len = env.Wwid});
+    env.Wlen = 0;
+    env.Wwid = 0;
 }
 
 } // namespace
@@ -565,10 +749,12 @@ SinkScope::~SinkScope() {
 void sendWord(Formatter& f, const char* word, int16_t wlen, int16_t len, int16_t narg) {
     if (OutputSink* sink = f.output.installed_sink) return sink->word(word, wlen, len, narg);
     Placeword(f, Call{.word = word, .wlen = wlen, .len = len, .narg = narg});
+    f.output.whole_word = false;
 }
 
 void sendCommand(Formatter& f, Command command, Break brk, const char* sarg, int16_t narg) {
     if (OutputSink* sink = f.output.installed_sink) return sink->command(command, brk, sarg, narg);
+    if (brk == Break::yes && f.env.Joinnext == Joinatbreak) placeJoined(f);
     const Call c{.kind = Kind::command, .command = command, .brk = brk, .sarg = sarg, .narg = narg};
     if (brk == Break::yes && Breakstep(f, c) == Next::Done) return;
     Commandstep(f, c);
@@ -602,6 +788,7 @@ void Flushoutput(Formatter& f) {
 
 void Putstr(Formatter& f, const char* bytes, int n) {
     if (Diverting(f)) return Divertbytes(f, bytes, n);
+    if (f.output.columns.holding && n > 0) return Holdbytes(f, bytes, static_cast<std::size_t>(n));
     if (f.page.Suppress != 0 || f.page.Prtpage == 0 || n <= 0) return;
     const auto len = static_cast<std::size_t>(n);
     if (f.output.gathered_length + len > f.output.gathered.size()) {
@@ -617,6 +804,7 @@ void Putstr(Formatter& f, const char* bytes, int n) {
 
 void Putchr(Formatter& f, char c) {
     if (Diverting(f)) return Divertbyte(f, c);
+    if (f.output.columns.holding) return Holdbytes(f, &c, 1);
     if (f.page.Suppress != 0 || f.page.Prtpage == 0) return;
     if (f.output.gathered_length == f.output.gathered.size()) Flushoutput(f);
     f.output.gathered[f.output.gathered_length++] = c;
@@ -625,6 +813,10 @@ void Putchr(Formatter& f, char c) {
 void Putblanks(Formatter& f, int n) {
     if (Diverting(f)) {
         for (int i = 0; i < n; ++i) Divertbyte(f, ' ');
+        return;
+    }
+    if (f.output.columns.holding) {
+        for (int i = 0; i < n; ++i) Holdbytes(f, " ", 1);
         return;
     }
     if (f.page.Suppress != 0 || f.page.Prtpage == 0 || n <= 0) return;

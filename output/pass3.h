@@ -49,6 +49,18 @@ void Finishpages(Formatter& f);
 // above the first footnote of each page.
 void Addfootnote(Formatter& f, const std::string& name, std::string_view separator);
 
+// A floating keep, the lines of the diversion name: true when they fit here (FloatPlace::here)
+// and the caller sets them where it stands; else they wait for the top of the next page that
+// has room. FloatPlace::bottom sets them at the foot of this page, above the footnotes, when
+// they fit there and no keep waits.
+enum class FloatPlace : std::uint8_t { here, bottom };
+bool Placefloat(Formatter& f, const std::string& name, FloatPlace place);
+
+// The text area in count columns of width, gap apart (1: one column again, the text going on
+// under the longest column); Nextcolumn ends the column (the page, after the last).
+void Setcolumns(Formatter& f, int count, int width, int gap);
+void Nextcolumn(Formatter& f);
+
 void Putstr(Formatter& f, const char* bytes, int n);
 void Putchr(Formatter& f, char c);
 // Expands the first "%" of part to the page number; counts, and emits when put is non-zero

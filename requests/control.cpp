@@ -218,6 +218,10 @@ void Donumericnobreak(Formatter& f, const char* line, Break) {
     Numreq(f, line, Break::no);
 }
 
+void Dotaext(Formatter& f, const char* line, Break) {
+    Settypedtabs(f, Field(f, 1, line + 3, 0));
+}
+
 void Doul(Formatter& f, const char* line, Break) {
     const char* p = Rest(line);
     const std::string_view count = Readword(p);

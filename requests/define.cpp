@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/patterns.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "device/fonts.h"
@@ -40,7 +41,7 @@ const char* Arguments(const char* line) {
 // language, the whole first word in the extended one. False (with the warning) when there is
 // none.
 bool Argname(Formatter& f, const char* line, std::string& name) {
-    if (f.language.Extended) {
+    if (f.language.rules.long_names) {
         const char* word = Field(f, 2, line, 0);
         name = Argumentname(f, word != nullptr ? std::string_view(word, std::strcspn(word, " \t"))
                                                : std::string_view());
@@ -62,7 +63,7 @@ std::vector<std::string> Argnames(Formatter& f, const char* line) {
     std::string name;
     if (!Argname(f, line, name)) return names;
     names.push_back(name);
-    if (!f.language.Extended) return names;
+    if (!f.language.rules.long_names) return names;
     for (int16_t n = 3; const char* word = Field(f, n, line, 0); ++n)
         names.push_back(Argumentname(f, std::string_view(word, std::strcspn(word, " \t"))));
     return names;
@@ -77,7 +78,7 @@ std::string Decode(Formatter& f, const char* value) {
         if (p[0] == '\\' && p[1] == '\\') {
             out += '\\';
             ++p;
-        } else if (p[0] == '\\' && p[1] == 'b' && !f.language.Extended) {
+        } else if (p[0] == '\\' && p[1] == 'b' && !f.language.rules.copy_mode_values) {
             out += '\b';
             ++p;
         } else {
@@ -88,13 +89,27 @@ std::string Decode(Formatter& f, const char* value) {
 }
 
 // The strings that set the parts of the page header and footer.
-constexpr std::array<std::pair<std::string_view, PagePart>, 6> kPartStrings{{
+// The parts of even and odd pages have names that documents do not use (the macro packages'
+// EH, OH, EF, OF, eh, oh, ef, of set them).
+constexpr std::array<std::pair<std::string_view, PagePart>, 18> kPartStrings{{
     {"LH", PagePart::LH},
     {"CH", PagePart::CH},
     {"RH", PagePart::RH},
     {"LF", PagePart::LF},
     {"CF", PagePart::CF},
     {"RF", PagePart::RF},
+    {"LH*even", PagePart::LHeven},
+    {"CH*even", PagePart::CHeven},
+    {"RH*even", PagePart::RHeven},
+    {"LF*even", PagePart::LFeven},
+    {"CF*even", PagePart::CFeven},
+    {"RF*even", PagePart::RFeven},
+    {"LH*odd", PagePart::LHodd},
+    {"CH*odd", PagePart::CHodd},
+    {"RH*odd", PagePart::RHodd},
+    {"LF*odd", PagePart::LFodd},
+    {"CF*odd", PagePart::CFodd},
+    {"RF*odd", PagePart::RFodd},
 }};
 
 // The page part that the string name sets, if any.
@@ -102,6 +117,24 @@ std::optional<PagePart> partNamed(std::string_view name) {
     for (const auto& [string_name, part] : kPartStrings)
         if (name == string_name) return part;
     return std::nullopt;
+}
+
+// The text of a page part with \n% and \n[%] turned into %, which the page sets to its number.
+std::string pageNumberMarked(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && text.substr(i, 3) == "\\n%") {
+            out += '%';
+            i += 2;
+        } else if (text[i] == '\\' && text.substr(i, 5) == "\\n[%]") {
+            out += '%';
+            i += 4;
+        } else {
+            out += text[i];
+            if (text[i] == '\\' && i + 1 < text.size()) out += text[++i];
+        }
+    }
+    return out;
 }
 
 // A value that begins with an interpolation stands for the interpolated string; a chain of
@@ -156,39 +189,43 @@ void Moveobject(Formatter& f, const std::string& from, const std::string& to) {
     if (f.stores.Strix >= 0) Renamestring(f, from, value, to);
 }
 
+// The specified language drops an enclosing pair of double quotes from the value.
 void Dods(Formatter& f, const char* line, Break) {
     std::string name;
     if (!Argname(f, line, name)) return;
     const char* value = Field(f, 3, line, 0);
-    // The extended language reads the value in copy mode: strings and registers interpolated.
-    const std::string decoded =
-        f.language.Extended ? Decode(f, Interpolate(f, value != nullptr ? value : "").c_str())
-                            : Decode(f, value != nullptr ? value : "");
-    // The extended language drops only a leading double quote, which lets a value start with
-    // blanks; the specified one an enclosing pair.
-    if (f.language.Extended)
-        Setstr(f, name.c_str(), decoded[0] == '"' ? decoded.substr(1) : decoded);
-    const char* stored = f.language.Extended ? Lookstr(f, name.c_str(), nullptr, 0)
-                                             : Lookstr(f, name.c_str(), decoded.c_str(), 1);
+    const std::string decoded = Decode(f, value != nullptr ? value : "");
+    const char* stored = Lookstr(f, name.c_str(), decoded.c_str(), 1);
     const std::optional<PagePart> part = partNamed(name);
     if (f.page.Hfmode == 0 || !part) return;
-    if (f.language.Extended) {
-        // The part is set as text: its escapes and named characters take effect.
-        const Piece piece = Formatpiece(f, stored);
-        sendPart(f, *part, piece.bytes.c_str());
-        return;
-    }
     sendPart(f, *part, Parttext(f, stored));
 }
 
+// The extended language reads the value in copy mode (strings and registers interpolated) and
+// drops only a leading double quote, which lets a value start with blanks.
+void Dodsext(Formatter& f, const char* line, Break) {
+    std::string name;
+    if (!Argname(f, line, name)) return;
+    const char* value = Field(f, 3, line, 0);
+    const std::string decoded = Decode(f, Interpolate(f, value != nullptr ? value : "").c_str());
+    Setstr(f, name.c_str(), decoded[0] == '"' ? decoded.substr(1) : decoded);
+    const char* stored = Lookstr(f, name.c_str(), nullptr, 0);
+    const std::optional<PagePart> part = partNamed(name);
+    if (f.page.Hfmode == 0 || !part) return;
+    // The part is set as text: its escapes and named characters take effect; the page number
+    // it asks for (\n% or \n[%]) is the page's own, put in as % is.
+    const Piece piece = Formatpiece(f, pageNumberMarked(stored));
+    sendPart(f, *part, piece.bytes.c_str());
+}
+
+// The name may come from a string or a register: .ft \*[HF].
+void Doftext(Formatter& f, const char* line, Break) {
+    const char* field = Field(f, 2, line, 1);
+    const std::string name = field == nullptr ? "P" : Interpolate(f, field);
+    Selectfont(f, name.c_str());
+}
+
 void Doft(Formatter& f, const char* line, Break) {
-    if (f.language.Extended) {
-        // The name may come from a string or a register: .ft \*[HF].
-        const char* field = Field(f, 2, line, 1);
-        const std::string name = field == nullptr ? "P" : Interpolate(f, field);
-        Selectfont(f, name.c_str());
-        return;
-    }
     const char* args = Arguments(line);
     const char letter = args[0] == '\0' || args[1] == '\0' ? 'P' : args[1];
     if (letter == 'P') {
@@ -248,16 +285,21 @@ bool Macrotrap(Formatter& f, const char* line) {
         f.text.Trapcount = 0;
         return count == nullptr;
     }
+    // The traps of the macro packages go to their list; one already there is not added again
+    // (a macro that runs TP over and over would fill the list).
     if ((std::strcmp(name, "tP") == 0 || std::strcmp(name, "fP") == 0) && Lookmacro(f, name, 0) < 0)
-        return false;
+        return f.text.Traplist && Hastrapname(f.text.Traplist.get(), name);
     f.text.Trapmacro = name;
     f.text.Trapcount = Numberword(f, std::string_view(count, std::strcspn(count, " \t")), 0);
     f.text.Trapcontinued = line[3] == 'c';
     return true;
 }
 
+void Doitext(Formatter& f, const char* line, Break brk) {
+    if (!Macrotrap(f, line)) Doit(f, line, brk);
+}
+
 void Doit(Formatter& f, const char* line, Break) {
-    if (f.language.Extended && Macrotrap(f, line)) return;
     const char* count = Field(f, 2, line, 0);
     if (count == nullptr) {
         Freestr(f.text.Traplist);
@@ -314,7 +356,7 @@ bool Removeobject(Formatter& f, const std::string& name) {
 
 void Dorm(Formatter& f, const char* line, Break) {
     for (const std::string& name : Argnames(f, line))
-        if (!Removeobject(f, name) && !f.language.Extended)
+        if (!Removeobject(f, name) && !f.language.rules.quiet_about_names)
             Report(f, Warning, Positioned, " no macro/string", nullptr);
 }
 
@@ -323,7 +365,7 @@ namespace {
 // A name field of rn: two characters in the specified language, the word in the extended one.
 bool Fieldname(Formatter& f, const char* field, std::string& name) {
     if (field == nullptr) return false;
-    if (f.language.Extended) {
+    if (f.language.rules.long_names) {
         name = Argumentname(f, std::string_view(field, std::strcspn(field, " \t")));
         return true;
     }
@@ -335,16 +377,18 @@ bool Fieldname(Formatter& f, const char* field, std::string& name) {
 
 } // namespace
 
-void Dorn(Formatter& f, const char* line, Break) {
+namespace {
+
+// Renames a macro or a string; false when there is neither by the name.
+bool Renamed(Formatter& f, const char* line, std::string& to) {
     std::string from;
-    std::string to;
     if (!Fieldname(f, Field(f, 2, line, 0), from)) {
         Report(f, Warning, Positioned, " no name", nullptr);
-        return;
+        return true;
     }
     if (!Fieldname(f, Field(f, 3, line, 0), to)) {
         Report(f, Warning, Positioned, " no new name", nullptr);
-        return;
+        return true;
     }
     if (!f.stores.object_aliases.empty()) {
         // An alias renamed is the same alias; the aliases of an object renamed follow it.
@@ -354,21 +398,34 @@ void Dorn(Formatter& f, const char* line, Break) {
             Addalias(f, to, target,
                      Lookmacro(f, target.c_str(), 0) < 0 &&
                          Lookstr(f, target.c_str(), nullptr, 0) && f.stores.Strix >= 0);
-            return;
+            return true;
         }
         for (auto& [name, target] : aliases)
             if (target == from) target = to;
     }
     if (Lookmacro(f, from.c_str(), 0) >= 0) {
         if (from != to) Renamemacro(f, from, to);
-        return;
+        return true;
     }
     const char* value = Lookstr(f, from.c_str(), nullptr, 0);
     if (f.stores.Strix >= 0) {
         if (from != to) Renamestring(f, from, value, to);
-        return;
+        return true;
     }
-    if (!f.language.Extended && Lookmacro(f, to.c_str(), 0) < 0) Lookmacro(f, to.c_str(), 1);
+    return false;
+}
+
+} // namespace
+
+// Renaming what does not exist makes the new name an empty macro in the specified language.
+void Dorn(Formatter& f, const char* line, Break) {
+    std::string to;
+    if (!Renamed(f, line, to) && Lookmacro(f, to.c_str(), 0) < 0) Lookmacro(f, to.c_str(), 1);
+}
+
+void Dornext(Formatter& f, const char* line, Break) {
+    std::string to;
+    Renamed(f, line, to);
 }
 
 void Dorr(Formatter& f, const char* line, Break) {
@@ -377,7 +434,7 @@ void Dorr(Formatter& f, const char* line, Break) {
         const int reg = Looknum(f, name.c_str(), 0, 0);
         if (reg >= 0)
             Delnum(f, reg);
-        else if (!f.language.Extended)
+        else if (!f.language.rules.quiet_about_names)
             Report(f, Warning, Positioned, " no register", nullptr);
     }
 }

@@ -17,13 +17,22 @@ namespace norva {
 
 namespace {
 
+// A request of the extended language only: {"name", Handler, Ext}.
+struct Extendedonly {};
+constexpr Extendedonly Ext;
+
+// A request's handler in each language (dialectIndex), null where the language lacks it:
+// {"name", Handler} for both, {"name", Handler, Ext} for the extended one only, and
+// {"name", Specified, Extended} where the two languages do it differently.
 struct Request {
     std::string_view name;
-    Handler handler;
-    bool extended = false; // a request of the extended language only
+    std::array<Handler, 2> handlers;
+    constexpr Request(std::string_view n, Handler both) : name(n), handlers{both, both} {}
+    constexpr Request(std::string_view n, Handler extended, Extendedonly)
+        : name(n), handlers{nullptr, extended} {}
+    constexpr Request(std::string_view n, Handler specified, Handler extended)
+        : name(n), handlers{specified, extended} {}
 };
-
-constexpr bool Ext = true;
 
 // Sorted by name in byte order (a name that is a prefix of another first): the look-up halves
 // the table. The numeric requests of the specified language are told by their prefix before
@@ -33,20 +42,22 @@ constexpr Request Reqtab[] = {
     {"^#", Doposition},
     {"^=", Doposition},
     {"^G", Doglyphtable, Ext},
-    {"^b", Doinitb},
+    {"^b", Doinitb, Doinitbext},
     {"^c", Doinitc},
     {"^d", Donothing},
     {"^e", Donothing},
     {"^f", Doinitf},
     {"^g", Doglyph, Ext},
+    {"^h", Doinith, Ext},
     {"^l", Doinitl},
     {"^n", Dofootnote, Ext},
     {"^o", Dooutput, Ext},
+    {"^p", Doarrange, Ext},
     {"^r", Doinitr},
     {"^t", Dosplittitle, Ext},
     {"^x", Donothing},
     {"ab", Doab, Ext},
-    {"ad", Doad},
+    {"ad", Doad, Doadext},
     {"af", Doaf, Ext},
     {"aln", Doaln, Ext},
     {"als", Doals, Ext},
@@ -56,14 +67,14 @@ constexpr Request Reqtab[] = {
     {"backtrace", Donothing, Ext},
     {"bd", Donothing, Ext},
     {"blm", Donothing, Ext},
-    {"box", Dodi, Ext},
-    {"boxa", Dodi, Ext},
+    {"box", Dodiext, Ext},
+    {"boxa", Dodiext, Ext},
     {"bp", Dobp},
     {"br", Dobr},
     {"brp", Dobrp, Ext},
     {"c2", Doc2, Ext},
     {"cc", Docc, Ext},
-    {"ce", Doce},
+    {"ce", Doce, Doceext},
     {"cf", Donothing, Ext},
     {"cflags", Donothing, Ext},
     {"ch", Donothing, Ext},
@@ -76,14 +87,14 @@ constexpr Request Reqtab[] = {
     {"cp", Docp, Ext},
     {"cs", Donothing, Ext},
     {"cu", Doul, Ext},
-    {"da", Dodi, Ext},
+    {"da", Dodiext, Ext},
     {"defcolor", Donothing, Ext},
     {"device", Donothing, Ext},
     {"devicem", Donothing, Ext},
-    {"di", Dodi},
+    {"di", Dodi, Dodiext},
     {"do", Dodo, Ext},
-    {"ds", Dods},
-    {"ds1", Dods, Ext},
+    {"ds", Dods, Dodsext},
+    {"ds1", Dodsext, Ext},
     {"dt", Donothing, Ext},
     {"ec", Doec, Ext},
     {"ecr", Doecr, Ext},
@@ -103,27 +114,27 @@ constexpr Request Reqtab[] = {
     {"fp", Dofp, Ext},
     {"fschar", Dofschar, Ext},
     {"fspecial", Donothing, Ext},
-    {"ft", Doft},
+    {"ft", Doft, Doftext},
     {"ftr", Doftr, Ext},
     {"fzoom", Donothing, Ext},
     {"gcolor", Donothing, Ext},
-    {"hc", Donothing, Ext},
+    {"hc", Dohc, Ext},
     {"hcode", Donothing, Ext},
-    {"hla", Donothing, Ext},
-    {"hlm", Donothing, Ext},
+    {"hla", Dohla, Ext},
+    {"hlm", Dohlm, Ext},
     {"hpf", Donothing, Ext},
     {"hpfa", Donothing, Ext},
     {"hpfcode", Donothing, Ext},
-    {"hw", Donothing, Ext},
-    {"hy", Donothing, Ext},
-    {"hym", Donothing, Ext},
-    {"hys", Donothing, Ext},
+    {"hw", Dohw, Ext},
+    {"hy", Dohy, Ext},
+    {"hym", Dohym, Ext},
+    {"hys", Dohys, Ext},
     {"i0", Donothing},
     {"in", Donumeric, Ext},
-    {"it", Doit},
-    {"itc", Doit, Ext},
+    {"it", Doit, Doitext},
+    {"itc", Doitext, Ext},
     {"kern", Donothing, Ext},
-    {"lc", Donothing, Ext},
+    {"lc", Dolc, Ext},
     {"length", Dolength, Ext},
     {"lf", Dolf, Ext},
     {"lg", Donothing},
@@ -138,7 +149,7 @@ constexpr Request Reqtab[] = {
     {"na", Dona},
     {"ne", Donumeric, Ext},
     {"nf", Donf},
-    {"nh", Donothing, Ext},
+    {"nh", Donh, Ext},
     {"nm", Donothing, Ext},
     {"nn", Donothing, Ext},
     {"nop", Donop, Ext},
@@ -165,9 +176,9 @@ constexpr Request Reqtab[] = {
     {"rchar", Dorchar, Ext},
     {"rd", Donothing, Ext},
     {"rfschar", Donothing, Ext},
-    {"rj", Doce, Ext},
+    {"rj", Doceext, Ext},
     {"rm", Dorm},
-    {"rn", Dorn},
+    {"rn", Dorn, Dornext},
     {"rnn", Dornn, Ext},
     {"rr", Dorr},
     {"rs", Dors},
@@ -185,12 +196,12 @@ constexpr Request Reqtab[] = {
     {"substring", Dosubstring, Ext},
     {"sv", Donothing, Ext},
     {"sy", Dosystem, Ext},
-    {"ta", Donumeric, Ext},
-    {"tc", Donothing, Ext},
+    {"ta", Dotaext, Ext},
+    {"tc", Dotc, Ext},
     {"ti", Donumeric, Ext},
     {"tkf", Donothing, Ext},
     {"tl", Dotl},
-    {"tm", Dotm},
+    {"tm", Dotm, Dotmext},
     {"tm1", Dotm1, Ext},
     {"tmc", Dotmc, Ext},
     {"tr", Dotr},
@@ -253,7 +264,8 @@ const Request* Find(std::string_view name) {
 // control character (a blank stays part of it); the extended one the whole name, which ends
 // at a blank, a tab or an escape.
 std::string_view Requestname(Formatter& f, const char* line) {
-    if (!f.language.Extended) return {line + 1, line[1] == '\0' ? 0u : line[2] == '\0' ? 1u : 2u};
+    if (!f.language.rules.long_names)
+        return {line + 1, line[1] == '\0' ? 0u : line[2] == '\0' ? 1u : 2u};
     std::size_t n = 0;
     while (line[1 + n] != '\0' && line[1 + n] != ' ' && line[1 + n] != '\t' && line[1 + n] != '\\')
         ++n;
@@ -270,16 +282,23 @@ bool Isrequest(std::string_view name) {
 void Dispatch(Formatter& f, const char* line, Break brk) {
     const std::string_view name = Requestname(f, line);
     const Request* row = Find(name);
+    const Handler* handlers = row != nullptr ? row->handlers.data() : nullptr;
     // A request under another name (.als).
     if (row == nullptr && !f.stores.object_aliases.empty())
         if (const std::string_view target = Aliasedobject(f, name); target.data() != name.data())
-            row = Find(target);
-    if (row != nullptr && (f.language.Extended || !row->extended)) {
-        row->handler(f, line, brk);
+            if (const Request* aliased = Find(target)) handlers = aliased->handlers.data();
+    const Handler handler =
+        handlers != nullptr ? handlers[dialectIndex(f.language.rules.dialect)] : nullptr;
+    if (handler != nullptr) {
+        handler(f, line, brk);
         return;
     }
-    // The extended language ignores what it does not know, as the peers do.
-    if (!f.language.Extended) Report(f, Warning, Positioned, " unknown request", nullptr);
+    // The extended language ignores what it does not know, as the peers do; a writer may ask.
+    if (!f.language.rules.quiet_about_names)
+        Report(f, Warning, Positioned, " unknown request", nullptr);
+    else if (!name.empty() && warnsOf(f, WarningKind::name))
+        reportWarning(f, WarningKind::name, "unknown macro or request ",
+                      std::string_view(line, name.size() + 1));
 }
 
 } // namespace norva

@@ -7,6 +7,7 @@
 
 #include "base/report.h"
 #include "base/state.h"
+#include "output/pass3.h"
 #include "requests/requests.h"
 #include "stores/read.h"
 #include "stores/strings.h"
@@ -18,7 +19,7 @@ namespace {
 constexpr std::size_t Maxevdepth = 100; // environments switched to and not yet left
 
 // A new environment: the fonts, fill, tab stops, layout parameters, adjustment, indent, line and
-// title lengths and spacing in force, with no line begun and a blank between words.
+// title lengths, spacing and hyphenation in force, with no line begun and a blank between words.
 Environment Fresh(Formatter& f, const Environment& in_force) {
     Environment env;
     env.Font = in_force.Font;
@@ -39,6 +40,12 @@ Environment Fresh(Formatter& f, const Environment& in_force) {
     env.Linelen = in_force.Linelen;
     env.Ttllen = in_force.Ttllen;
     env.Vspace = in_force.Vspace;
+    env.Hymode = in_force.Hymode;
+    env.Hlm = in_force.Hlm;
+    env.Hym = in_force.Hym;
+    env.Hys = in_force.Hys;
+    env.Hychar = in_force.Hychar;
+    env.Hylang = in_force.Hylang;
     env.Sepstr = Newstr(f, " ");
     env.Seplen = 1;
     return env;
@@ -97,6 +104,8 @@ void Doevc(Formatter& f, const char* line, Break) {
 }
 
 void Doev(Formatter& f, const char* line, Break) {
+    // A space already asked for is made before the switch (in groff it is made at once).
+    if (Blankpending(f)) sendCommand(f, Command::flush, Break::yes);
     const char* p = line + 1;
     Readword(p);
     const std::string name(Readword(p));

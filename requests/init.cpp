@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "device/chars.h"
@@ -12,6 +13,7 @@
 #include "output/pass3.h"
 #include "stores/interpolate.h"
 #include "stores/strings.h"
+#include "text/links.h"
 #include "text/numbers.h"
 
 namespace norva {
@@ -96,10 +98,10 @@ void setMargin(Formatter& f, int16_t& margin, const char* line) {
 
 } // namespace
 
-void Doinitb(Formatter& f, const char* line, Break) {
-    const char* word = Field(f, 2, line, 0);
-    if (word == nullptr) return;
-    auto n = static_cast<int16_t>(Fieldnum(f, 3, line));
+namespace {
+
+// The options of ^b that both languages have; false for any other.
+bool Setoption(Formatter& f, const char* word, int16_t n) {
     if (word[0] == 'f' && word[1] == 'h') {
         sendCommand(f, Command::fph, Break::no, nullptr, n);
     } else if (word[0] == 'H' && word[1] == 'F') {
@@ -108,13 +110,43 @@ void Doinitb(Formatter& f, const char* line, Break) {
         sendCommand(f, Command::continuous, Break::no, nullptr, n);
     } else if (word[0] == 'N' && word[1] == 'H') {
         f.text.Nhcnt.fill(0);
-    } else if (word[0] == 'm' && word[1] == 'd' && f.language.Extended) {
-        Mdocswitch(f, n);
-    } else if ((word[0] == 'h' || word[0] == 'f') && word[1] == 'm' && f.language.Extended) {
-        setMargin(f, word[0] == 'h' ? f.page.Headmarg : f.page.Footmarg, line);
     } else {
-        Report(f, Warning, Positioned, " unknown initialization", nullptr);
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+void Doinitb(Formatter& f, const char* line, Break) {
+    const char* word = Field(f, 2, line, 0);
+    if (word == nullptr) return;
+    if (!Setoption(f, word, static_cast<int16_t>(Fieldnum(f, 3, line))))
+        Report(f, Warning, Positioned, " unknown initialization", nullptr);
+}
+
+// The extended language adds md (the mdoc stage), hm and fm (the header and footer areas), and
+// aa (the extra blanks of adjusted lines alternate sides throughout the document).
+void Doinitbext(Formatter& f, const char* line, Break) {
+    const char* word = Field(f, 2, line, 0);
+    if (word == nullptr) return;
+    const auto n = static_cast<int16_t>(Fieldnum(f, 3, line));
+    if (Setoption(f, word, n)) return;
+    if (word[0] == 'm' && word[1] == 'd')
+        Mdocswitch(f, n);
+    else if (word[0] == 'a' && word[1] == 'a')
+        f.output.adjust_alternates = n != 0;
+    else if ((word[0] == 'h' || word[0] == 'f') && word[1] == 'm')
+        setMargin(f, word[0] == 'h' ? f.page.Headmarg : f.page.Footmarg, line);
+    else
+        Report(f, Warning, Positioned, " unknown initialization", nullptr);
+}
+
+// ^h URI, ^h: a hyperlink's start and end (text/links.h).
+void Doinith(Formatter& f, const char* line, Break) {
+    const char* rest = line;
+    while (*rest != '\0' && !isBlank(*rest)) ++rest;
+    markLink(f, rest);
 }
 
 void Doinitc(Formatter& f, const char* line, Break) {
@@ -175,13 +207,10 @@ void Doinitr(Formatter& f, const char* line, Break) {
 // request has set one: .ll alone then keeps the line length, as in the peers, instead of
 // setting 0.
 void Doinitl(Formatter& f, const char*, Break) {
-    f.language.Extended = true;
+    f.language.rules = rulesOf(Dialect::extended);
     for (Parmrow& row : f.env.Parmtab)
         if (row.previous == 0) row.previous = row.value;
     f.page.centred_titles = true;
-    // Adjusted lines spread their blanks from the left first and alternate throughout.
-    f.output.adjust_restarts = false;
-    f.env.Adjdir = 0;
     // The name of the output device, as pages ask groff's terminal devices for it.
     Setstr(f, ".T", f.language.Utf8locale ? "utf8" : "ascii");
 }

@@ -8,7 +8,9 @@ namespace norva {
 struct Formatter;
 
 void Doinitb(Formatter& f, const char* line, Break brk);
+void Doinitbext(Formatter& f, const char* line, Break brk);
 void Doinitc(Formatter& f, const char* line, Break brk);
+void Doinith(Formatter& f, const char* line, Break brk);
 void Doinitf(Formatter& f, const char* line, Break brk);
 void Doinitr(Formatter& f, const char* line, Break brk);
 // ^l: the extended language from here to the end of the run.

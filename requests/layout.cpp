@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "output/divert.h"
@@ -16,19 +17,31 @@
 #include "stores/read.h"
 #include "stores/strings.h"
 #include "text/numbers.h"
+#include "text/pass2.h"
+#include "text/piece.h"
 
 namespace norva {
 
 // The adjustment modes of the extended language, as \n(.j numbers them.
 constexpr int16_t Adjustleft = 0, Adjustboth = 2, Adjustcentre = 3, Adjustright = 5;
 
+void Doad(Formatter& f, const char*, Break) {
+    sendCommand(f, Command::both, Break::no);
+}
+
+// The extended language's .ad takes a mode: l, c, r, or b (both margins).
+namespace {
+
+// The word a field begins with, for a message.
+std::string_view Firstword(const char* field) {
+    return {field, std::strcspn(field, " \t")};
+}
+
+} // namespace
+
 // .ad with a mode: l, r, c, b or n, or the number \n(.j gives (0, 1, 3, 5); without one it
 // resumes the mode before .na. The mode stays with the environment.
-void Doad(Formatter& f, const char* line, Break) {
-    if (!f.language.Extended) {
-        sendCommand(f, Command::both, Break::no);
-        return;
-    }
+void Doadext(Formatter& f, const char* line, Break) {
     const char* mode = Field(f, 2, line, 0);
     int16_t adjust = f.env.adjust_mode;
     switch (mode != nullptr ? mode[0] : '\0') {
@@ -39,9 +52,13 @@ void Doad(Formatter& f, const char* line, Break) {
     case 'b':
     case 'n': adjust = Adjustboth; break;
     default: {
+        // A number is a mode as \n[.j] gives it back; any other word is no mode.
         double value = 0;
         const char* p = mode;
-        if (!Evalexpr(f, p, f.text.Scaleu, value)) return;
+        if (!isDigit(mode[0]) || !Evalexpr(f, p, f.text.Scaleu, value)) {
+            reportWarning(f, WarningKind::argument, "bad argument to .ad: ", Firstword(mode));
+            return;
+        }
         const int number = static_cast<int>(value);
         adjust = number == 0 || number == 2 || number == 4 ? Adjustleft
                  : number == 3                             ? Adjustcentre
@@ -68,30 +85,51 @@ void Dobrp(Formatter& f, const char*, Break brk) {
 
 // The extended language breaks first, as the peers do, and has .rj: the lines go to the right
 // margin; each of the two ends the lines of the other.
-void Doce(Formatter& f, const char* line, Break brk) {
+namespace {
+
+int16_t Linecount(Formatter& f, const char* line) {
     const char* count = Field(f, 2, line, 0);
-    if (!f.language.Extended) {
-        f.env.Cecount = count ? Atoi16(count) : int16_t(1);
-        return;
-    }
+    if (count != nullptr && !isDigit(count[0]) && count[0] != '-' && count[0] != '+')
+        reportWarning(f, WarningKind::argument,
+                      "bad argument, not a number of lines: ", Firstword(count));
+    return count ? Atoi16(count) : int16_t(1);
+}
+
+// The same, an expression in the extended language (.ce \n(xx): one that is none is reported
+// as such, and the count is 1, as in groff.
+int16_t Linecountext(Formatter& f, const char* line) {
+    const char* count = Field(f, 2, line, 0);
+    if (count == nullptr) return 1;
+    return Toint16(Numberword(f, Firstword(count), 1));
+}
+
+} // namespace
+
+void Doce(Formatter& f, const char* line, Break) {
+    f.env.Cecount = Linecount(f, line);
+}
+
+void Doceext(Formatter& f, const char* line, Break brk) {
+    const int16_t lines = Linecountext(f, line);
     sendCommand(f, Command::flush, brk);
     const bool right = line[1] == 'r';
-    const int16_t lines =
-        count ? Toint16(Numberword(f, std::string_view(count, std::strcspn(count, " \t")), 1))
-              : int16_t{1};
     f.env.Cecount = right ? int16_t{0} : lines;
     f.env.Rjcount = right ? lines : int16_t{0};
 }
 
 // The break comes first, so that the line collected before it is written under the old state.
+void Dodi(Formatter& f, const char*, Break) {
+    sendCommand(f, Command::flush, Break::yes);
+    f.page.Suppress = f.page.Suppress == 0 ? 1 : 0;
+}
+
 // The extended language collects the output lines under the name given (da: after those it
-// has) and ends the innermost diversion without one.
-void Dodi(Formatter& f, const char* line, Break) {
-    if (!f.language.Extended) {
-        sendCommand(f, Command::flush, Break::yes);
-        f.page.Suppress = f.page.Suppress == 0 ? 1 : 0;
-        return;
-    }
+// has) and ends the innermost diversion without one. No break, as in groff: the line being
+// collected goes into the diversion when it is set, and one still collected when the diversion
+// ends is set on the page.
+void Dodiext(Formatter& f, const char* line, Break) {
+    // A space already asked for stays where it was asked for (in groff it is made at once).
+    if (Blankpending(f)) sendCommand(f, Command::flush, Break::yes);
     const char* name = Field(f, 2, line, 1);
     if (name == nullptr) {
         Enddiversion(f);
@@ -101,14 +139,32 @@ void Dodi(Formatter& f, const char* line, Break) {
     Begindiversion(f, name, request.starts_with("da") || request.starts_with("boxa"));
 }
 
+void Setdiverted(Formatter& f, const std::string& name) {
+    const Diversion* diversion = Finddiversion(f, name);
+    if (diversion == nullptr) return;
+    for (const DivertedLine& out : std::vector<DivertedLine>(diversion->lines)) {
+        if (out.input.empty()) {
+            sendCommand(f, Command::rawout, Break::yes, out.bytes.c_str(),
+                        static_cast<int16_t>(out.width));
+            continue;
+        }
+        // A line with text embedded after it: the line's text goes on the line being collected
+        // as one word, the text is read as input after it, and the line ends unless that text
+        // joins it to what follows (\c).
+        const std::size_t start = std::min(out.bytes.find_first_not_of(' '), out.bytes.size());
+        const auto width = static_cast<int16_t>(std::max(0, out.width - static_cast<int>(start)));
+        if (start < out.bytes.size())
+            sendWord(f, out.bytes.c_str() + start, static_cast<int16_t>(out.bytes.size() - start),
+                     width);
+        Pass2(f, out.input.c_str());
+        if (f.env.Joinnext == 0) sendCommand(f, Command::flush, Break::yes);
+    }
+}
+
 // ^o name: the lines of a diversion set again (the body of the macro a diversion defines).
 void Dooutput(Formatter& f, const char* line, Break) {
     const char* name = Field(f, 2, line, 1);
-    const Diversion* diversion = name != nullptr ? Finddiversion(f, name) : nullptr;
-    if (diversion == nullptr) return;
-    for (const DivertedLine& out : std::vector<DivertedLine>(diversion->lines))
-        sendCommand(f, Command::rawout, Break::yes, out.bytes.c_str(),
-                    static_cast<int16_t>(out.width));
+    if (name != nullptr) Setdiverted(f, name);
 }
 
 // ^n name [separator]: the lines of a diversion set at the foot of the page, the separator (the
@@ -126,6 +182,29 @@ void Dofootnote(Formatter& f, const char* line, Break) {
     const std::string diversion(name.substr(0, name.size() - rest.size()));
     skip(true);
     if (!diversion.empty()) Addfootnote(f, diversion, rest);
+}
+
+// .tc [c], .lc [c]: the character that fills the room of a tab or a leader; none fills it
+// with blanks.
+namespace {
+
+void Setfill(Formatter& f, const char* line, TabFill& fill) {
+    const char* arg = Field(f, 2, line, 1);
+    fill = {};
+    if (arg == nullptr || arg[0] == '\0') return;
+    const Piece piece = Formatpiece(f, Interpolate(f, arg), 'R');
+    if (piece.width <= 0) return;
+    fill = {piece.bytes, static_cast<int16_t>(piece.width)};
+}
+
+} // namespace
+
+void Dotc(Formatter& f, const char* line, Break) {
+    Setfill(f, line, f.env.tab_fill);
+}
+
+void Dolc(Formatter& f, const char* line, Break) {
+    Setfill(f, line, f.env.leader_fill);
 }
 
 void Dofi(Formatter& f, const char*, Break brk) {
@@ -176,9 +255,11 @@ bool Numberargument(Formatter& f, const char* line, double defscale, double curr
 // .pn n: the number of the next page.
 void Dopn(Formatter& f, const char* line, Break) {
     const int16_t next =
-        f.page.next_pageno != 0 ? f.page.next_pageno : static_cast<int16_t>(f.page.Pageno + 1);
-    if (double value = 0; Numberargument(f, line, f.text.Scaleu, next, value))
-        f.page.next_pageno = Toint16(value);
+        f.page.next_number_set ? f.page.next_number : static_cast<int16_t>(f.page.Pageno + 1);
+    if (double value = 0; Numberargument(f, line, f.text.Scaleu, next, value)) {
+        f.page.next_number_set = true;
+        f.page.next_number = Toint16(value);
+    }
 }
 
 // .vpt n: the traps of the page on (the default) or off; a terminal page keeps its layout and
@@ -213,18 +294,27 @@ void Doss(Formatter& f, const char* line, Break) {
 }
 
 // The message starts after the request name and one blank.
-void Dotm(Formatter& f, const char* line, Break) {
+namespace {
+
+const char* Messagetext(const char* line) {
     const char* text = line;
     for (int i = 0; i < 3 && *text != '\0'; ++i) ++text;
     if (*text == ' ') ++text;
-    if (f.language.Extended) {
-        // The extended language writes the message alone, its strings and registers
-        // interpolated, as groff does.
-        while (*text == ' ' || *text == '\t') ++text;
-        reportText(f, Interpolate(f, text).c_str(), true);
-        return;
-    }
-    sendMessage(f, f.input.Curfile.get(), text, static_cast<int16_t>(f.input.Lineno));
+    return text;
+}
+
+} // namespace
+
+void Dotm(Formatter& f, const char* line, Break) {
+    sendMessage(f, f.input.Curfile.get(), Messagetext(line), static_cast<int16_t>(f.input.Lineno));
+}
+
+// The extended language writes the message alone, its strings and registers interpolated, as
+// groff does.
+void Dotmext(Formatter& f, const char* line, Break) {
+    const char* text = Messagetext(line);
+    while (*text == ' ' || *text == '\t') ++text;
+    reportText(f, Interpolate(f, text).c_str(), true);
 }
 
 void Donothing(Formatter&, const char*, Break) {}

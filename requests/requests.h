@@ -13,27 +13,41 @@ struct Formatter;
 
 // Break, fill, adjust and spacing.
 void Doad(Formatter& f, const char* line, Break brk);
+void Doadext(Formatter& f, const char* line, Break brk);
 void Dobp(Formatter& f, const char* line, Break brk);
 void Dobr(Formatter& f, const char* line, Break brk);
 void Doce(Formatter& f, const char* line, Break brk);
+void Doceext(Formatter& f, const char* line, Break brk);
 void Dodi(Formatter& f, const char* line, Break brk);
+void Dodiext(Formatter& f, const char* line, Break brk);
 void Dooutput(Formatter& f, const char* line, Break brk);   // ^o: a diversion set again
 void Dofootnote(Formatter& f, const char* line, Break brk); // ^n: a diversion as a footnote
 void Dofi(Formatter& f, const char* line, Break brk);
 void Dofl(Formatter& f, const char* line, Break brk);
+void Dotc(Formatter& f, const char* line, Break brk);
+void Doarrange(Formatter& f, const char* line, Break brk);
+
+// The lines of the diversion name set where the text stands, as calling it sets them.
+void Setdiverted(Formatter& f, const std::string& name);
+void Dolc(Formatter& f, const char* line, Break brk);
 void Dona(Formatter& f, const char* line, Break brk);
 void Donf(Formatter& f, const char* line, Break brk);
 void Dons(Formatter& f, const char* line, Break brk);
 void Dors(Formatter& f, const char* line, Break brk);
 void Dotm(Formatter& f, const char* line, Break brk);
+void Dotmext(Formatter& f, const char* line, Break brk);
 void Donothing(Formatter& f, const char* line, Break brk);
 
 // Definitions.
 void Dods(Formatter& f, const char* line, Break brk);
+void Dodsext(Formatter& f, const char* line, Break brk);
 void Doft(Formatter& f, const char* line, Break brk);
+void Doftext(Formatter& f, const char* line, Break brk);
 void Doit(Formatter& f, const char* line, Break brk);
+void Doitext(Formatter& f, const char* line, Break brk);
 void Dorm(Formatter& f, const char* line, Break brk);
 void Dorn(Formatter& f, const char* line, Break brk);
+void Dornext(Formatter& f, const char* line, Break brk);
 void Dorr(Formatter& f, const char* line, Break brk);
 
 // Strings and aliases of the extended language.
@@ -70,6 +84,7 @@ void Donumeric(Formatter& f, const char* line, Break brk);
 void Donr(Formatter& f, const char* line, Break brk);
 // ll, ls, lt, po, pl: numeric requests that never break the line, as in groff.
 void Donumericnobreak(Formatter& f, const char* line, Break brk);
+void Dotaext(Formatter& f, const char* line, Break brk);
 void Doul(Formatter& f, const char* line, Break brk);         // ul, cu: the next lines in italic
 void Dobrp(Formatter& f, const char* line, Break brk);        // a break that adjusts the line
 void Dopc(Formatter& f, const char* line, Break brk);         // the page number character of titles
@@ -89,6 +104,16 @@ void Doss(Formatter& f, const char* line, Break brk);         // word and senten
 
 // Environments (.ev).
 void Doev(Formatter& f, const char* line, Break brk);
+
+// hyphenation.cpp: automatic hyphenation.
+void Dohy(Formatter& f, const char* line, Break brk);
+void Donh(Formatter& f, const char* line, Break brk);
+void Dohlm(Formatter& f, const char* line, Break brk);
+void Dohym(Formatter& f, const char* line, Break brk);
+void Dohys(Formatter& f, const char* line, Break brk);
+void Dohc(Formatter& f, const char* line, Break brk);
+void Dohla(Formatter& f, const char* line, Break brk);
+void Dohw(Formatter& f, const char* line, Break brk);
 // The formatter's own use: switches to the environment name as .ev does, and back.
 void Pushenvironment(Formatter& f, const std::string& name);
 void Popenvironment(Formatter& f);

@@ -128,7 +128,7 @@ void Translatechar(Formatter& f, unsigned char from, const Tritem& to) {
 
 // A named character prints as a character, or as another named character does.
 void Translatenamed(Formatter& f, const Tritem& from, const Tritem& to) {
-    if (f.language.Extended) {
+    if (f.language.rules.glyph_characters) {
         // The extended language's named characters come from the glyph table: the translated
         // one becomes a character defined as the other, as .char defines one.
         const std::string name(from.name.data());
@@ -254,7 +254,7 @@ void Dotl(Formatter& f, const char* line, Break) {
     std::array<std::string, 3> set;
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (f.language.Extended) {
+        if (f.language.rules.copy_mode_values) {
             set[i] = Formatpiece(f, parts[i]).bytes;
             parts[i] = set[i].c_str();
         }

@@ -16,7 +16,8 @@ namespace norva {
 namespace {
 
 // The date of the run: SOURCE_DATE_EPOCH when it is set, so that output can be reproduced.
-std::tm Today() {
+std::tm Today(Formatter& f) {
+    Noteclock(f);
     std::time_t now = std::time(nullptr);
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch)
         now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
@@ -34,6 +35,7 @@ int Fontposition(Formatter& f) {
     switch (f.env.Font) {
     case 'I': return 2;
     case 'B': return 3;
+    case Bolditalic: return 4;
     default: return 1;
     }
 }
@@ -192,6 +194,12 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed(".f"): value = Fontposition(f); break;
     case Packed(".fp"): value = 5; break;
     case Packed(".g"): value = 1; break;
+    case Packed(".hla"): value = 0; break; // a string: Registertext gives the language
+    case Packed(".hlc"): value = f.env.Hlc; break;
+    case Packed(".hlm"): value = f.env.Hlm; break;
+    case Packed(".hy"): value = f.env.Hymode; break;
+    case Packed(".hym"): value = Units(f.env.Hym, f.text.Scalen); break;
+    case Packed(".hys"): value = Units(f.env.Hys, f.text.Scalen); break;
     case Packed(".i"): value = Units(f.env.Indent, f.text.Scalen); break;
     case Packed(".in"): value = Units(f.env.Indent + f.env.Tempind, f.text.Scalen); break;
     case Packed(".int"): value = f.env.Joinnext != 0 ? 1 : 0; break;
@@ -201,13 +209,13 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed(".lg"): value = 1; break;
     case Packed(".l"):
     case Packed(".ll"): value = Units(f.env.Linelen - f.page.Pageoff, f.text.Scalen); break;
-    case Packed(".lt"): value = Units(f.env.Ttllen, f.text.Scalen); break;
+    case Packed(".lt"): value = Units(f.env.Ttllen - f.page.Pageoff, f.text.Scalen); break;
     case Packed(".n"): value = Units(f.output.last_line_width, f.text.Scalen); break;
     case Packed(".ns"): value = f.page.nospace_mode && f.page.Nospace != 0 ? 1 : 0; break;
     case Packed(".o"): value = Units(f.page.Pageoff, f.text.Scalen); break;
     case Packed(".p"): value = Units(f.page.Pagelen, f.text.Scalev); break;
     case Packed(".pn"):
-        value = f.page.next_pageno != 0 ? f.page.next_pageno : f.page.Pageno + 1;
+        value = f.page.next_number_set ? f.page.next_number : f.page.Pageno + 1;
         break;
     case Packed(".ps"):
     case Packed(".psr"):
@@ -224,21 +232,21 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed(".x"): value = 1; break;
     case Packed(".y"): value = 22; break;
     case Packed(".Y"): value = 4; break;
-    case Packed("dw"): value = Today().tm_wday + 1; break;
-    case Packed("dy"): value = Today().tm_mday; break;
-    case Packed("hours"): value = Today().tm_hour; break;
+    case Packed("dw"): value = Today(f).tm_wday + 1; break;
+    case Packed("dy"): value = Today(f).tm_mday; break;
+    case Packed("hours"): value = Today(f).tm_hour; break;
     case Packed("hp"): value = Units(f.text.input_position + f.env.Wwid, f.text.Scalen); break;
     case Packed("lsn"): value = f.text.leading_spaces; break;
     case Packed("lss"):
         value = Units(f.text.leading_spaces * f.env.word_columns, f.text.Scalen);
         break;
-    case Packed("minutes"): value = Today().tm_min; break;
-    case Packed("mo"): value = Today().tm_mon + 1; break;
+    case Packed("minutes"): value = Today(f).tm_min; break;
+    case Packed("mo"): value = Today(f).tm_mon + 1; break;
     case Packed("nl"): value = Units(f.page.Pline - 1, f.text.Scalev); break;
-    case Packed("seconds"): value = Today().tm_sec; break;
+    case Packed("seconds"): value = Today(f).tm_sec; break;
     case Packed("slimit"): value = 1000; break;
-    case Packed("year"): value = Today().tm_year + 1900; break;
-    case Packed("yr"): value = Today().tm_year; break;
+    case Packed("year"): value = Today(f).tm_year + 1900; break;
+    case Packed("yr"): value = Today(f).tm_year; break;
     default: return false;
     }
     return true;
@@ -250,8 +258,12 @@ bool Builtinstring(Formatter& f, std::string_view name, std::string& text) {
     case Packed(".ev"): text = f.environments.current; return true;
     case Packed(".F"): text = f.input.Curfile ? f.input.Curfile.get() : ""; return true;
     case Packed(".fam"): text = f.text.family; return true;
+    case Packed(".hla"): text = f.env.Hylang; return true;
     case Packed(".fn"):
-        text.assign(1, f.env.Font == 'B' || f.env.Font == 'I' ? f.env.Font : 'R');
+        if (f.env.Font == Bolditalic)
+            text.assign({'B', 'I'});
+        else
+            text.assign(1, f.env.Font == 'B' || f.env.Font == 'I' ? f.env.Font : 'R');
         return true;
     case Packed(".m"):
     case Packed(".M"):
@@ -265,7 +277,7 @@ bool Builtinstring(Formatter& f, std::string_view name, std::string& text) {
 
 bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
     name = Aliasedregister(f, name);
-    if (f.language.Extended && Builtinregister(f, name, value)) return true;
+    if (f.language.rules.builtin_registers && Builtinregister(f, name, value)) return true;
     const int row = Findnum(f, name);
     if (row < 0) return false;
     Regrow& reg = f.stores.Regtab[row];
@@ -273,6 +285,10 @@ bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
     if (sign == '-') reg.value -= reg.increment;
     value = reg.value;
     return true;
+}
+
+std::string Formatnumber(int value, const char* format) {
+    return Formatted(value, format);
 }
 
 std::string Registertext(Formatter& f, std::string_view name, char sign) {

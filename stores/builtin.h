@@ -24,4 +24,7 @@ bool Registervalue(Formatter& f, std::string_view name, char sign, int& value);
 // (1, 001, i, I, a, A); 0 for a register that does not exist.
 std::string Registertext(Formatter& f, std::string_view name, char sign);
 
+// The value in an .af format (null or empty: decimal).
+std::string Formatnumber(int value, const char* format);
+
 } // namespace norva

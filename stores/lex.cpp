@@ -113,7 +113,8 @@ void Splitargs(const char* p, std::vector<std::string>& args) {
             }
             continue;
         }
-        while (*p != '\0' && *p != ' ' && *p != '\t') {
+        // A tab inside an argument is part of it, as the peers read macro lines.
+        while (*p != '\0' && *p != ' ') {
             if (*p == '\\') {
                 if (p[1] == '"') return;
                 const char* end = Skipescape(p);

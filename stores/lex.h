@@ -20,9 +20,10 @@ struct Braces {
 };
 Braces Countbraces(const char* p);
 
-// The arguments of a macro call at p: separated by blanks; a double quote starts an argument
-// that may hold blanks, in which two double quotes stand for one; an empty quoted argument
-// counts; a comment escape ends them. Escapes are kept as they are. They are appended to args.
+// The arguments of a macro call at p: separated by blanks (a tab inside an argument is part of
+// it); a double quote starts an argument that may hold blanks, in which two double quotes stand
+// for one; an empty quoted argument counts; a comment escape ends them. Escapes are kept as they
+// are. They are appended to args.
 void Splitargs(const char* p, std::vector<std::string>& args);
 
 } // namespace norva

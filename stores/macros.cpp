@@ -18,7 +18,8 @@ long Linebytes(const Strptr& line) {
 
 void Releasebody(Formatter& f, Macrow& row) {
     for (int i = 0; i < row.count; ++i) {
-        if (f.language.Extended) Accountstored(f, -Linebytes(f.stores.Mlines[row.first + i]));
+        if (f.language.rules.runaway_guards)
+            Accountstored(f, -Linebytes(f.stores.Mlines[row.first + i]));
         f.stores.Mlines[row.first + i].reset();
     }
     row.first = -1;
@@ -68,7 +69,7 @@ int Lookmacro(Formatter& f, const char* name, int16_t create) {
     if (Searchname(f.stores.Mactab, f.stores.Macount, key, at) >= 0) {
         if (create != 0) {
             // The extended language replaces a macro silently; the specified one warns.
-            if (!f.language.Extended)
+            if (!f.language.rules.quiet_about_names)
                 Report(f, Warning, Positioned, " duplicate macro ", Key(key).Text());
             Releasebody(f, f.stores.Mactab[at]);
         }
@@ -85,7 +86,7 @@ int Lookmacro(Formatter& f, const char* name, int16_t create) {
 }
 
 int Findmacro(Formatter& f, std::string_view name) {
-    if (!f.language.Extended) name = name.substr(0, 2);
+    if (!f.language.rules.long_names) name = name.substr(0, 2);
     // Most request lines name no macro; an alias has its bit here too.
     const std::size_t bit = Knownbit(name);
     if (!f.stores.Macknown[bit]) return -1;
@@ -104,7 +105,7 @@ void Delmacro(Formatter& f, int index) {
     const std::size_t bit = Knownbit(f.stores.Mactab[index].name.View());
     Closerow(f.stores.Mactab, f.stores.Macount, index);
     --f.stores.Macount;
-    if (!f.language.Extended) f.stores.Macknown.reset(bit);
+    if (!f.language.rules.long_names) f.stores.Macknown.reset(bit);
 }
 
 void Reopenmacro(Formatter& f, int index) {

@@ -28,7 +28,7 @@ const char* Readescname(Formatter& f, const char* p, std::string& name) {
         for (int i = 0; i < 2 && *q != '\0'; ++i) name += *q++;
         return q;
     }
-    if (*q == '[' && f.language.Extended) {
+    if (*q == '[' && f.language.rules.long_names) {
         // The name ends at the first ] that no escape inside it takes.
         const char* end = q + 1;
         while (*end != '\0' && *end != ']') end = *end == '\\' ? Skipescape(end) : end + 1;

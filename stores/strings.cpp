@@ -22,7 +22,7 @@ Strptr Newstr(Formatter& f, const char* s, std::size_t n) {
 }
 
 void Accountstored(Formatter& f, long change) {
-    if (!f.language.Extended) return;
+    if (!f.language.rules.runaway_guards) return;
     f.stores.stored_bytes += change;
     if (f.stores.stored_bytes <= Maxstoredbytes) return;
     char text[80];
@@ -108,7 +108,7 @@ constexpr long Maxstringbytes = 1L << 20;
 
 // Ends the run when a string of the extended language would be longer than Maxstringbytes.
 void Checklength(Formatter& f, long length) {
-    if (!f.language.Extended || length <= Maxstringbytes) return;
+    if (!f.language.rules.runaway_guards || length <= Maxstringbytes) return;
     char text[64];
     std::snprintf(text, sizeof text, " string longer than %ld bytes", Maxstringbytes);
     Report(f, Fatal, Positioned, text, nullptr);
@@ -120,7 +120,7 @@ long Heldlength(const Strptr& slot) {
 
 // Stores a value into a row, dropping an enclosing pair of double quotes.
 const char* Storevalue(Formatter& f, Strptr& slot, const char* value) {
-    if (f.language.Extended) {
+    if (f.language.rules.runaway_guards) {
         const long length = value != nullptr ? static_cast<long>(std::strlen(value)) : 0;
         Checklength(f, length);
         Accountstored(f, length - Heldlength(slot));

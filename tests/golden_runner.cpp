@@ -323,6 +323,10 @@ TEST_P(Golden, Case) {
         Writefile(lib / "common", "");
     }
     Writefile(base / "stdin", stdintext);
+    // The library files are older than the run, as installed ones are: a run saves a snapshot of
+    // their state only from files that have settled (snapshot/snapshot.h).
+    for (const auto& entry : fs::directory_iterator(lib))
+        fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
     std::string binary = program == "unstrike" ? UNSTRIKE_BIN : NORVA_BIN;
     Result result = Execute(binary, program, args, envlines, work, base / "stdin", base / "out",
                             base / "err", lib.string());
@@ -331,6 +335,16 @@ TEST_P(Golden, Case) {
     EXPECT_EQ(Encode(result.out), Encode(expectout)) << "standard output differs";
     EXPECT_EQ(Encode(result.err), Encode(expecterr)) << "standard error differs";
     EXPECT_EQ(result.status, expectstatus) << "exit status differs";
+
+    // A run that saved a snapshot of the library state is run again, from the snapshot: it must
+    // give the same.
+    if (fs::exists(lib / "snapshots") && !fs::is_empty(lib / "snapshots")) {
+        Result again = Execute(binary, program, args, envlines, work, base / "stdin",
+                               base / "out2", base / "err2", lib.string());
+        EXPECT_EQ(Encode(again.out), Encode(result.out)) << "standard output from the snapshot";
+        EXPECT_EQ(Encode(again.err), Encode(result.err)) << "standard error from the snapshot";
+        EXPECT_EQ(again.status, result.status) << "exit status from the snapshot";
+    }
 
     const char* update = std::getenv("GOLDEN_UPDATE");
     if (update && *update && *update != '0' &&

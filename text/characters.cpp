@@ -144,7 +144,8 @@ Step Namedcharacter(Formatter& f, Scan& s, const std::string& name, const char* 
     std::string bytes;
     int width = 0;
     if (!Namedtext(f, name, bytes, width, user)) {
-        Report(f, Warning, Positioned, " can't find character ", name.c_str());
+        if (warnsOf(f, WarningKind::character))
+            reportWarning(f, WarningKind::character, "unknown character ", "\\[" + name + "]");
         return Step::Go;
     }
     // A line may break after an em dash inside a word.

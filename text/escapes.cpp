@@ -1,5 +1,6 @@
 // The escape sequences of text lines.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "base/state.h"
 #include "device/chars.h"
 #include "device/fonts.h"
+#include "output/divert.h"
 #include "output/pass3.h"
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
@@ -18,6 +20,7 @@
 #include "stores/registers.h"
 #include "stores/strings.h"
 #include "text/characters.h"
+#include "text/links.h"
 #include "text/motions.h"
 #include "text/numbers.h"
 #include "text/scan.h"
@@ -72,7 +75,7 @@ void Hyphenpoint(Formatter& f) {
 // The name after the escape letter at e and where the scan goes on: the two-character forms,
 // and in the extended language [name] too.
 const char* Escname(Formatter& f, const char* e, std::string& name) {
-    if (f.language.Extended) return Readname(f, e, name);
+    if (f.language.rules.long_names) return Readname(f, e, name);
     Name two;
     const char* rest = After(Getescname(e, two));
     name = two.data();
@@ -162,8 +165,8 @@ Step Extendednumber(Formatter& f, Scan& s, const char* e) {
     return Rescan(f, s, text.data(), text.size(), rest);
 }
 
+// \n in the specified language: \nx and \n(xy; a register that does not exist is warned about.
 Step Numberescape(Formatter& f, Scan& s, const char* e) {
-    if (f.language.Extended) return Extendednumber(f, s, e);
     Name name;
     const char* rest = After(Getescname(e, name));
     s.p = rest;
@@ -230,6 +233,14 @@ Step Skipargument(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
+// \X: device control, of which only the terminal's link marks do anything (text/links.h).
+Step Devicecontrol(Formatter& f, Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(f, e, arg);
+    deviceControl(f, arg);
+    return Step::Go;
+}
+
 // An escape whose name is skipped: \F, \m, \M, \Y, \V, \g, \O, \$.
 Step Skipname(Formatter& f, Scan& s, const char* e) {
     std::string name;
@@ -237,9 +248,12 @@ Step Skipname(Formatter& f, Scan& s, const char* e) {
     return Step::Go;
 }
 
-// A tab or leader written as an escape.
+// A tab or leader written as an escape: the room it moves over is filled with the tab's
+// character (.tc) or the leader's (.lc).
 Step Tabescape(Formatter& f, Scan& s, const char* e) {
-    sendCommand(f, Command::tabto, Break::no);
+    const TabFill& fill = *e == 'a' ? f.env.leader_fill : f.env.tab_fill;
+    sendCommand(f, Command::tabto, Break::no, fill.bytes.empty() ? nullptr : fill.bytes.c_str(),
+                fill.width);
     s.spaces = 0;
     s.mark = 0;
     s.p = e + 1;
@@ -254,8 +268,14 @@ Step Breakpoint(Formatter& f, Scan& s, const char* e) {
 }
 
 // \? ... \?: passed through to a diversion; nothing on a terminal page.
-Step Transparent(Scan& s, const char* e) {
+// \?text\?: in a diversion the text is embedded, to be read again when the diversion is set;
+// elsewhere it is dropped.
+Step Transparent(Formatter& f, Scan& s, const char* e) {
     const char* end = std::strstr(e + 1, "\\?");
+    if (Diverting(f))
+        Divertinput(f,
+                    std::string_view(e + 1, end != nullptr ? static_cast<std::size_t>(end - e - 1)
+                                                           : std::strlen(e + 1)));
     s.p = end != nullptr ? end + 2 : e + std::strlen(e);
     return Step::Go;
 }
@@ -344,9 +364,26 @@ Step Extraescape(Formatter& f, Scan& s, const char* e) {
 }
 
 // \c: the next text line continues this word.
-Step Joinescape(Formatter& f, Scan& s, const char* e) {
-    f.env.Joinnext = 1;
+Step Joinescape(Formatter& f, Scan& s, const char* e, int16_t join = Joinwaits) {
+    f.env.Joinnext = join;
     s.p = e + 1;
+    return Step::Go;
+}
+
+// \% (and the character of .hc, which pass 2 reads as \%).
+Step Hyphenationescape(Formatter& f, Scan& s, const char* next) {
+    s.p = next;
+    // At the start of a word: the word is set whole, with no break at its hyphens either.
+    if (f.env.Wlen == 0) {
+        s.unbroken = true;
+        if (f.env.Hymode != 0) f.env.Wkeep = 1;
+        return Step::Go;
+    }
+    // Inside a word, with hyphenation on, the word may be hyphenated there and nowhere else;
+    // without, it is no break point, as the peers set manual pages.
+    if (f.env.Hymode == 0) return Step::Go;
+    f.env.Wkeep = 1;
+    Hyphenpoint(f);
     return Step::Go;
 }
 
@@ -358,14 +395,9 @@ Step Extendedescape(Formatter& f, Scan& s) {
     switch (*e) {
     case '"':
     case '#': s.p = e + std::strlen(e); return Step::Go;
-    case '%':
-        // No break point, as the peers set manual pages; at the start of a word, none at its
-        // hyphens either.
-        if (f.env.Wlen == 0) s.unbroken = true;
-        s.p = e + 1;
-        return Step::Go;
+    case '%': return Hyphenationescape(f, s, e + 1);
     case '*': return Stringescape(f, s, e);
-    case 'c': return Joinescape(f, s, e);
+    case 'c': return Joinescape(f, s, e, Joinatbreak);
     case 'E':
         // The escape character itself: \E*s is \*s. A run of E's is one \E.
         while (*e == 'E') ++e;
@@ -373,7 +405,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
         return *e == '\0' ? Step::Go : Extendedescape(f, s);
     case 'f': return Fontext(f, s, e);
     case 'k': return Markplace(f, s, e);
-    case 'n': return Numberescape(f, s, e);
+    case 'n': return Extendednumber(f, s, e);
     case 's': s.p = Skipescape(e - 1); return Step::Go;
     case 'h': return Horizontal(f, s, e);
     case 'l': return Rule(f, s, e);
@@ -402,10 +434,10 @@ Step Extendedescape(Formatter& f, Scan& s) {
     }
     case 'z': return Zerochar(f, s, e);
     case 'x': return Extraescape(f, s, e);
-    case 'X':
     case 'H':
     case 'S':
     case 'L': return Skipargument(f, s, e);
+    case 'X': return Devicecontrol(f, s, e);
     case 'F': return Familyescape(f, s, e);
     case 'g': return Formatescape(f, s, e);
     case 'V': return Environmentescape(f, s, e);
@@ -413,17 +445,24 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case 'm':
     case 'M':
     case 'Y':
-    case 'O':
-    case '$': return Skipname(f, s, e);
+    case 'O': return Skipname(f, s, e);
+    case '$':
+        // Inside a macro the arguments were put in before; outside, the escape is nothing.
+        if (f.stores.Macdepth < 0)
+            Report(f, Warning, Positioned, " macro argument outside a macro", nullptr);
+        return Skipname(f, s, e);
     case 't':
     case 'a':
-    case '\t': return Tabescape(f, s, e); // a backslash before a tab leaves the tab
+    case '\t':
+        if (*e == '\t' && warnsOf(f, WarningKind::escape))
+            reportWarning(f, WarningKind::escape, "unknown escape, a backslash before a tab", "");
+        return Tabescape(f, s, e); // a backslash before a tab leaves the tab
     case ':': return Breakpoint(f, s, e);
     case 'p': // the line breaks, adjusted, after this word
         f.text.spread_pending = true;
         s.p = e + 1;
         return Step::Go;
-    case '?': return Transparent(s, e);
+    case '?': return Transparent(f, s, e);
     case ' ':
     case '~':
     case '0': s.p = e + 1; return Addblanks(f, 1) != 0 ? Step::Stop : Step::Go;
@@ -456,12 +495,15 @@ Step Extendedescape(Formatter& f, Scan& s) {
     name.assign(1, *e);
     if (Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0)
         return Namedcharacter(f, s, name, e + 1, false);
+    if (warnsOf(f, WarningKind::escape))
+        reportWarning(f, WarningKind::escape, "unknown escape ", std::string_view(e - 1, 2));
     s.p = e + 1;
     return Appendchar(f, s, *e);
 }
 
-Step Escape(Formatter& f, Scan& s) {
-    if (f.language.Extended) return Extendedescape(f, s);
+namespace {
+
+Step Specifiedescape(Formatter& f, Scan& s) {
     const char* e = s.p;
     switch (*e) {
     case '"': s.p = e + std::strlen(e); return Step::Go;
@@ -478,6 +520,14 @@ Step Escape(Formatter& f, Scan& s) {
     case 's': Sizeescape(s, e); return Step::Go;
     default: return Namedchar(f, s, e);
     }
+}
+
+} // namespace
+
+// The escape switch of each language.
+Step Escape(Formatter& f, Scan& s) {
+    constexpr std::array<Step (*)(Formatter&, Scan&), 2> escapes{Specifiedescape, Extendedescape};
+    return escapes[dialectIndex(f.language.rules.dialect)](f, s);
 }
 
 } // namespace norva

@@ -10,6 +10,7 @@
 #include "base/state.h"
 #include "device/fonts.h"
 #include "output/pass3.h"
+#include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "stores/read.h"
 #include "stores/registers.h"
@@ -104,6 +105,8 @@ const char* Delimitedarg(Formatter& f, const char* e, std::string& arg, bool bra
 Step Horizontal(Formatter& f, Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(f, e, arg, true);
+    // Registers and strings in the distance are interpolated first (\h'\n[x]u').
+    if (arg.find('\\') != std::string::npos) arg = Interpolate(f, arg);
     const bool absolute = !arg.empty() && arg[0] == '|';
     int n = Columns(f, absolute ? arg.substr(1) : arg);
     // Before anything is set on the text line, its leading blanks don't count yet (groff).
@@ -140,6 +143,7 @@ Step Markplace(Formatter& f, Scan& s, const char* e) {
 Step Rule(Formatter& f, Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(f, e, arg);
+    if (arg.find('\\') != std::string::npos) arg = Interpolate(f, arg);
     // The length, an expression (\n(.lu), then an optional character to draw with (an
     // underscore when none is given).
     const char* p = arg.c_str();

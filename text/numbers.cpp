@@ -67,7 +67,7 @@ int Readop(Formatter& f, const char* p, char& op) {
     case '=':
     case '&':
     case ':':
-        if (f.language.Extended) break;
+        if (f.language.rules.full_expressions) break;
         return 0;
     default: return 0;
     }
@@ -128,7 +128,8 @@ double Readescape(Formatter& f, const char*& p) {
         p += std::strlen(p);
         return 0;
     }
-    if (letter == 'n' && f.language.Extended) {
+    const bool full = f.language.rules.full_expressions;
+    if (letter == 'n' && full) {
         const char sign = p[2] == '+' || p[2] == '-' ? p[2] : '\0';
         std::string& name = f.text.register_name;
         p = Readname(f, sign ? p + 2 : p + 1, name);
@@ -143,12 +144,12 @@ double Readescape(Formatter& f, const char*& p) {
         int reg = Looknum(f, name.data(), 0, 0);
         return reg >= 0 ? f.stores.Regtab[reg].value : 0;
     }
-    if (letter == 'B' && f.language.Extended) {
+    if (letter == 'B' && f.language.rules.full_expressions) {
         std::string text;
         p = Delimitedarg(f, p + 1, text);
         return Validexpr(f, text) ? 1 : 0;
     }
-    if (letter == 'w' && f.language.Extended) {
+    if (letter == 'w' && f.language.rules.full_expressions) {
         // The width of the text as it would be set, its escapes included.
         std::string text;
         p = Delimitedarg(f, p + 1, text);
@@ -166,7 +167,7 @@ double Readescape(Formatter& f, const char*& p) {
         p = *q != '\0' ? q + 1 : q;
         return width;
     }
-    if (f.language.Extended) {
+    if (f.language.rules.full_expressions) {
         if (Transparentescape(f, p)) return Readoperand(f, p);
         // Any other escape is no operand (\& included).
         const std::string escape =
@@ -198,7 +199,7 @@ bool Transparentescape(Formatter& f, const char*& p) {
 }
 
 double Readoperand(Formatter& f, const char*& p) {
-    if (f.language.Extended) {
+    if (f.language.rules.full_expressions) {
         // A sign in front of an operand, and | before an absolute position.
         if (*p == '-') return -Readoperand(f, ++p);
         if (*p == '+' || *p == '|') return Readoperand(f, ++p);
@@ -211,7 +212,7 @@ double Readoperand(Formatter& f, const char*& p) {
         Exprwarning(f, text.data(), nullptr);
         // The extended language gives up the expression at its first bad operand, as the peers
         // do: one message, not one for each character that follows.
-        if (f.language.Extended) f.text.bad_operand = true;
+        if (f.language.rules.full_expressions) f.text.bad_operand = true;
     }
     if (*p != '\0') ++p;
     return 0;
@@ -219,7 +220,7 @@ double Readoperand(Formatter& f, const char*& p) {
 
 // The whole part of a value: 16 bits in the specified language, 32 in the extended one.
 long Whole(Formatter& f, double value) {
-    if (!f.language.Extended) return Toint16(value);
+    if (!f.language.rules.full_expressions) return Toint16(value);
     if (!(value > -2147483648.0 && value < 2147483648.0)) return 0;
     return static_cast<long>(value);
 }
@@ -269,7 +270,7 @@ bool Readargs(Formatter& f, const char* text, double defscale, Arglist& args, in
         }
         args[count++] = {sign, value, sign == '-' ? -value : value};
         // What follows an expression up to the next blank is passed over, silently.
-        if (f.language.Extended)
+        if (f.language.rules.full_expressions)
             while (*p != '\0' && !isBlank(*p)) p = *p == '\\' ? Skipescape(p) : p + 1;
         p = Skipblanks(p);
     }
@@ -301,7 +302,7 @@ void Setparm(Formatter& f, Parmrow& row, const Arglist& args, int count, double 
 // language the distance goes to the nearest line (half a line to the one above), as a
 // terminal formatter sets it, and a negative one is none.
 int16_t Tolines(Formatter& f, double value) {
-    if (f.language.Extended)
+    if (f.language.rules.peer_layout)
         return value > 0 ? Toint16(std::ceil(value / f.text.Scalev - 0.5)) : int16_t{0};
     return Toint16(value / f.text.Scalev + 0.99);
 }
@@ -311,12 +312,13 @@ void Need(Formatter& f, const Arglist& args, int count) {
     sendCommand(f, Command::need, Break::yes, nullptr, lines);
 }
 
+// The peers' layout reads a signed distance (a negative one is none), and no space still breaks
+// the line.
 void Space(Formatter& f, const Arglist& args, int count, Break brk) {
-    const int16_t lines =
-        count == 0 ? 1 : Tolines(f, f.language.Extended ? args[0].signedvalue : args[0].value);
+    const bool peer = f.language.rules.peer_layout;
+    const int16_t lines = count == 0 ? 1 : Tolines(f, peer ? args[0].signedvalue : args[0].value);
     for (int16_t i = 0; i < lines; ++i) sendCommand(f, Command::space, brk);
-    // No space still breaks the line in the extended language.
-    if (lines <= 0 && f.language.Extended) sendCommand(f, Command::flush, brk);
+    if (lines <= 0 && peer) sendCommand(f, Command::flush, brk);
 }
 
 void Setregister(Formatter& f, const char* line, const Arglist& args, int count) {
@@ -326,7 +328,7 @@ void Setregister(Formatter& f, const char* line, const Arglist& args, int count)
         return;
     }
     std::string interpolated;
-    if (f.language.Extended && std::strchr(name, '\\') != nullptr) {
+    if (f.language.rules.long_names && std::strchr(name, '\\') != nullptr) {
         interpolated = Argumentname(f, std::string_view(name, std::strcspn(name, " \t")));
         name = interpolated.c_str();
     }
@@ -337,11 +339,11 @@ void Setregister(Formatter& f, const char* line, const Arglist& args, int count)
         const Numarg& first = args[0];
         const double full =
             first.sign == 0 ? first.value : f.stores.Regtab[reg].value + first.signedvalue;
-        value = f.language.Extended ? static_cast<int>(Whole(f, full)) : Toint16(full);
+        value = static_cast<int>(Whole(f, full));
     }
     f.stores.Regtab[reg].value = value;
     // The extended language's third argument: the step of \n+ and \n-.
-    if (f.language.Extended && count > 1)
+    if (f.language.rules.full_expressions && count > 1)
         f.stores.Regtab[reg].increment = static_cast<int>(args[1].signedvalue);
 }
 
@@ -352,6 +354,8 @@ std::string Argumentword(const char*& p) {
     while (*p != '\0' && !isBlank(*p)) p = *p == '\\' ? Skipescape(p) : p + 1;
     return std::string(start, static_cast<std::size_t>(p - start));
 }
+
+} // namespace
 
 // .ta in the extended language: each stop may end in L, R or C (the text after it set to the
 // left of the stop, to its right or centred on it); a stop with a sign is relative to the one
@@ -401,6 +405,8 @@ void Settypedtabs(Formatter& f, const char* text) {
     f.env.Ntabs = static_cast<int16_t>(count);
 }
 
+namespace {
+
 void Settabs(Formatter& f, const Arglist& args, int count) {
     double position = 0;
     for (int k = 0; k < count; ++k) {
@@ -446,6 +452,8 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
     char pending = '+';
     int oplen = 1;
     bool onoperator = false; // the scan stands on the pending operator
+    // The extended language allows blanks inside parentheses.
+    const bool blanks_inside = f.language.rules.full_expressions;
     while (oplen > 0) {
         char op = pending;
         if (onoperator) p += oplen;
@@ -454,7 +462,7 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
         double factor = defscale;
         if (op == ')') {
             // A closing parenthesis with none open ends the expression in the extended language.
-            if (depth == 0 && f.language.Extended) {
+            if (depth == 0 && f.language.rules.full_expressions) {
                 --p;
                 break;
             }
@@ -467,21 +475,20 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
             acc = stack[depth].acc;
             op = stack[depth].op;
             factor = f.text.Scaleu; // the bracketed value is in basic units already
-        } else if ((f.language.Extended && depth > 0 ? *Skipblanks(p) : *p) == '(') {
-            // The extended language allows blanks inside parentheses.
-            if (f.language.Extended) p = Skipblanks(p);
-            if (depth == Maxnest) {
-                Exprwarning(f, " expression stack overflow", nullptr);
-                return false;
-            }
-            stack[depth++] = {acc, op};
-            acc = 0;
-            pending = '+';
-            ++p;
-            onoperator = false;
-            continue;
         } else {
-            if (f.language.Extended && depth > 0) p = Skipblanks(p);
+            if (blanks_inside && depth > 0) p = Skipblanks(p);
+            if (*p == '(') {
+                if (depth == Maxnest) {
+                    Exprwarning(f, " expression stack overflow", nullptr);
+                    return false;
+                }
+                stack[depth++] = {acc, op};
+                acc = 0;
+                pending = '+';
+                ++p;
+                onoperator = false;
+                continue;
+            }
             operand = Readoperand(f, p);
             if (f.text.bad_operand) {
                 f.text.bad_operand = false;
@@ -493,15 +500,15 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
         if (indicator >= 0) {
             operand *= f.text.Scale[indicator].value;
             ++p;
-        } else if (f.language.Extended && Extendedscale(f, *p, extra)) {
+        } else if (f.language.rules.full_expressions && Extendedscale(f, *p, extra)) {
             operand *= extra;
             ++p;
         } else {
             operand *= factor;
         }
         if (!Apply(f, op, acc, operand)) return false;
-        if (f.language.Extended && depth > 0) p = Skipblanks(p);
-        while (*p == '\\' && f.language.Extended && Transparentescape(f, p)) {
+        if (blanks_inside && depth > 0) p = Skipblanks(p);
+        while (*p == '\\' && blanks_inside && Transparentescape(f, p)) {
         }
         oplen = Readop(f, p, pending);
     }
@@ -539,13 +546,16 @@ void Numreq(Formatter& f, const char* line, Break brk) {
     else if (Isname(line, "ne") || Isname(line, "sp") || Isname(line, "pl"))
         defscale = f.text.Scalev;
 
-    if (f.language.Extended && Isname(line, "ta")) {
-        Settypedtabs(f, Field(f, 1, line + 3, 0));
-        return;
-    }
     Arglist args;
     int count = 0;
-    if (!Readargs(f, Field(f, isnr ? 2 : 1, line + 3, 0), defscale, args, count)) return;
+    // The extended language takes the arguments read before a bad one, and a request whose first
+    // argument is bad as one without arguments, as groff does (.sp x spaces a line, .in x goes
+    // back to the previous indent); .nr r x leaves the register as it is.
+    if (!Readargs(f, Field(f, isnr ? 2 : 1, line + 3, 0), defscale, args, count)) {
+        if (!f.language.rules.full_expressions || (isnr && count == 0)) return;
+        // .ti x breaks and leaves the indent of the next line as it is.
+        if (count == 0 && Isname(line, "ti")) return sendCommand(f, Command::flush, brk);
+    }
 
     if (parm >= 0)
         Setparm(f, f.env.Parmtab[parm], args, count, defscale, brk);

@@ -14,6 +14,9 @@ struct Formatter;
 int16_t Lookscale(Formatter& f, char c, double value, int16_t set);
 int16_t Lookparm(Formatter& f, const char* name);
 
+// .ta in the extended language: stops that may end in L, R or C, relative ones with a sign.
+void Settypedtabs(Formatter& f, const char* text);
+
 // Carries out one of ta, ll, ls, lt, in, ti, po, ne, sp, pl, nr.
 void Numreq(Formatter& f, const char* line, Break brk);
 

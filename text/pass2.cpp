@@ -53,6 +53,29 @@ void Endtext(Formatter& f, bool sentence) {
     }
 }
 
+// Whether the text ends with \c, font changes after it aside.
+bool endsJoined(const char* line) {
+    bool joined = false;
+    for (const char* p = std::strchr(line, '\\'); p != nullptr; p = std::strchr(p, '\\')) {
+        const char* next = Skipescape(p);
+        if (p[1] == 'c')
+            joined = true;
+        else if (p[1] != 'f')
+            joined = false;
+        if (*next == '\0') return joined;
+        if (*next != '\\') joined = false;
+        p = next;
+    }
+    return false;
+}
+
+// The tag of a tagged paragraph goes on to the next text line when its line ends with \c, as the
+// peers read it (the extended language; text after the \c ends the tag).
+bool tagContinues(const Formatter& f, const char* line) {
+    return f.env.Joinnext == Joinatbreak && Hastrapname(f.text.Traplist.get(), "tP") &&
+           !Hastrapname(f.text.Traplist.get(), "fP") && endsJoined(line);
+}
+
 // Carries out the pending input trap after a text line of the scan path.
 void Inputtrap(Formatter& f) {
     switch (f.run.Macpkg) {
@@ -76,6 +99,7 @@ void Inputtrap(Formatter& f) {
 void Sendword(Formatter& f) {
     f.text.input_position += f.env.Wwid;
     Endword(f);
+    if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid);
     if (f.env.Hyphsent) sendCommand(f, Command::nohyphen, Break::no);
 }
@@ -96,7 +120,11 @@ void Startword(Formatter& f, Scan& s) {
         f.env.Wlen = 0;
         f.env.Wwid = 0;
         f.env.Hyphsent = 0;
+        f.env.word_link = false;
+        f.env.Wkeep = 0;
     }
+    if (!f.env.link.empty()) [[unlikely]]
+        openWordLink(f);
     f.env.Joinnext = 0;
     s.inword = true;
     s.unbroken = false;
@@ -116,7 +144,7 @@ bool Betweenletters(Formatter& f, const Scan& s) {
 Step Hyphen(Formatter& f, Scan& s) {
     bool onlydash = f.env.Wwid == 1 && f.env.Wlen > 0 && f.env.Wbuf[f.env.Wlen - 1] == '-';
     if (f.env.Wwid <= 0 || onlydash ||
-        (f.language.Extended && (s.unbroken || !Betweenletters(f, s))))
+        (f.language.rules.peer_layout && (s.unbroken || !Betweenletters(f, s))))
         return Appendchar(f, s, '-');
     int16_t row = Lookhyph(f, nullptr, 0, 0);
     if (row < 0) {
@@ -130,8 +158,9 @@ Step Hyphen(Formatter& f, Scan& s) {
     return Step::Go;
 }
 
-// Whether a byte goes into a word as it is: no blank, tab, hyphen, escape or (in the extended
-// language) UTF-8 byte. A table for each language, since every byte of a text line is asked.
+// Whether a byte goes into a word as it is: no blank, tab, hyphen, escape or (where bytes from
+// 0x80 on are characters of the input's encoding) such a byte. A table for either reading,
+// since every byte of a text line is asked.
 constexpr std::array<std::array<bool, 256>, 2> Plainbytes = [] {
     std::array<std::array<bool, 256>, 2> plain{};
     for (int extended = 0; extended < 2; ++extended) {
@@ -157,7 +186,7 @@ Step Definedbyte(Formatter& f, Scan& s, char c) {
 // A run of plain characters: at once when the word has room for it in the current font, else
 // one by one.
 Step Appendrun(Formatter& f, Scan& s) {
-    const std::array<bool, 256>& plain = Plainbytes[f.language.Extended ? 1 : 0];
+    const std::array<bool, 256>& plain = Plainbytes[f.language.rules.encoded_input ? 1 : 0];
     const char* end = s.p + 1;
     if (f.text.user_byte_count == 0) {
         while (plain[static_cast<unsigned char>(*end)]) ++end;
@@ -196,7 +225,9 @@ Step Character(Formatter& f, Scan& s, char c) {
         ++s.p;
         return Step::Go;
     case '\t':
-        sendCommand(f, Command::tabto, Break::no);
+        sendCommand(f, Command::tabto, Break::no,
+                    f.env.tab_fill.bytes.empty() ? nullptr : f.env.tab_fill.bytes.c_str(),
+                    f.env.tab_fill.width);
         s.spaces = 0;
         s.mark = 0;
         ++s.p;
@@ -207,7 +238,7 @@ Step Character(Formatter& f, Scan& s, char c) {
         return Hyphen(f, s);
     case '\\': ++s.p; return Escape(f, s);
     default:
-        if (f.language.Extended && static_cast<unsigned char>(c) >= 0x80)
+        if (f.language.rules.encoded_input && static_cast<unsigned char>(c) >= 0x80)
             return Inputcharacter(f, s);
         return Appendrun(f, s);
     }
@@ -252,12 +283,34 @@ void Numhead(Formatter& f, const char* line) {
 // name in the specified language, the whole name in the extended one.
 bool Isnamed(Formatter& f, const char* line, char first, char second) {
     if (line[1] != first || line[2] != second) return false;
-    return !f.language.Extended || line[3] == '\0' || line[3] == ' ' || line[3] == '\t';
+    return !f.language.rules.long_names || line[3] == '\0' || line[3] == ' ' || line[3] == '\t';
+}
+
+void Specifiedtext(Formatter& f, const char* line) {
+    if (Fastpathok(f, line))
+        Fastpath(f, line);
+    else
+        Scanpath(f, line);
+}
+
+// The line with the hyphenation character of .hc written as \%.
+std::string Hyphenationcharacters(Formatter& f, const char* line) {
+    std::string marked;
+    for (const char* p = line; *p != '\0'; ++p) {
+        if (*p == '\\' && p[1] != '\0') {
+            marked += *p++;
+            marked += *p;
+        } else if (*p == f.env.Hychar) {
+            marked += "\\%";
+        } else {
+            marked += *p;
+        }
+    }
+    return marked;
 }
 
 // A text line of the extended language: .ul lines in italic, then the input trap.
-void Extendedtext(Formatter& f, const char* line) {
-    if (line[0] == ' ') f.text.leading_spaces = static_cast<int>(std::strspn(line, " "));
+[[gnu::always_inline]] inline void Settext(Formatter& f, const char* line) {
     const bool underline = f.env.Ulcount > 0;
     const char font = f.env.Font;
     if (underline) f.env.Font = 'I';
@@ -276,6 +329,21 @@ void Extendedtext(Formatter& f, const char* line) {
     Route(f, call.c_str());
 }
 
+// A line that holds the character of .hc: set with it written as \%.
+[[gnu::noinline]] void Markedtext(Formatter& f, const char* line) {
+    const std::string marked = Hyphenationcharacters(f, line);
+    Settext(f, marked.c_str());
+}
+
+void Extendedtext(Formatter& f, const char* line) {
+    if (line[0] == ' ') f.text.leading_spaces = static_cast<int>(std::strspn(line, " "));
+    if (f.env.Hychar != 0 && std::strchr(line, f.env.Hychar) != nullptr) {
+        Markedtext(f, line);
+        return;
+    }
+    Settext(f, line);
+}
+
 void Requestline(Formatter& f, const char* line) {
     if (f.run.Macpkg == 1 && Isnamed(f, line, 'l', 'F')) {
         Footer(f);
@@ -286,7 +354,8 @@ void Requestline(Formatter& f, const char* line) {
         return;
     }
     const Break brk = line[0] == '.' ? Break::yes : Break::no;
-    if (!f.language.Extended && Isnumericrequest(line + 1)) {
+    // Names of two characters: the numeric requests are told by their prefix (.ll3 is .ll 3).
+    if (!f.language.rules.long_names && Isnumericrequest(line + 1)) {
         Numreq(f, line, brk);
         return;
     }
@@ -306,7 +375,7 @@ Step Appendchar(Formatter& f, Scan& s, char c) {
 
 void Sentencemark(Formatter& f, Scan& s, char c) {
     // A colon ends a sentence in the specified language only, as in the peers' documents.
-    if (c == '.' || c == '!' || c == '?' || (c == ':' && !f.language.Extended)) {
+    if (c == '.' || c == '!' || c == '?' || (c == ':' && !f.language.rules.peer_layout)) {
         s.mark = '.';
     } else if (s.mark == '.') {
         if (!Isclosing(c)) s.mark = 0;
@@ -316,23 +385,27 @@ void Sentencemark(Formatter& f, Scan& s, char c) {
 void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t width) {
     f.text.input_position += f.env.Wwid + (command == Command::userhyphen ? width : 0);
     Endword(f);
+    if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid, width);
     HyphenForm form;
-    sendCommand(f, command, Break::no, italicHyphen(f, hyphen, form), width);
+    sendCommand(f, command, Break::no, fontedHyphen(f, hyphen, form), width);
     f.env.Wlen = 0;
     f.env.Wwid = 0;
     f.env.Hyphsent = 1;
+    f.env.word_link = false;
+    if (!f.env.link.empty()) [[unlikely]]
+        openWordLink(f);
 }
 
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(Formatter& f, const char* line) {
-    // (.ss and .char of an ordinary character take the scan path.)
-    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist ||
+    // (.ss, .char of an ordinary character and a link take the scan path.)
+    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist || !f.env.link.empty() ||
         ((f.env.word_columns - 1) | f.text.user_byte_count) != 0)
         return false;
-    // The extended language reads bytes from 0x80 on as UTF-8: those lines take the scan path.
-    const char* end = Plainend(line, f.language.Extended);
+    // Bytes from 0x80 on read as characters of the input's encoding take the scan path.
+    const char* end = Plainend(line, f.language.rules.encoded_input);
     return end != nullptr && end - line < Wbufsize;
 }
 
@@ -348,7 +421,7 @@ void Fastpath(Formatter& f, const char* line) {
         word[n] = '\0';
         sendWord(f, word.data(), n, n);
     }
-    Endtext(f, f.language.Extended ? Extendedsentenceend(line) : Endssentence(line));
+    Endtext(f, f.language.rules.peer_layout ? Extendedsentenceend(line) : Endssentence(line));
 }
 
 void Scanpath(Formatter& f, const char* line) {
@@ -357,9 +430,9 @@ void Scanpath(Formatter& f, const char* line) {
     f.text.input_position = 0;
     for (;;) {
         char c = *s.p;
-        // The tab escapes of the extended language end the word before them as a tab does.
-        const bool tab =
-            c == '\t' || (f.language.Extended && c == '\\' && (s.p[1] == 't' || s.p[1] == 'a'));
+        // The tab escapes end the word before them as a tab does.
+        const bool tab = c == '\t' || (f.language.rules.tab_escapes && c == '\\' &&
+                                       (s.p[1] == 't' || s.p[1] == 'a'));
         if (c == '\0' || c == ' ' || tab) {
             if (s.inword) {
                 if (!f.env.Joinnext) Sendword(f);
@@ -378,7 +451,7 @@ void Scanpath(Formatter& f, const char* line) {
         if (Character(f, s, c) == Step::Stop) return;
     }
     if (!f.env.Joinnext) Endtext(f, s.mark == '.');
-    if (f.text.Traplist) Inputtrap(f);
+    if (f.text.Traplist && !tagContinues(f, line)) Inputtrap(f);
 }
 
 void Pass2(Formatter& f, const char* line) {
@@ -399,14 +472,9 @@ void Pass2(Formatter& f, const char* line) {
         sendCommand(f, Command::flush, Break::yes);
         sendWord(f, "", 0, 0);
     }
-    if (f.language.Extended) {
-        Extendedtext(f, line);
-        return;
-    }
-    if (Fastpathok(f, line))
-        Fastpath(f, line);
-    else
-        Scanpath(f, line);
+    constexpr std::array<void (*)(Formatter&, const char*), 2> textlines{Specifiedtext,
+                                                                         Extendedtext};
+    textlines[dialectIndex(f.language.rules.dialect)](f, line);
 }
 
 } // namespace norva

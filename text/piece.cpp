@@ -82,6 +82,8 @@ class TextStateAside {
         f_.env.Fill = 1;
         f_.env.Ulcount = 0;
         f_.text.Trapcount = 0;
+        f_.env.link.clear();
+        f_.env.word_link = false;
         if (font != 0) f_.env.Font = font;
     }
 
@@ -91,6 +93,7 @@ class TextStateAside {
         f_.env.Wfont = word_font_;
         f_.env.Joinnext = join_next_;
         f_.env.Hyphsent = hyphen_sent_;
+        f_.env.Wkeep = keep_whole_;
         f_.env.Wlen = word_length_;
         f_.env.Wwid = word_width_;
         f_.env.Cecount = centre_count_;
@@ -100,6 +103,8 @@ class TextStateAside {
         f_.text.Trapcount = trap_count_;
         f_.text.input_position = input_position_;
         f_.env.Wbuf = std::move(word_buffer_);
+        f_.env.link = std::move(link_);
+        f_.env.word_link = word_link_;
         f_.text.Traplist = std::move(traps_);
     }
 
@@ -110,12 +115,15 @@ class TextStateAside {
     Formatter& f_;
     char font_ = f_.env.Font, last_font_ = f_.env.Lastfont, word_font_ = f_.env.Wfont;
     int16_t join_next_ = f_.env.Joinnext, hyphen_sent_ = f_.env.Hyphsent,
-            word_length_ = f_.env.Wlen, word_width_ = f_.env.Wwid, centre_count_ = f_.env.Cecount,
-            right_count_ = f_.env.Rjcount, fill_ = f_.env.Fill;
+            keep_whole_ = f_.env.Wkeep, word_length_ = f_.env.Wlen, word_width_ = f_.env.Wwid,
+            centre_count_ = f_.env.Cecount, right_count_ = f_.env.Rjcount, fill_ = f_.env.Fill;
     int underline_count_ = f_.env.Ulcount, trap_count_ = f_.text.Trapcount,
         input_position_ = f_.text.input_position;
     std::vector<char> word_buffer_ = f_.env.Wbuf;
     Strptr traps_ = std::move(f_.text.Traplist);
+    // A piece is set outside any link of the text around it.
+    std::string link_ = std::move(f_.env.link);
+    bool word_link_ = f_.env.word_link;
 };
 
 } // namespace

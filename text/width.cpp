@@ -98,7 +98,7 @@ int Width(Formatter& f, const char* p, int depth) {
     int width = 0;
     while (*p != '\0') {
         if (*p != '\\') {
-            if (static_cast<unsigned char>(*p) >= 0x80 && f.language.Extended) {
+            if (static_cast<unsigned char>(*p) >= 0x80 && f.language.rules.encoded_input) {
                 std::string bytes;
                 int columns = 0;
                 p += Inputtext(f, p, bytes, columns);

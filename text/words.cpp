@@ -6,6 +6,7 @@
 #include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
+#include "device/links.h"
 
 namespace norva {
 
@@ -23,7 +24,7 @@ int16_t Toolong(Formatter& f) {
 bool Room(Formatter& f, int n) {
     const int used = f.env.Wlen + n;
     if (used <= Wbufsize - 1) return true;
-    if (!f.language.Extended || used > Extwbufsize - 1) return false;
+    if (used > Guard(f, Wbufsize, Extwbufsize) - 1) return false;
     if (static_cast<std::size_t>(used) >= f.env.Wbuf.size())
         f.env.Wbuf.resize(
             std::max<std::size_t>(f.env.Wbuf.size() * 2, static_cast<std::size_t>(used) + 1));
@@ -44,34 +45,52 @@ bool Letterordigit(unsigned char b) {
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
 }
 
-// Whether input byte b, written as t, is in italic: a letter or digit, except on the overstrike
-// device in the extended language, where every printable character is underlined, so that a
-// word such as bind_address or x.y is underlined without a gap.
+// Whether input byte b, written as t, is in italic: a letter or digit, except on the terminal
+// device and on the overstrike device in the extended language, where every printable
+// character is underlined, so that a word such as bind_address or x.y is underlined without a
+// gap.
 bool underlined(const Formatter& f, unsigned char b, char t) {
-    if (!f.language.Extended || f.device.Devtype != 0) return Letterordigit(b);
     const auto u = static_cast<unsigned char>(t);
+    if (f.device.Sgr) return u > ' ' && u != 0x7f;
+    if (!f.language.rules.peer_layout || f.device.Devtype != 0) return Letterordigit(b);
     return u > ' ' && u < 0x7f;
 }
 
+// The escape string that opens a font on an escape-string device (empty for roman).
+std::string_view Opening(const DeviceState& device, char letter) {
+    switch (letter) {
+    case 'B': return {device.Boldstr.get(), std::size_t(device.Boldlen)};
+    case 'I': return {device.Itstr.get(), std::size_t(device.Itlen)};
+    case Bolditalic: return {device.Bistr.get(), std::size_t(device.Bilen)};
+    default: return {};
+    }
+}
+
 // On an escape-string device: opens font letter with its string unless it is open already.
-bool Openfont(Formatter& f, char letter, const Strptr& str, int16_t len) {
+bool Openfont(Formatter& f, char letter) {
     if (f.env.Wfont == letter) return true;
     if (f.env.Wfont != 'R') Endfont(f);
-    if (!Room(f, len)) return false;
-    Putbytes(f, str.get(), len);
+    const std::string_view open = Opening(f.device, letter);
+    if (!Room(f, int(open.size()))) return false;
+    Putbytes(f, open.data(), int16_t(open.size()));
     f.env.Wfont = letter;
     return true;
 }
 
 // One input byte b, written as t, in the current font.
 int16_t Addbyte(Formatter& f, unsigned char b, char t) {
+    if (f.env.Font == Bolditalic) {
+        if (!Openfont(f, Bolditalic) || !Room(f, 1)) return Toolong(f);
+        Put(f, t);
+        return 0;
+    }
     if (f.env.Font == 'B') {
         if (f.device.Devtype == 0) {
             if (!Room(f, 5)) return Toolong(f);
             for (char c : {t, Backspace, t, Backspace, t}) Put(f, c);
             return 0;
         }
-        if (!Openfont(f, 'B', f.device.Boldstr, f.device.Boldlen) || !Room(f, 1)) return Toolong(f);
+        if (!Openfont(f, 'B') || !Room(f, 1)) return Toolong(f);
         Put(f, t);
         return 0;
     }
@@ -81,7 +100,7 @@ int16_t Addbyte(Formatter& f, unsigned char b, char t) {
             for (char c : {'_', Backspace, t}) Put(f, c);
             return 0;
         }
-        if (!Openfont(f, 'I', f.device.Itstr, f.device.Itlen) || !Room(f, 1)) return Toolong(f);
+        if (!Openfont(f, 'I') || !Room(f, 1)) return Toolong(f);
         Put(f, t);
         return 0;
     }
@@ -125,18 +144,14 @@ int16_t Addword(Formatter& f, const char* bytes, int n) {
 
 int16_t Addchar(Formatter& f, const char* bytes, int n) {
     if (n <= 0) return 0;
-    if (f.env.Font != 'B' && f.env.Font != 'I') {
+    if (!Styled(f.env.Font)) {
         if (f.env.Wfont != 'R') Endfont(f);
         if (!Room(f, n)) return Toolong(f);
         Putbytes(f, bytes, static_cast<int16_t>(n));
         return 0;
     }
     if (f.device.Devtype != 0) {
-        const bool bold = f.env.Font == 'B';
-        if (!Openfont(f, f.env.Font, bold ? f.device.Boldstr : f.device.Itstr,
-                      bold ? f.device.Boldlen : f.device.Itlen) ||
-            !Room(f, n))
-            return Toolong(f);
+        if (!Openfont(f, f.env.Font) || !Room(f, n)) return Toolong(f);
         Putbytes(f, bytes, static_cast<int16_t>(n));
         return 0;
     }
@@ -197,12 +212,57 @@ int16_t Addbackmotion(Formatter& f, int n) {
 
 void Endword(Formatter& f) {
     if (f.env.Wfont != 'R') Endfont(f);
+    if (f.env.word_link) [[unlikely]]
+        closeWordLink(f);
     f.env.Wbuf[f.env.Wlen] = '\0';
 }
 
-const char* italicHyphen(const Formatter& f, const char* hyphen, HyphenForm& form) {
-    if (!f.language.Extended || f.env.Font != 'I' || f.device.Devtype != 0 || hyphen == nullptr)
-        return hyphen;
+void openWordLink(Formatter& f) {
+    if (f.env.word_link || f.env.link.empty()) return;
+    if (!Room(f, static_cast<int>(f.env.link.size()))) {
+        Toolong(f);
+        return;
+    }
+    Putbytes(f, f.env.link.data(), static_cast<int16_t>(f.env.link.size()));
+    f.env.word_link = true;
+}
+
+void closeWordLink(Formatter& f) {
+    if (!f.env.word_link) return;
+    const std::string_view close = linkClose();
+    if (!Room(f, static_cast<int>(close.size()))) {
+        Toolong(f);
+        return;
+    }
+    Putbytes(f, close.data(), static_cast<int16_t>(close.size()));
+    f.env.word_link = false;
+}
+
+// The hyphen on the terminal device: in the font and link of the word it breaks, each opened and
+// closed around it as in a word.
+static const char* Terminalhyphen(const Formatter& f, const char* hyphen, HyphenForm& form) {
+    const char font = f.env.Font;
+    if (!Styled(font) && f.env.link.empty()) return hyphen;
+    const std::string_view open = Opening(f.device, font);
+    const std::string_view close =
+        open.empty() ? std::string_view()
+                     : std::string_view(f.device.Romstr.get(), std::size_t(f.device.Romlen));
+    const std::string_view link = f.env.link;
+    const std::string_view unlink = link.empty() ? std::string_view() : linkClose();
+    std::size_t n = 0;
+    for (const std::string_view part : {link, open, std::string_view(hyphen), close, unlink}) {
+        if (n + part.size() >= form.size()) return hyphen;
+        part.copy(form.data() + n, part.size());
+        n += part.size();
+    }
+    form[n] = '\0';
+    return form.data();
+}
+
+const char* fontedHyphen(const Formatter& f, const char* hyphen, HyphenForm& form) {
+    if (hyphen == nullptr) return hyphen;
+    if (f.device.Sgr) return Terminalhyphen(f, hyphen, form);
+    if (!f.language.rules.peer_layout || f.env.Font != 'I' || f.device.Devtype != 0) return hyphen;
     std::size_t n = 0;
     for (const char* p = hyphen; *p != '\0'; ++p) {
         // A printable ASCII character, or the first byte of a UTF-8 sequence, which is one

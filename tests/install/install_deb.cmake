@@ -27,6 +27,8 @@ foreach(file bin/norva bin/unstrike bin/norva-man share/norva/dumb.dev share/nor
   string(FIND "${list_out}" " ./usr/${file}\n" at)
   check(NOT at EQUAL -1 MESSAGE "the package lacks /usr/${file}:\n${list_out}")
 endforeach()
+check(list_out MATCHES " ./usr/share/norva/snapshots/[0-9a-f]+\\.snap\n"
+      MESSAGE "the package holds no snapshot of the library state:\n${list_out}")
 
 # The packaged norva looks in /usr/share/norva (its usage text names the directory compiled
 # in, whatever NORVALIB says), where the package puts the library.
@@ -37,7 +39,22 @@ run(help "${root}/usr/bin/norva" -h)
 string(FIND "${help_err}" "(default = /usr/share/norva/device.cf)" at)
 check(NOT at EQUAL -1 MESSAGE "the packaged norva looks elsewhere:\n${help_err}")
 file(WRITE "${WORK}/sample.1" "${SAMPLE_PAGE}")
+# The packaged snapshots, made in the staging directory, hold where the package puts them: the
+# packaged norva uses them rather than making them again.
+file(GLOB snapshots "${root}/usr/share/norva/snapshots/*.snap")
+set(before "")
+foreach(snapshot ${snapshots})
+  file(TIMESTAMP "${snapshot}" stamp "%s")
+  list(APPEND before "${stamp}")
+endforeach()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
 run(fmt "${root}/usr/bin/norva" -man "${WORK}/sample.1")
+set(after "")
+foreach(snapshot ${snapshots})
+  file(TIMESTAMP "${snapshot}" stamp "%s")
+  list(APPEND after "${stamp}")
+endforeach()
+check(before STREQUAL after MESSAGE "the packaged norva made its snapshots again")
 unset(ENV{NORVALIB})
 check(fmt_status EQUAL 0 AND fmt_out MATCHES "SAMPLE\\(1\\)" MESSAGE "packaged norva: ${fmt_err}")
 check(fmt_err STREQUAL empty MESSAGE "packaged norva warned: ${fmt_err}")

@@ -44,6 +44,18 @@ foreach(file bin/norva bin/unstrike bin/norva-man share/norva/dumb.dev share/nor
   check(EXISTS "${prefix}/${file}" MESSAGE "${file} is not installed")
 endforeach()
 
+# The installation made snapshots of the library state beside the library, which the installed
+# norva uses (it does not make them again).
+file(GLOB snapshots "${prefix}/share/norva/snapshots/*.snap")
+list(LENGTH snapshots count)
+check(count EQUAL 6 MESSAGE "the installation made ${count} snapshots: ${snapshots}")
+set(before "")
+foreach(snapshot ${snapshots})
+  file(TIMESTAMP "${snapshot}" stamp "%s")
+  list(APPEND before "${stamp}")
+endforeach()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
+
 # The library directory compiled in is the installed one.
 run(help "${prefix}/bin/norva" -h)
 string(FIND "${help_err}" "(default = ${prefix}/share/norva/device.cf)" at)
@@ -58,6 +70,12 @@ foreach(text "SAMPLE(1)" "sample - a page for the installation tests" "A second 
   string(FIND "${fmt_out}" "${text}" at)
   check(NOT at EQUAL -1 MESSAGE "the installed norva's page lacks \"${text}\":\n${fmt_out}")
 endforeach()
+set(after "")
+foreach(snapshot ${snapshots})
+  file(TIMESTAMP "${snapshot}" stamp "%s")
+  list(APPEND after "${stamp}")
+endforeach()
+check(before STREQUAL after MESSAGE "the installed norva made its snapshots again")
 
 # Through the installed unstrike: bold and underlined words come out plain.
 execute_process(COMMAND "${prefix}/bin/norva" -man "${WORK}/sample.1"

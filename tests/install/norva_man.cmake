@@ -125,7 +125,7 @@ function(failure status message)
   check(got_err STREQUAL "${message}" MESSAGE "norva-man ${ARGN} said: ${got_err}")
 endfunction()
 
-set(usage "usage: norva-man [SECTION] NAME\n       norva-man -l FILE\n")
+set(usage "usage: norva-man [-u] [-w] [SECTION] NAME\n       norva-man [-u] [-w] -l FILE\n")
 failure(1 "norva-man: no manual entry for nosuch\n" nosuch)
 failure(1 "norva-man: no manual entry for alpha in section 5\n" 5 alpha)
 failure(1 "norva-man: ${WORK}/m1/man1/broken.1 refers to ${WORK}/m1/man7/missing.7, which does not exist\n" broken)
@@ -134,6 +134,8 @@ failure(2 "${usage}")
 failure(2 "${usage}" 1 2 3)
 failure(2 "${usage}" -l)
 failure(2 "${usage}" -l a b)
+failure(2 "${usage}" -w)
+failure(2 "${usage}" -u -x alpha)
 
 # -l views a page file, compressed or not, without a search; a bare name is a file too.
 expect(-l ${WORK}/m2/man1/gamma.1.gz -- "gamma-a compressed page")
@@ -286,6 +288,34 @@ if(SCRIPT)
   terminal("stty cols 132 &&" -- 130)
   terminal("stty cols 100 && COLUMNS=70" -- 68)
   terminal("stty cols 60 && MANWIDTH=90" -- 88)
+
+  # A pager that is less (PAGER unset, or a command whose program is less) gets the page of the
+  # terminal device, bold and underline as attributes, and -R before the reader's own LESS; -u
+  # asks for hyperlinks (-rU1) and -w for norva's warnings. Seen through a less that records.
+  file(MAKE_DIRECTORY "${WORK}/less")
+  file(WRITE "${WORK}/less/less" "#!/bin/sh\nprintf '%s|' \"$*\" \"\${LESS-unset}\" >'${WORK}/lessargs'\ncat >'${WORK}/paged'\n")
+  file(CHMOD "${WORK}/less/less" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  unset(ENV{PAGER})
+  set(ENV{PATH} "${WORK}/less:${path}")
+  run(want "${NORVA}" -d sgr ${viewing} "${WORK}/src/alpha-section_one")
+  run(tty "${SCRIPT}" -q -e -c "unset LESS && sh '${view}' alpha" /dev/null)
+  file(READ "${WORK}/paged" paged)
+  file(READ "${WORK}/lessargs" lessargs)
+  string(ASCII 27 esc)
+  check(tty_status EQUAL 0 AND paged STREQUAL want_out AND lessargs STREQUAL "|-R|"
+        MESSAGE "less got: ${lessargs}\n${paged}${tty_out}")
+  check(paged MATCHES "${esc}\\[1mNAME${esc}\\[0m" MESSAGE "no bold heading for less:\n${paged}")
+  set(ENV{PAGER} "${WORK}/less/less -s")
+  run(tty "${SCRIPT}" -q -e -c "LESS=FRX sh '${view}' alpha" /dev/null)
+  file(READ "${WORK}/lessargs" lessargs)
+  check(lessargs STREQUAL "-s|-R FRX|" MESSAGE "less -s got: ${lessargs}${tty_out}")
+  set(ENV{PAGER} less)
+  run(tty "${SCRIPT}" -q -e -c "sh '${shown}' -u -w 1 alpha" /dev/null)
+  file(READ "${WORK}/paged" paged)
+  set(want "-rU1 -d sgr -w -rcR=1 -rHM=2 -rFM=3 -rLL=78n -man PAGE | LC_ALL=unset LC_CTYPE=unset LANG=C\n")
+  check(paged STREQUAL want MESSAGE "norva-man -u -w: norva got: ${paged}${tty_out}")
+  set(ENV{PATH} "${path}")
+  set(ENV{PAGER} "cat > '${WORK}/paged'")
 
   # The real page on a terminal of 120 columns is 118 wide.
   run(tty "${SCRIPT}" -q -e -c "stty cols 120 && sh '${view}' 1 alpha" /dev/null)

@@ -16,7 +16,7 @@ class Conditiontest : public Texttest {
   public:
     void SetUp() override {
         Texttest::SetUp();
-        the_formatter.language.Extended = true;
+        the_formatter.language.rules = rulesOf(Dialect::extended);
     }
 };
 

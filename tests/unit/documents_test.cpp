@@ -210,10 +210,8 @@ std::vector<EarlierCase> earlierCases() {
         // reads the declaration on the next.
         {"abort in a Latin-1 file", Library::empty,
          ".^l\n.\\\" -*- coding: latin-1 -*-\ncaf\xc3\xa9\n.ab\n", 1, "User Abort."},
-        // No fatal error: the document ends inside .ig (with a message, as in groff), and an .ie
-        // still waits for its .el.
-        {"open at the end", Library::repository, ".ie 0 never\n.ig\nignored\n", 1,
-         "norva: end of the input while ignoring input lines (.ig)"},
+        // No fatal error: the document ends inside .ig, and an .ie still waits for its .el.
+        {"open at the end", Library::repository, ".ie 0 never\n.ig\nignored\n", 0, ""},
     };
 }
 

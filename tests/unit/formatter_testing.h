@@ -6,6 +6,11 @@
 
 namespace norva {
 
-inline Formatter the_formatter;
+// The tests use it directly too: a run resets it first (RunState::used).
+inline Formatter the_formatter = [] {
+    Formatter f;
+    f.run.used = true;
+    return f;
+}();
 
 } // namespace norva

@@ -27,7 +27,11 @@ TEST(Mdocmacros, EveryNameFindsItsMacro) {
 std::vector<std::string> Texts(const Args& args) {
     std::vector<std::string> out;
     for (const Arg& arg : args.List())
-        out.push_back(arg.tab ? "<tab>" : (arg.quoted ? "q:" : "") + std::string(arg.text));
+        out.push_back(arg.tab ? "<tab>"
+                              : (arg.quoted ? "q:"
+                                 : arg.cell ? "c:"
+                                            : "") +
+                                    std::string(arg.text));
     return out;
 }
 
@@ -48,9 +52,10 @@ TEST(Mdocargs, QuotesEscapesAndTabs) {
         {"a\\ b c", false, {"a\\ b", "c"}},
         {"\\(lq x \\*(Ba", false, {"\\(lq", "x", "\\*(Ba"}},
         {"a\tb", false, {"a", "b"}},
-        {"a\tb", true, {"q:a", "<tab>", "q:b"}},
+        {"a\tb", true, {"c:a", "<tab>", "c:b"}},
         {"Sy a \t Sy b", true, {"Sy", "a", "<tab>", "Sy", "b"}},
-        {"\"x\ty\"\tz", true, {"q:x\ty", "<tab>", "q:z"}},
+        {"\"x\ty\"\tz", false, {"q:x\ty", "z"}},
+        {"\"x\ty\"\tz", true, {"q:x", "<tab>", "q:y", "<tab>", "c:z"}},
     };
     Args args;
     for (const Case& c : cases) {
@@ -77,14 +82,23 @@ TEST(Mdocargs, Delimiters) {
         bool sentence;
     };
     const Case cases[] = {
-        {{"("}, Delim::Open, false},        {{"["}, Delim::Open, false},
-        {{"."}, Delim::Close, true},        {{","}, Delim::Close, false},
-        {{":"}, Delim::Close, false},       {{";"}, Delim::Close, false},
-        {{")"}, Delim::Close, false},       {{"]"}, Delim::Close, false},
-        {{"?"}, Delim::Close, true},        {{"!"}, Delim::Close, true},
-        {{"\\."}, Delim::Close, true},      {{"|"}, Delim::Middle, false},
-        {{"\\*(Ba"}, Delim::Middle, false}, {{"\\&."}, Delim::None, false},
-        {{".", true}, Delim::None, false},  {{"a"}, Delim::None, false},
+        {{"("}, Delim::Open, false},
+        {{"["}, Delim::Open, false},
+        {{"."}, Delim::Close, true},
+        {{","}, Delim::Close, false},
+        {{":"}, Delim::Close, false},
+        {{";"}, Delim::Close, false},
+        {{")"}, Delim::Close, false},
+        {{"]"}, Delim::Close, false},
+        {{"?"}, Delim::Close, true},
+        {{"!"}, Delim::Close, true},
+        {{"\\."}, Delim::Close, true},
+        {{"|"}, Delim::Middle, false},
+        {{"\\*(Ba"}, Delim::Middle, false},
+        {{"\\&."}, Delim::None, false},
+        {{".", true}, Delim::Close, true},
+        {{"a"}, Delim::None, false},
+        {{".", false, false, true}, Delim::None, false},
         {{".."}, Delim::None, false},
     };
     for (const Case& c : cases) {

@@ -48,7 +48,10 @@ std::vector<std::string> Roffof(const std::vector<std::string>& input, Recorder&
         stage.Line(line, host);
     }
     stage.End(host);
-    if (!host.lines.empty() && host.lines.back() == ".in 0n") host.lines.pop_back(); // reset
+    // The reset for a next document.
+    while (!host.lines.empty() && (host.lines.back() == ".ad b" || host.lines.back() == ".in 0n" ||
+                                   host.lines.back().rfind(".ta 5n ", 0) == 0))
+        host.lines.pop_back();
     std::vector<std::string> out;
     bool after = false;
     for (const std::string& line : host.lines) {
@@ -61,6 +64,17 @@ std::vector<std::string> Roffof(const std::vector<std::string>& input, Recorder&
 std::vector<std::string> Roffof(const std::vector<std::string>& input) {
     Recorder host;
     return Roffof(input, host);
+}
+
+// The request for tab stops every so many columns.
+std::string Stops(int columns) {
+    std::string request = ".ta";
+    for (int i = 1; i <= 30; ++i) {
+        request += ' ';
+        request += std::to_string(i * columns);
+        request += 'n';
+    }
+    return request;
 }
 
 struct Case {
@@ -130,8 +144,12 @@ TEST(Mdocstage, TextLines) {
         {{"a well-known -x flag, 1-2"}, {"a well-known \\-x flag, 1\\-2", ".br"}},
         {{"  indented"}, {"  indented", ".br"}},
         {{".Pp", "", "y"}, {".sp", "y", ".br"}},
-        {{".Bd -literal", "a\tb", "", ".Ed"}, {".sp", ".nf", "a\tb", "", ".fi"}},
-        {{".Bd -ragged -compact", "a", ".Ed"}, {".br", ".na", "a", ".br", ".ad b"}},
+        // A literal display sets tab stops every 8 columns, the stops of the text after it.
+        {{".Bd -literal", "a\tb", "", ".Ed"}, {".sp", ".nf", Stops(8), "a\tb", "", ".fi"}},
+        {{".Bd -literal", ".Ed", ".Sh B", "a"},
+         {".sp", ".nf", Stops(8), ".fi", Stops(5), ".in 0n", "\\fBB", ".br", ".in 5n", "\\fRa",
+          ".br"}},
+        {{".Bd -ragged -compact", "a", ".Ed"}, {".br", "a", ".br"}},
         {{"text \\\" comment", "\\\" whole comment"}, {"text", ".br"}},
     });
 }
@@ -152,8 +170,8 @@ TEST(Mdocstage, Lists) {
         {{".Bl -inset", ".It Head", "body", ".El"}, {".sp", "Head", "body", ".br"}},
         {{".Bl -diag", ".It Fl a", "body", ".El"}, {".sp", "\\fBFl a\\fR\\~", "body", ".br"}},
         {{".Bl -column xx yyy", ".It a Ta b", ".It aaaaaa Ta c", ".El"},
-         {".na", ".sp", ".in 11n", ".ti 5n", "a     b", ".br", ".ti 5n", "aaaaaa", ".br", ".ti 11n",
-          "c", ".br", ".ad b", ".in 5n"}},
+         {".sp", ".in 11n", ".ti 5n", "a     b", ".br", ".ti 5n", "aaaaaa", ".br", ".ti 11n", "c",
+          ".br", ".in 5n"}},
     });
 }
 
@@ -167,7 +185,7 @@ TEST(Mdocstage, Synopsis) {
     stage.End(host);
     // clang-format off
     std::vector<std::string> want = {
-        ".in 0n", ".fi", "\\fBSYNOPSIS", ".br", ".in 5n", ".na", "#include <stdio.h>", ".br",
+        ".na", ".in 0n", ".fi", "\\fBSYNOPSIS", ".br", ".in 5n", "#include <stdio.h>", ".br",
         ".sp", "\\fIint", ".br", ".in 9n", ".ti 5n",
         "\\fBfoo\\fR(\\fIconst\\~char\\~*p\\fR, \\fIint\\~n\\fR);", ".br", ".in 5n",
         ".sp", ".in 9n", ".ti 5n", "\\fBbar", "\\fR[\\fB\\-x\\fR]", ".br", ".in 5n",
@@ -187,15 +205,28 @@ TEST(Mdocstage, Warnings) {
         {{".It a"}, {"It outside a list"}},
         {{".El"}, {"El without Bl"}},
         {{".Bl -tag", ".It a", ".Bd -literal", "x", ".El"},
-         {"Bd of line 11 is not closed before El"}},
+         {"El inside Bd: Bl of line 9 ends with it",
+          "Bd of line 11 is not closed at the end of the document",
+          "Bl of line 9 is not closed at the end of the document"}},
+        {{".Bl -tag", ".It a", ".Bd -literal", "x", ".El", ".Ed"},
+         {"El inside Bd: Bl of line 9 ends with it"}},
+        {{".Bl -bullet", ".It a", ".El", ".Pp b", ".Ed c"},
+         {"It in a list without item heads: its arguments are left out",
+          "Pp takes no arguments: they are left out", "Ed takes no arguments: they are left out",
+          "Ed without Bd"}},
+        {{".Bl -tag -width 4n -foo -compact", ".El"},
+         {"Bl: -foo is no option: it and the arguments after it are left out"}},
         {{".Bl -tag"}, {"Bl of line 9 is not closed at the end of the document"}},
         {{".Bl"},
          {"Bl without a list type: -item taken",
           "Bl of line 9 is not closed at the end of the document"}},
-        {{".Bd", ".Ed"}, {"Bd without a display type: -ragged taken"}},
+        {{".Bd", ".Ed"}, {"Bd without arguments: the display is left out"}},
+        {{".Bd -compact", ".Ed"}, {"Bd without a display type: -ragged taken"}},
         {{".Xc"}, {"Xc without Xo"}},
         {{".Oc", ".Dc"}, {"Oc without Oo", "Dc without Do"}},
-        {{".St -nonesuch"}, {"unknown standard"}},
+        {{".St -nonesuch"}, {"unknown standard: St is left out"}},
+        {{".Fo f g", ".Fc"}, {"Fo takes one name: the arguments after it are left out"}},
+        {{".Oo", ".Sh NEXT"}, {"Oo of line 9 is not closed before Sh"}},
     };
     for (const Warncase& c : cases) {
         Recorder host;

@@ -1,5 +1,7 @@
 // Malformed tables, requests among the rows, and inputs that must neither crash nor hang.
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "table_testing.h"
@@ -96,22 +98,29 @@ std::string Repeat(std::string_view piece, int count) {
     return out;
 }
 
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view part : parts) out.append(part);
+    return out;
+}
+
 // Sizes far past any real table: each must end quickly with bounded output.
 TEST(Tablerobustnesstest, Extremes) {
+    // Joined with append: GCC 12 warns of a false overlap for "literal" + string.
     const std::string cases[] = {
-        "c" + Repeat(" s", 5000) + ".\nx\n" + Repeat("y", 20000) + "\n",
-        Repeat("l", 20000) + ".\n" + Repeat("a⇥", 20000) + "\n",
-        "allbox;\n" + Repeat("l|", 3000) + ".\n" + Repeat("b⇥", 3000) + "\n_\n" +
-            Repeat("\\^⇥", 3000) + "\n",
+        Join({"c", Repeat(" s", 5000), ".\nx\n", Repeat("y", 20000), "\n"}),
+        Join({Repeat("l", 20000), ".\n", Repeat("a⇥", 20000), "\n"}),
+        Join({"allbox;\n", Repeat("l|", 3000), ".\n", Repeat("b⇥", 3000), "\n_\n",
+              Repeat("\\^⇥", 3000), "\n"}),
         "lw(99999999) lw( l w1e9 l99999999999 lf lf( lf[ lp+ lv-.\na\n",
-        "l n.\n" + Repeat("1.2.3.4\\&5⇥\\f(\\s[\\h'\\*[⇥\n", 100),
-        "l.\nT{\n" + Repeat("word ", 50000) + "\nT}\n",
-        "l.\n" + Repeat("T{\n", 1000),
-        Repeat(".T&\n", 1000) + "l.\nx\n",
-        "l l\n_ _\n=.\n" + Repeat("a⇥b\n_\n=\n\\_⇥\\=\n", 100),
-        "expand;\n" + Repeat("lx", 500) + ".\n" + Repeat("a⇥", 500) + "\n",
+        Join({"l n.\n", Repeat("1.2.3.4\\&5⇥\\f(\\s[\\h'\\*[⇥\n", 100)}),
+        Join({"l.\nT{\n", Repeat("word ", 50000), "\nT}\n"}),
+        Join({"l.\n", Repeat("T{\n", 1000)}),
+        Join({Repeat(".T&\n", 1000), "l.\nx\n"}),
+        Join({"l l\n_ _\n=.\n", Repeat("a⇥b\n_\n=\n\\_⇥\\=\n", 100)}),
+        Join({"expand;\n", Repeat("lx", 500), ".\n", Repeat("a⇥", 500), "\n"}),
         "center, doublebox;\nl e.\n",
-        "box;\n" + Repeat("lw(99999)999 |", 3000) + ".\n" + Repeat("a⇥", 3000) + "\n_\n",
+        Join({"box;\n", Repeat("lw(99999)999 |", 3000), ".\n", Repeat("a⇥", 3000), "\n_\n"}),
     };
     for (const std::string& source : cases) {
         for (bool utf8 : {false, true}) {

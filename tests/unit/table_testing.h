@@ -55,10 +55,14 @@ class Stubhost : public Tablehost {
     }
     void Gap() override { out += '\n'; }
     void Line(const Tablepiece& line, int lead) override {
-        if (lead < 0)
-            out += "<" + std::to_string(lead) + ">";
-        else
+        if (lead < 0) {
+            // Appended piece by piece: "<" + string draws a false overlap warning from GCC 12.
+            out += '<';
+            out += std::to_string(lead);
+            out += '>';
+        } else {
             out.append(std::size_t(lead), ' ');
+        }
         out += line.bytes;
         out += '\n';
     }
