@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,12 @@ struct RunState {
 
     std::string Hyphendir; // the directory of hyphenation patterns
     InputRecord library_inputs;
+    // A viewer's time budget for the document (NORVA_TIME_LIMIT, set by the driver at its start):
+    // the moment by which it must be formatted, and the lines read since the clock was looked at.
+    bool timed = false;
+    double time_limit = 0; // seconds
+    std::chrono::steady_clock::time_point deadline{};
+    unsigned untimed_lines = 0;
     // A run has begun with this formatter, or it may have been used otherwise: the next run resets
     // it first. A formatter as made is in its starting state already.
     bool used = false;
@@ -219,6 +226,9 @@ struct InputState {
 struct Strrow {
     Key name;
     Strptr value;
+    // The bytes of value before its NUL, kept by the string store so that .as appends without
+    // a scan; the room after them is what the allocation holds (stores/strings.cpp).
+    std::size_t length = 0;
 };
 
 struct Macrow {

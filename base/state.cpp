@@ -1,7 +1,10 @@
 #include "base/state.h"
 
 #include <cmath>
+#include <cstdio>
 #include <sys/stat.h>
+
+#include "base/report.h"
 
 namespace norva {
 
@@ -11,6 +14,14 @@ int16_t Toint16(double value) {
     if (whole >= -32768.0 && whole <= 32767.0) return static_cast<int16_t>(whole);
     double low = std::fmod(whole, 65536.0); // exact for doubles; keeps the sign of whole
     return static_cast<int16_t>(static_cast<int32_t>(low));
+}
+
+void checkTime(Formatter& f) {
+    f.run.untimed_lines = 0;
+    if (std::chrono::steady_clock::now() < f.run.deadline) return;
+    char text[64];
+    std::snprintf(text, sizeof text, " time limit of %g s reached", f.run.time_limit);
+    Report(f, Fatal, Positioned, text, nullptr);
 }
 
 void Noteinput(Formatter& f, const char* path, std::FILE* file) {

@@ -67,6 +67,13 @@ inline void Noteclock(Formatter& f) {
     f.run.library_inputs.clock = true;
 }
 
+// Ends the run with a message when the document's time budget is spent (see RunState).
+void checkTime(Formatter& f);
+// Counts a line against the time budget; the clock is looked at every 1024 lines.
+inline void spendTime(Formatter& f) {
+    if (f.run.timed && ++f.run.untimed_lines >= 1024) checkTime(f);
+}
+
 // Counts one more input line.
 inline void Countline(Formatter& f) {
     ++f.input.Lineno;

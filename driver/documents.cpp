@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <sched.h>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -307,7 +309,31 @@ int formatDocuments(Formatter& f, ManyDocuments& many) {
 
 } // namespace
 
+namespace {
+
+// A viewer's memory budget: NORVA_MEMORY_LIMIT mebibytes for the process, after which an
+// allocation fails and the document ends with a message. (The address sanitizer reserves far
+// more address space than any budget, so its builds go without.)
+void limitMemory() {
+#if !defined(__SANITIZE_ADDRESS__)
+    const char* limit = std::getenv("NORVA_MEMORY_LIMIT");
+    if (limit == nullptr || *limit == '\0') return;
+    char* end = nullptr;
+    const long mebibytes = std::strtol(limit, &end, 10);
+    if (*end != '\0' || mebibytes < 1 || mebibytes > (1L << 20)) return;
+    const rlim_t bytes = static_cast<rlim_t>(mebibytes) << 20;
+    rlimit current{};
+    if (getrlimit(RLIMIT_AS, &current) != 0) return;
+    if (current.rlim_max != RLIM_INFINITY && current.rlim_max < bytes) return;
+    current.rlim_cur = bytes;
+    setrlimit(RLIMIT_AS, &current);
+#endif
+}
+
+} // namespace
+
 int formatCommandLine(Formatter& f, int argc, char** argv) {
+    limitMemory();
     std::optional<ManyDocuments> many = scanCommandLine(argc, argv);
     if (!many) return formatDocument(f, argc, argv);
     return formatDocuments(f, *many);

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -259,6 +262,7 @@ void Reportread(Formatter& f) {
 }
 
 bool Readstep(Formatter& f, bool source) {
+    spendTime(f);
     if (!f.input.Skiprest && Readline(f, f.input.Ifile.get())) {
         Countline(f);
         Reportread(f);
@@ -397,6 +401,20 @@ void Addword(std::string& settings, std::string_view word) {
     settings += '\0';
 }
 
+// A viewer's budget: NORVA_TIME_LIMIT seconds for the document, from its start.
+void startTimer(Formatter& f) {
+    const char* limit = std::getenv("NORVA_TIME_LIMIT");
+    if (limit == nullptr || *limit == '\0') return;
+    char* end = nullptr;
+    const double seconds = std::strtod(limit, &end);
+    if (*end != '\0' || !(seconds > 0 && seconds <= 86400)) return;
+    f.run.timed = true;
+    f.run.time_limit = seconds;
+    f.run.deadline = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(seconds));
+}
+
 } // namespace
 
 DocumentSteps::Start DocumentSteps::libraries(const std::string& settings,
@@ -467,6 +485,7 @@ DocumentSteps::Start DocumentSteps::start(int argc, char** argv) {
     else if (f.run.used)
         Resetstate(f);
     f.run.used = true;
+    startTimer(f);
     // The output is gathered into large blocks already (Putstr): a second buffer would copy
     // every byte once more and cost its own pages. Only standard output is set so: documents
     // written elsewhere, on several threads at once, leave it alone.
@@ -612,6 +631,8 @@ DocumentSteps::DocumentSteps(Formatter& f, int argc, char** argv, std::FILE* err
         if (started != Start::reading) done_ = true;
     } catch (const RunAborted& aborted) {
         stop(aborted.status);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
     }
 }
 
@@ -627,6 +648,9 @@ bool DocumentSteps::step() {
         return true;
     } catch (const RunAborted& aborted) {
         stop(aborted.status);
+        return false;
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
         return false;
     }
 }
@@ -644,7 +668,17 @@ int DocumentSteps::finish() {
     } catch (const RunAborted& aborted) {
         stop(aborted.status);
         return status_;
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+        return status_;
     }
+}
+
+// Memory ran out (a budget of NORVA_MEMORY_LIMIT, or the machine's): the document ends with the
+// message, keeping what was set before.
+void DocumentSteps::outOfMemory() {
+    Report(f_, Warning, Positioned, " out of memory", nullptr);
+    stop(1);
 }
 
 void DocumentSteps::stop(int status) {

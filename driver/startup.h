@@ -83,6 +83,7 @@ class DocumentSteps {
     // The library files, or the state they leave from a snapshot.
     Start libraries(const std::string& settings, const std::string& device, const std::string& day);
     void stop(int status);
+    void outOfMemory();
 
     Formatter& f_;
     std::FILE* errors_;

@@ -204,6 +204,7 @@ const char* Withescape(Formatter& f, const char* line, std::string& buffer) {
 }
 
 void Route(Formatter& f, const char* line) {
+    spendTime(f);
     const Nestinglevel level(f.input.nesting);
     if (level.beyond(Maxnesting)) {
         char text[64];

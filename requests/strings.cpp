@@ -106,9 +106,7 @@ void Doas(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
     const std::string name = Argumentname(f, Readword(p));
     if (name.empty()) return;
-    std::string value = Lookstr(f, name.c_str(), nullptr, 0);
-    value += Unescaped(Interpolate(f, Stringvalue(p)));
-    Setstr(f, name.c_str(), value);
+    appendString(f, name.c_str(), Unescaped(Interpolate(f, Stringvalue(p))));
 }
 
 void Dolength(Formatter& f, const char* line, Break) {

@@ -26,7 +26,7 @@ namespace norva {
 #if defined(__GLIBCXX__) && defined(__x86_64__) && !defined(_GLIBCXX_DEBUG)
 static_assert(sizeof(Language) == 13, "a field of Language is not in the state image");
 static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the state image");
-static_assert(sizeof(RunState) == 224, "a field of RunState is not in the state image");
+static_assert(sizeof(RunState) == 248, "a field of RunState is not in the state image");
 static_assert(sizeof(InputState) == 1040, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
 static_assert(sizeof(Stores) == 25872, "a field of Stores is not in the state image");
@@ -37,7 +37,7 @@ static_assert(sizeof(PageState) == 408, "a field of PageState is not in the stat
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 16992, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 46448, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 46472, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -335,7 +335,7 @@ template <class Io> void Fields(Io& io, BlockState& x) {
 }
 
 template <class Io> void Fields(Io& io, Strrow& x) {
-    io(x.name, x.value);
+    io(x.name, x.value, x.length);
 }
 
 template <class Io> void Fields(Io& io, Macrow& x) {
@@ -418,6 +418,8 @@ template <class Io> void Fields(Io& io, ColumnState& x) {
 // The program's name, the message stream, the device's names, the library directory and the
 // directory of hyphenation patterns come from the command line and the environment of each run,
 // and are not in the image.
+// The rest of RunState (the command line's files and settings, the time budget) is the driver's,
+// set for each document.
 template <class Io> void Fields(Io& io, RunState& x) {
     io(x.Status, x.Macpkg, x.Endmacro, x.Pglist, x.writer_warnings);
 }

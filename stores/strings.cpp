@@ -1,6 +1,10 @@
 #include "stores/strings.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/chars.h"
@@ -102,8 +106,7 @@ std::array<char, 2> Namekey(const char* name) {
 
 namespace {
 
-// A string of the extended language holds at most this many bytes: one grown in a loop is
-// copied whole at each step, and would take quadratic time long before the bound on all strings.
+// A string of the extended language holds at most this many bytes.
 constexpr long Maxstringbytes = 1L << 20;
 
 // Ends the run when a string of the extended language would be longer than Maxstringbytes.
@@ -118,25 +121,24 @@ long Heldlength(const Strptr& slot) {
     return slot ? static_cast<long>(std::strlen(slot.get())) : 0;
 }
 
+const char* holdValue(Strrow& row, Strptr value) {
+    row.value = std::move(value);
+    row.length = std::strlen(row.value.get());
+    return row.value.get();
+}
+
 // Stores a value into a row, dropping an enclosing pair of double quotes.
-const char* Storevalue(Formatter& f, Strptr& slot, const char* value) {
+const char* Storevalue(Formatter& f, Strrow& row, const char* value) {
     if (f.language.rules.runaway_guards) {
         const long length = value != nullptr ? static_cast<long>(std::strlen(value)) : 0;
         Checklength(f, length);
-        Accountstored(f, length - Heldlength(slot));
+        Accountstored(f, length - Heldlength(row.value));
     }
-    if (value == nullptr) {
-        slot = Newstr(f, "");
-        return slot.get();
-    }
-    if (value[0] != '"') {
-        slot = Newstr(f, value);
-        return slot.get();
-    }
+    if (value == nullptr) return holdValue(row, Newstr(f, ""));
+    if (value[0] != '"') return holdValue(row, Newstr(f, value));
     std::size_t len = std::strlen(value + 1);
     if (len > 0 && value[len] == '"') --len;
-    slot = Newstr(f, value + 1, len);
-    return slot.get();
+    return holdValue(row, Newstr(f, value + 1, len));
 }
 
 } // namespace
@@ -148,7 +150,7 @@ const char* Lookstr(Formatter& f, const char* name, const char* value, int16_t s
     f.stores.Strix = Searchname(f.stores.Strtab, f.stores.Strcount, key, at);
     if (f.stores.Strix >= 0) {
         if (set == 0) return f.stores.Strtab[at].value.get();
-        return Storevalue(f, f.stores.Strtab[at].value, value);
+        return Storevalue(f, f.stores.Strtab[at], value);
     }
     if (set == 0) return empty;
     if (f.stores.Strcount == Guard(f, Maxstrings, Maxextstrings))
@@ -157,14 +159,43 @@ const char* Lookstr(Formatter& f, const char* name, const char* value, int16_t s
     ++f.stores.Strcount;
     f.stores.Strtab[at].name = Key(key);
     f.stores.Strix = at;
-    return Storevalue(f, f.stores.Strtab[at].value, value);
+    return Storevalue(f, f.stores.Strtab[at], value);
 }
 
 void Setstr(Formatter& f, const char* name, std::string_view value) {
     Checklength(f, static_cast<long>(value.size()));
     Lookstr(f, name, "", 1);
     Accountstored(f, static_cast<long>(value.size()));
-    f.stores.Strtab[f.stores.Strix].value = Newstr(f, value.data(), value.size());
+    holdValue(f.stores.Strtab[f.stores.Strix], Newstr(f, value.data(), value.size()));
+}
+
+void appendString(Formatter& f, const char* name, std::string_view tail) {
+    Lookstr(f, name, nullptr, 0);
+    if (f.stores.Strix < 0) {
+        Setstr(f, name, tail);
+        return;
+    }
+    // The value keeps room to grow, twice what it holds: a string grown in small steps by a
+    // loop costs time linear in its length, not quadratic.
+    const std::size_t tail_bytes = tail.substr(0, tail.find('\0')).size();
+    Strrow& row = f.stores.Strtab[f.stores.Strix];
+    // A length that does not end the value (a damaged state) is measured again.
+    if (row.length >= malloc_usable_size(row.value.get()) || row.value[row.length] != '\0')
+        row.length = std::strlen(row.value.get());
+    const std::size_t length = row.length + tail_bytes;
+    Checklength(f, static_cast<long>(length));
+    Accountstored(f, static_cast<long>(tail_bytes));
+    if (length + 1 > malloc_usable_size(row.value.get())) {
+        const std::size_t room = std::max(length + 1, 2 * row.length + 16);
+        char* grown = static_cast<char*>(std::realloc(row.value.get(), room));
+        if (grown == nullptr)
+            Report(f, Fatal, Positioned, " Newstr out of malloc space at ", Key(name).Text());
+        (void)row.value.release();
+        row.value.reset(grown);
+    }
+    std::memcpy(row.value.get() + row.length, tail.data(), tail_bytes);
+    row.value[length] = '\0';
+    row.length = length;
 }
 
 void Delstr(Formatter& f, int index) {

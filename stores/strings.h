@@ -51,5 +51,7 @@ const char* Lookstr(Formatter& f, const char* name, const char* value, int16_t s
 void Delstr(Formatter& f, int index);
 // Defines the named string with exactly this value (no quotes dropped).
 void Setstr(Formatter& f, const char* name, std::string_view value);
+// Appends tail (up to a NUL in it) to the named string, defining it when there is none.
+void appendString(Formatter& f, const char* name, std::string_view tail);
 
 } // namespace norva

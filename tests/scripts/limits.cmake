@@ -2,7 +2,7 @@
 # and (where the run goes on) the rest of the document formatted: a file longer than 16 MiB, a
 # file that goes on to itself with .nx, strings and macros holding more than 32 MiB, a running
 # loop of more than 8 MiB, a table of more than 100000 lines, mdoc blocks nested more than 100
-# deep. -DNORVA=... -DLIBDIR=... -DWORK=...
+# deep; and the budgets of a viewer. -DNORVA=... -DLIBDIR=... -DWORK=... [-DSANITIZED=ON]
 include(${CMAKE_CURRENT_LIST_DIR}/../install/common.cmake)
 fresh_dir("${WORK}")
 set(ENV{NORVALIB} "${LIBDIR}")
@@ -68,3 +68,23 @@ string(REPEAT ".Ed\n" 101 close)
 file(WRITE "${WORK}/blocks.tr"
      ".Dd January 3, 2027\n.Dt X 1\n.Os\n.Sh NAME\nbefore\n${open}x\n${close}after\n")
 bound(blocks "blocks nested more than 100 deep" TRUE -mdoc blocks.tr)
+
+# The budgets of a viewer: a document that takes longer than NORVA_TIME_LIMIT (here a
+# millisecond for 300000 lines) ends with its message; one that needs more memory than
+# NORVA_MEMORY_LIMIT (8 MiB for 30 MB of strings) too. The address sanitizer's builds have no
+# memory budget.
+string(REPEAT "words of a long document\n" 300000 lines)
+file(WRITE "${WORK}/long.tr" "before\n${lines}after\n")
+set(ENV{NORVA_TIME_LIMIT} 0.001)
+bound(time "time limit of 0.001 s reached" FALSE long.tr)
+unset(ENV{NORVA_TIME_LIMIT})
+if(NOT SANITIZED)
+  file(WRITE "${WORK}/memory.tr" "before\n.br\n.ds s ${kilo}\n")
+  foreach(i RANGE 1 9)
+    file(APPEND "${WORK}/memory.tr" ".as s \\*s\n")
+  endforeach()
+  file(APPEND "${WORK}/memory.tr" ".nr i 0 1\n.while \\n+i<30 .ds t\\ni \\*s\nafter\n")
+  set(ENV{NORVA_MEMORY_LIMIT} 8)
+  bound(memory "out of memory" FALSE memory.tr)
+  unset(ENV{NORVA_MEMORY_LIMIT})
+endif()

@@ -101,11 +101,12 @@ run "50 MB line" "$norva" "$work/long.tr"
 # Loops that grow what they store.
 gen growstring "'.ds s x\n' + '.while 1 .as s \\\\*s\n' * 1000"
 gen appendstring "'.ds s x\n' + '.while 1 .as s xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n' * 1000"
+gen appendbyte "'.ds s x\n.while 1 \\\\{\\\\\n' + '.as s x\n' * 100 + '.\\\\}\n'"
 gen growmacro "'.de m\nx\n..\n' + '.while 1 \\\\{\\\\\n.am m\nxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n..\n.\\\\}\n' * 1000"
 gen manystrings "'.nr i 0 1\n' + '.while 1 .ds s\\\\n+i xxxxxxxxxxxxxxxxxxxxxxxx\n' * 1000"
 gen manyregisters "'.nr i 0 1\n' + '.while 1 .nr r\\\\n+i 1\n' * 1000"
 gen divert "'.di d\n' + '.while 1 .nop some words in a diversion that never ends\n' * 1000"
-for c in growstring appendstring growmacro manystrings manyregisters divert; do
+for c in growstring appendstring appendbyte growmacro manystrings manyregisters divert; do
     run "$c" "$norva" "$work/$c.tr"
 done
 

@@ -112,6 +112,32 @@ TEST_F(Stores, StringLookupAndNames) {
     EXPECT_EQ(the_formatter.stores.Strix, 0);
 }
 
+// Appending keeps what the string holds, whatever was stored before and however the room grows
+// (the value is reallocated in place of a copy); a missing string is made, and a tail stops at
+// a NUL in it.
+TEST_F(Stores, AppendingGrowsTheValueInPlace) {
+    Formatter& f = the_formatter;
+    appendString(f, "new", "made");
+    EXPECT_STREQ(Lookstr(f, "new", nullptr, 0), "made");
+    Lookstr(f, "q", "\"quoted\"", 1);
+    appendString(f, "q", "+");
+    EXPECT_STREQ(Lookstr(f, "q", nullptr, 0), "quoted+");
+    Setstr(f, "s", "");
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string piece = std::to_string(i % 10) + (i % 7 == 0 ? "xyz" : "");
+        appendString(f, "s", piece);
+        expected += piece;
+    }
+    EXPECT_EQ(Lookstr(f, "s", nullptr, 0), expected);
+    EXPECT_EQ(f.stores.Strtab[f.stores.Strix].length, expected.size());
+    appendString(f, "s", std::string_view("ab\0cd", 5));
+    EXPECT_EQ(Lookstr(f, "s", nullptr, 0), expected + "ab");
+    Lookstr(f, "s", "short", 1);
+    appendString(f, "s", "er");
+    EXPECT_STREQ(Lookstr(f, "s", nullptr, 0), "shorter");
+}
+
 TEST_F(Stores, KeysCompareAsUnsignedBytes) {
     Lookstr(the_formatter, "\xe9", "high", 1);
     Lookstr(the_formatter, "a", "low", 1);
