@@ -462,12 +462,13 @@ struct TextState {
         return types;
     }();
 
-    // Characters defined with .char (any name) and how deep their texts are being set inside
-    // one another, since they may name each other.
-    NameMap<std::string>
-        font_translations;    // .ftr and .fp: a font name for another, or for a position
+    // .ftr and .fp: a font name for another, or for a position.
+    NameMap<std::string> font_translations;
     std::string family = "T"; // .fam and \F: the family, reported only
     std::string previous_family = "T";
+    NameMap<std::string> colours; // .defcolor: the colours defined (the m condition), by name
+    // Characters defined with .char (any name) and how deep their texts are being set inside
+    // one another, since they may name each other.
     NameMap<std::string> user_chars;
     int user_char_depth = 0;
     // The ordinary characters (bytes below 0x80) among them: text lines look each byte up only

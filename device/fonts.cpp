@@ -81,7 +81,7 @@ std::string_view Translatedfont(const Formatter& f, std::string_view name) {
 }
 
 bool Isfontname(std::string_view name) {
-    return Letter(name) != '\0';
+    return name == "R" || name == "I" || name == "B" || name == "BI";
 }
 
 void Selectfont(Formatter& f, std::string_view name) {

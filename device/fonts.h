@@ -15,8 +15,8 @@ void Selectfont(Formatter& f, std::string_view name);
 // The font that name stands for after .ftr and .fp.
 std::string_view Translatedfont(const Formatter& f, std::string_view name);
 
-// Whether name is a font a terminal page may name (the F condition; .ftr does not count, as in
-// groff).
+// Whether name is a font of the terminal device, R, I, B or BI as groff's have them (the F
+// condition; a name of .ftr or .fp does not count, as in groff).
 bool Isfontname(std::string_view name);
 
 } // namespace norva

@@ -123,6 +123,15 @@ bool Loneregister(Formatter& f, const char*& p, bool& result) {
     return true;
 }
 
+// The colours groff defines for every device, and those of .defcolor.
+bool Iscolour(const Formatter& f, const std::string& name) {
+    static constexpr std::string_view Predefined[] = {"black",   "red",  "green", "yellow", "blue",
+                                                      "magenta", "cyan", "white", "default"};
+    for (std::string_view colour : Predefined)
+        if (name == colour) return true;
+    return f.text.colours.contains(name);
+}
+
 // One condition without its !; bad is set when it is a numeric expression that can't be read,
 // which makes the condition false with or without the !.
 bool Simple(Formatter& f, const char*& p, bool& bad) {
@@ -138,10 +147,7 @@ bool Simple(Formatter& f, const char*& p, bool& bad) {
     case 'c': ++p; return Isglyph(f, Testname(f, p));
     case 'F': ++p; return Isfontname(Testname(f, p));
     case 'S': ++p; return Isfont(Testname(f, p));
-    case 'm':
-        ++p;
-        Testname(f, p);
-        return false;
+    case 'm': ++p; return Iscolour(f, Testname(f, p));
     default: break;
     }
     if (!Startsexpression(p)) return Stringtest(f, p);

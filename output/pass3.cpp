@@ -603,6 +603,12 @@ void Tabto(Formatter& f, const Call& c) {
         f.env.Ngaps = 0;
         return;
     }
+    // Past the last stop a tab moves nowhere, and in the peers' layout the next word follows at
+    // once, as in groff.
+    if (f.language.rules.peer_layout) {
+        Setsep(f, nullptr, 0);
+        f.env.Ngaps = 0;
+    }
 }
 
 void Tempindent(Formatter& f, const Call& c) {

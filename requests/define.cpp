@@ -254,6 +254,14 @@ void Doftr(Formatter& f, const char* line, Break) {
         f.text.font_translations[from] = to;
 }
 
+// .defcolor name scheme values: the colour is defined (a terminal sets no colours of its own).
+void Dodefcolor(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    Readword(p);
+    const std::string name(Readword(p));
+    if (!name.empty()) f.text.colours[name] = Readword(p);
+}
+
 // .fp n name: the font at position n is name (a terminal has its four fonts at 1 to 4).
 void Dofp(Formatter& f, const char* line, Break) {
     const char* p = line + 1;

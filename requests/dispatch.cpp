@@ -88,7 +88,7 @@ constexpr Request Reqtab[] = {
     {"cs", Donothing, Ext},
     {"cu", Doul, Ext},
     {"da", Dodiext, Ext},
-    {"defcolor", Donothing, Ext},
+    {"defcolor", Dodefcolor, Ext},
     {"device", Donothing, Ext},
     {"devicem", Donothing, Ext},
     {"di", Dodi, Dodiext},

@@ -57,13 +57,14 @@ void Dolength(Formatter& f, const char* line, Break brk);
 void Dochop(Formatter& f, const char* line, Break brk);
 void Dosubstring(Formatter& f, const char* line, Break brk);
 void Doaf(Formatter& f, const char* line, Break brk);
-void Doftr(Formatter& f, const char* line, Break brk);    // a font for another
-void Dofp(Formatter& f, const char* line, Break brk);     // a font at a position
-void Dofam(Formatter& f, const char* line, Break brk);    // the family, reported only
-void Dochar(Formatter& f, const char* line, Break brk);   // char
-void Dofchar(Formatter& f, const char* line, Break brk);  // fchar, schar: for a missing glyph
-void Dofschar(Formatter& f, const char* line, Break brk); // fschar font char text
-void Dorchar(Formatter& f, const char* line, Break brk);  // rchar
+void Doftr(Formatter& f, const char* line, Break brk);      // a font for another
+void Dodefcolor(Formatter& f, const char* line, Break brk); // a colour defined
+void Dofp(Formatter& f, const char* line, Break brk);       // a font at a position
+void Dofam(Formatter& f, const char* line, Break brk);      // the family, reported only
+void Dochar(Formatter& f, const char* line, Break brk);     // char
+void Dofchar(Formatter& f, const char* line, Break brk);    // fchar, schar: for a missing glyph
+void Dofschar(Formatter& f, const char* line, Break brk);   // fschar font char text
+void Dorchar(Formatter& f, const char* line, Break brk);    // rchar
 
 // The input and the run, in the extended language.
 void Dodo(Formatter& f, const char* line, Break brk);

@@ -153,7 +153,11 @@ Step Rule(Formatter& f, Scan& s, const char* e) {
     if (!Evalexpr(f, p, f.text.Scalen, units) || f.text.Scalen <= 0) return Step::Go;
     int n = static_cast<int>(std::lround(units / f.text.Scalen));
     if (absolute) n -= Inputposition(f);
-    if (n <= 0 || n > Guard(f, Wbufsize, Extwbufsize)) return Step::Go;
+    // A negative length draws leftwards, over what is set, and ends where it began.
+    const bool leftwards = n < 0;
+    if (leftwards) n = -n;
+    if (n == 0 || n > Guard(f, Wbufsize, Extwbufsize)) return Step::Go;
+    if (leftwards && Moveleft(f, n) == Step::Stop) return Step::Stop;
     std::string with(p);
     if (with.empty()) with.assign(1, '_');
     // As many of the character as fit, the columns left over as blanks before them.
