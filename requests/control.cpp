@@ -32,7 +32,7 @@ const char* Rest(const char* line) {
 
 // The message alone, its strings and registers interpolated, as groff writes it.
 void Message(Formatter& f, const char* text, bool newline) {
-    reportText(f, Interpolate(f, text).c_str(), newline);
+    reportText(f, Messagetext(f, text).c_str(), newline);
 }
 
 } // namespace

@@ -285,12 +285,16 @@ void Doss(Formatter& f, const char* line, Break) {
     double value = 0;
     if (p == nullptr || !Evalexpr(f, p, f.text.Scaleu, value)) return;
     f.env.word_space = std::max(0, static_cast<int>(value));
+    // Without a second argument the sentence space is the word space, as in groff.
     p = Skipblanks(p);
+    f.env.sentence_space = f.env.word_space;
     if (*p != '\0' && Evalexpr(f, p, f.text.Scaleu, value))
         f.env.sentence_space = std::max(0, static_cast<int>(value));
+    // Each space is whole columns on a terminal: the sentence space is added to the word space
+    // after both are cut down to them.
     f.env.word_columns = static_cast<int16_t>(std::min(f.env.word_space / 12, 100));
     f.env.sentence_columns =
-        static_cast<int16_t>(std::min((f.env.word_space + f.env.sentence_space) / 12, 100));
+        static_cast<int16_t>(std::min(f.env.word_space / 12 + f.env.sentence_space / 12, 100));
 }
 
 // The message starts after the request name and one blank.
@@ -314,7 +318,10 @@ void Dotm(Formatter& f, const char* line, Break) {
 void Dotmext(Formatter& f, const char* line, Break) {
     const char* text = Messagetext(line);
     while (*text == ' ' || *text == '\t') ++text;
-    reportText(f, Interpolate(f, text).c_str(), true);
+    // Blanks left in front by an argument of no macro go too (.tm \$1 text).
+    const std::string message = norva::Messagetext(f, text);
+    reportText(f, message.c_str() + std::min(message.find_first_not_of(" \t"), message.size()),
+               true);
 }
 
 void Donothing(Formatter&, const char*, Break) {}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "requests/dispatch.h"
@@ -176,16 +177,20 @@ void Doaf(Formatter& f, const char* line, Break) {
     const std::string name = Argumentname(f, Readword(p));
     const std::string format(Readword(p));
     if (name.empty() || format.empty()) return;
-    // A number of digits, or one of i, I, a, A.
-    const bool digits = format.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits && (format.size() != 1 ||
-                    std::string_view("iIaA").find(format[0]) == std::string_view::npos)) {
+    // Digits (their count is the width), or one of i, I, a, A; as in groff, what follows them
+    // is passed over (III is I, 0x1 is 0).
+    std::string kind;
+    if (isDigit(format[0]))
+        kind = format.substr(0, format.find_first_not_of("0123456789"));
+    else if (std::string_view("iIaA").find(format[0]) != std::string_view::npos)
+        kind.assign(1, format[0]);
+    if (kind.empty()) {
         Report(f, Warning, Positioned, " bad number register format ", format.c_str());
         return;
     }
     int row = Looknum(f, name.c_str(), 0, 0);
     if (row < 0) row = Looknum(f, name.c_str(), 0, 1);
-    f.stores.Regtab[row].format = Newstr(f, format.c_str());
+    f.stores.Regtab[row].format = Newstr(f, kind.c_str());
 }
 
 } // namespace norva

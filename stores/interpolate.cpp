@@ -130,4 +130,31 @@ std::string Interpolate(Formatter& f, std::string_view text) {
     return out;
 }
 
+std::string Messagetext(Formatter& f, const char* text) {
+    const std::string interpolated = Interpolate(f, text);
+    std::string out;
+    for (const char* p = interpolated.c_str(); *p != '\0';) {
+        if (p[0] != '\\' || (p[1] != '\\' && p[1] != '$')) {
+            out += *p++;
+            continue;
+        }
+        if (p[1] == '\\') {
+            out += '\\';
+            p += 2;
+            continue;
+        }
+        // \$n, \$(nn, \$[n], \$*, \$@, \$^: an argument of no macro.
+        p += 2;
+        if (*p == '(') {
+            for (int i = 0; i < 3 && *p != '\0'; ++i) ++p;
+        } else if (*p == '[') {
+            while (*p != '\0' && *p != ']') ++p;
+            if (*p == ']') ++p;
+        } else if (*p != '\0') {
+            ++p;
+        }
+    }
+    return out;
+}
+
 } // namespace norva

@@ -14,6 +14,11 @@ struct Formatter;
 // other escapes stay.
 std::string Interpolate(Formatter& f, std::string_view text);
 
+// The text of a message (.tm, .tm1, .tmc, .ab) as groff reads it in copy mode: strings and
+// registers interpolated, \\ a backslash, and the macro arguments of a line outside any
+// macro nothing.
+std::string Messagetext(Formatter& f, const char* text);
+
 // Whether the text may hold \* or \n (a cheap test before Interpolate).
 inline bool Interpolates(const char* text) {
     for (const char* p = std::strchr(text, '\\'); p != nullptr; p = std::strchr(p + 1, '\\'))

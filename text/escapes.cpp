@@ -447,9 +447,8 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case 'Y':
     case 'O': return Skipname(f, s, e);
     case '$':
-        // Inside a macro the arguments were put in before; outside, the escape is nothing.
-        if (f.stores.Macdepth < 0)
-            Report(f, Warning, Positioned, " macro argument outside a macro", nullptr);
+        // Inside a macro the arguments were put in before; outside, the escape is nothing,
+        // silently, as in groff.
         return Skipname(f, s, e);
     case 't':
     case 'a':
