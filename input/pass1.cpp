@@ -111,7 +111,14 @@ void Storeline(Formatter& f, const char* line) {
     std::string& reduced = f.input.reduced_line;
     reduced.clear();
     const std::size_t room = static_cast<std::size_t>(Limit(f, Workbufsize) - 1);
+    // In the extended language copy mode reads \t as a tab.
+    const bool tabs = f.language.rules.tab_escapes;
     for (const char* p = line; *p != '\0' && reduced.size() < room; ++p) {
+        if (tabs && *p == escape && p[1] == 't') {
+            reduced += '\t';
+            ++p;
+            continue;
+        }
         reduced += *p;
         if (*p == escape && p[1] == escape) ++p;
     }

@@ -69,14 +69,17 @@ std::vector<std::string> Argnames(Formatter& f, const char* line) {
     return names;
 }
 
-// \\ becomes \ and \b a backspace; every other escape is kept for interpolation at use. The
-// specified language keeps what fits a work buffer.
+// \\ becomes \, \t a tab (in the extended language) and \b a backspace; every other escape is kept
+// for interpolation at use. The specified language keeps what fits a work buffer.
 std::string Decode(Formatter& f, const char* value) {
     std::string out;
     const std::size_t room = static_cast<std::size_t>(Limit(f, Dsbufsize - 1));
     for (const char* p = value; *p != '\0' && out.size() < room; ++p) {
         if (p[0] == '\\' && p[1] == '\\') {
             out += '\\';
+            ++p;
+        } else if (p[0] == '\\' && p[1] == 't' && f.language.rules.tab_escapes) {
+            out += '\t'; // copy mode reads \t as a tab
             ++p;
         } else if (p[0] == '\\' && p[1] == 'b' && !f.language.rules.copy_mode_values) {
             out += '\b';

@@ -39,10 +39,15 @@ std::string Stringvalue(const char* p) {
     return p;
 }
 
-// \\ stands for \ in a value given on a request line.
+// \\ stands for \ in a value given on a request line, and \t for a tab (copy mode).
 std::string Unescaped(const std::string& value) {
     std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 't') {
+            out += '\t';
+            ++i;
+            continue;
+        }
         out += value[i];
         if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == '\\') ++i;
     }

@@ -134,12 +134,12 @@ std::string Messagetext(Formatter& f, const char* text) {
     const std::string interpolated = Interpolate(f, text);
     std::string out;
     for (const char* p = interpolated.c_str(); *p != '\0';) {
-        if (p[0] != '\\' || (p[1] != '\\' && p[1] != '$')) {
+        if (p[0] != '\\' || (p[1] != '\\' && p[1] != '$' && p[1] != 't')) {
             out += *p++;
             continue;
         }
-        if (p[1] == '\\') {
-            out += '\\';
+        if (p[1] != '$') {
+            out += p[1] == 't' ? '\t' : '\\';
             p += 2;
             continue;
         }

@@ -15,8 +15,8 @@ struct Formatter;
 std::string Interpolate(Formatter& f, std::string_view text);
 
 // The text of a message (.tm, .tm1, .tmc, .ab) as groff reads it in copy mode: strings and
-// registers interpolated, \\ a backslash, and the macro arguments of a line outside any
-// macro nothing.
+// registers interpolated, \\ a backslash, \t a tab, and the macro arguments of a line outside
+// any macro nothing.
 std::string Messagetext(Formatter& f, const char* text);
 
 // Whether the text may hold \* or \n (a cheap test before Interpolate).

@@ -97,6 +97,11 @@ void Splitargs(const char* p, std::vector<std::string>& args) {
             for (++p; *p != '\0';) {
                 if (*p == '\\') {
                     if (p[1] == '"') return;
+                    if (p[1] == 't') { // copy mode reads \t as a tab
+                        arg += '\t';
+                        p += 2;
+                        continue;
+                    }
                     const char* end = Skipescape(p);
                     arg.append(p, static_cast<std::size_t>(end - p));
                     p = end;
@@ -117,6 +122,11 @@ void Splitargs(const char* p, std::vector<std::string>& args) {
         while (*p != '\0' && *p != ' ') {
             if (*p == '\\') {
                 if (p[1] == '"') return;
+                if (p[1] == 't') {
+                    arg += '\t';
+                    p += 2;
+                    continue;
+                }
                 const char* end = Skipescape(p);
                 arg.append(p, static_cast<std::size_t>(end - p));
                 p = end;

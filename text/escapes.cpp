@@ -451,6 +451,10 @@ Step Extendedescape(Formatter& f, Scan& s) {
         // silently, as in groff.
         return Skipname(f, s, e);
     case 't':
+        // In text \t is nothing, as in groff; in copy mode (string and macro definitions,
+        // macro arguments) it is read as a tab before it gets here.
+        s.p = e + 1;
+        return Step::Go;
     case 'a':
     case '\t':
         if (*e == '\t' && warnsOf(f, WarningKind::escape))

@@ -430,9 +430,8 @@ void Scanpath(Formatter& f, const char* line) {
     f.text.input_position = 0;
     for (;;) {
         char c = *s.p;
-        // The tab escapes end the word before them as a tab does.
-        const bool tab = c == '\t' || (f.language.rules.tab_escapes && c == '\\' &&
-                                       (s.p[1] == 't' || s.p[1] == 'a'));
+        // The leader escape ends the word before it as a tab does.
+        const bool tab = c == '\t' || (f.language.rules.tab_escapes && c == '\\' && s.p[1] == 'a');
         if (c == '\0' || c == ' ' || tab) {
             if (s.inword) {
                 if (!f.env.Joinnext) Sendword(f);
