@@ -406,6 +406,9 @@ struct Environment {
     int16_t Hylen = 0;
     int16_t Adjust = 2;
     int16_t adjust_mode = 2; // the mode .ad last set, which .ad without one resumes after .na
+    // A line length set (.ll) while a line is being collected: that line keeps the length it
+    // began with, as in groff, and the next one takes this (-1: none waits).
+    int16_t pending_linelen = -1;
     int16_t Adjdir = 0;
     int16_t Indent = 0;
     int16_t Tempind = 0;

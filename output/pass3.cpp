@@ -237,6 +237,10 @@ void Closefield(Formatter& f) {
 }
 
 void Unopen(Formatter& f) {
+    if (f.env.pending_linelen >= 0) [[unlikely]] {
+        f.env.Linelen = f.env.pending_linelen;
+        f.env.pending_linelen = -1;
+    }
     f.env.tab_field.open = false;
     f.env.Outwid = -1;
     f.env.Outlen = 0;
@@ -658,6 +662,8 @@ void Setpageoffset(Formatter& f, int16_t offset) {
         auto move = [shift](Environment& env) {
             env.Linelen = static_cast<int16_t>(env.Linelen + shift);
             env.Ttllen = static_cast<int16_t>(env.Ttllen + shift);
+            if (env.pending_linelen >= 0)
+                env.pending_linelen = static_cast<int16_t>(env.pending_linelen + shift);
         };
         const int16_t oldlength = f.env.Linelen;
         move(f.env);
@@ -702,8 +708,17 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::rawout: Writeraw(f, c, false); return;
     case Command::linelen: {
         const int16_t oldlength = f.env.Linelen;
-        f.env.Linelen =
+        const auto length =
             static_cast<int16_t>(c.narg + (f.page.lengths_from_offset ? f.page.Pageoff : 0));
+        // A line being collected keeps its length (.ll does not break in the peers' layout),
+        // but for 'll (the call's sign ').
+        const bool now = c.sarg != nullptr && c.sarg[0] == '\'';
+        if (f.env.Outwid >= 0 && f.env.Outlen > 0 && f.language.rules.peer_layout && !now) {
+            f.env.pending_linelen = length;
+            return;
+        }
+        f.env.pending_linelen = -1;
+        f.env.Linelen = length;
         Keepblankpending(f, oldlength);
         return;
     }

@@ -10,6 +10,7 @@
 #include "device/chars.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "stores/lex.h"
 #include "stores/strings.h"
 #include "text/characters.h"
 #include "text/piece.h"
@@ -27,14 +28,23 @@ void Badtitle(Formatter& f) {
     Report(f, Warning, Positioned, " bad 3-part title", nullptr);
 }
 
-// Cuts the text after the delimiter at text[0] into three parts, each NUL-terminated in place.
-std::array<const char*, 3> Splitparts(char* text) {
+// The first delimiter in p; an escape is passed over whole (\w'ab' in a title delimited by ').
+char* Findpartend(char* p, char delimiter, bool escapes) {
+    if (!escapes) return std::strchr(p, delimiter);
+    while (*p != '\0' && *p != delimiter) p = *p == '\\' ? const_cast<char*>(Skipescape(p)) : p + 1;
+    return *p == delimiter ? p : nullptr;
+}
+
+// Cuts the text after the delimiter at text[0] into three parts, each NUL-terminated in place;
+// with escapes, as the extended language reads a title, a delimiter inside an escape is the
+// escape's.
+std::array<const char*, 3> Splitparts(char* text, bool escapes = false) {
     const char delimiter = text[0];
     std::array<const char*, 3> parts;
     char* p = text + 1;
     for (const char*& part : parts) {
         part = p;
-        char* end = std::strchr(p, delimiter);
+        char* end = Findpartend(p, delimiter, escapes);
         if (end == nullptr) {
             p += std::strlen(p);
         } else {
@@ -249,7 +259,7 @@ void Dotl(Formatter& f, const char* line, Break) {
         return;
     }
     Strptr copy = Newstr(f, rest);
-    auto parts = Splitparts(copy.get());
+    auto parts = Splitparts(copy.get(), f.language.rules.copy_mode_values);
     // The extended language sets the parts as text: escapes and named characters take effect.
     std::array<std::string, 3> set;
     std::size_t bytes = 0;

@@ -372,7 +372,7 @@ template <class Io> void Fields(Io& io, Environment& x) {
     io(x.Hymode, x.Hlm, x.Hlc, x.Hym, x.Hys, x.Hychar, x.Hylang, x.tab_fill, x.leader_fill);
     io(x.adjust_mode, x.tab_repeat, x.tab_period, x.word_space, x.sentence_space);
     io(x.word_columns, x.sentence_columns, x.margin_char, x.margin_distance, x.Extralines);
-    io(x.tab_field);
+    io(x.tab_field, x.pending_linelen);
 }
 
 template <class Io> void Fields(Io& io, Scalerow& x) {

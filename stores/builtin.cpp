@@ -208,7 +208,12 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed(".kern"):
     case Packed(".lg"): value = 1; break;
     case Packed(".l"):
-    case Packed(".ll"): value = Units(f.env.Linelen - f.page.Pageoff, f.text.Scalen); break;
+    case Packed(".ll"): {
+        // The length set last, though the line being collected keeps the one it began with.
+        const int length = f.env.pending_linelen >= 0 ? f.env.pending_linelen : f.env.Linelen;
+        value = Units(length - f.page.Pageoff, f.text.Scalen);
+        break;
+    }
     case Packed(".lt"): value = Units(f.env.Ttllen - f.page.Pageoff, f.text.Scalen); break;
     case Packed(".n"): value = Units(f.output.last_line_width, f.text.Scalen); break;
     case Packed(".ns"): value = f.page.nospace_mode && f.page.Nospace != 0 ? 1 : 0; break;

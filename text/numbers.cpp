@@ -283,8 +283,8 @@ bool Isname(const char* line, const char* name) {
 
 // ll, ls, lt, in, ti, po, pl: signed values are relative to the current value (except for ti),
 // no argument returns to the previous value.
-void Setparm(Formatter& f, Parmrow& row, const Arglist& args, int count, double defscale,
-             Break brk) {
+void Setparm(Formatter& f, Parmrow& row, const Arglist& args, int count, double defscale, Break brk,
+             bool now = false) {
     int16_t value = row.previous;
     if (count > 0 && defscale != 0) {
         const Numarg& first = args[0];
@@ -294,7 +294,8 @@ void Setparm(Formatter& f, Parmrow& row, const Arglist& args, int count, double 
     }
     row.previous = row.value;
     row.value = value;
-    const char sarg[2] = {count > 0 ? args[0].sign : '\0', '\0'};
+    // The sign of the argument, or ' for a length that the line being collected takes at once.
+    const char sarg[2] = {now ? '\'' : count > 0 ? args[0].sign : '\0', '\0'};
     sendCommand(f, row.command, brk, sarg, value);
 }
 
@@ -558,7 +559,11 @@ void Numreq(Formatter& f, const char* line, Break brk) {
     }
 
     if (parm >= 0)
-        Setparm(f, f.env.Parmtab[parm], args, count, defscale, brk);
+        // In the peers' layout .ll leaves the line being collected its length, as in groff; 'll
+        // gives it the new one too (norva's packages widen the line of a leader so).
+        Setparm(f, f.env.Parmtab[parm], args, count, defscale, brk,
+                f.language.rules.peer_layout && line[0] == f.input.Nobreakchar &&
+                    Isname(line, "ll"));
     else if (Isname(line, "ne"))
         Need(f, args, count);
     else if (Isname(line, "sp"))
