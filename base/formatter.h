@@ -314,6 +314,9 @@ struct Stores {
     // none.
     std::bitset<1 << 16> aliased;
     std::bitset<1 << 16> aliased_strings;
+    // Requests that no longer have their name: removed (.rm), renamed (.rn) or replaced by a
+    // macro that was removed since (by name; the values are not used).
+    NameMap<std::string> removed_requests;
 
     long stored_bytes = 0; // string values and macro body lines held (Maxstoredbytes)
     int name_nesting = 0;  // names being interpolated inside names (Maxnamenesting)

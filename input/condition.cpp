@@ -8,6 +8,7 @@
 #include "base/state.h"
 #include "device/chars.h"
 #include "device/fonts.h"
+#include "requests/dispatch.h"
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
 #include "stores/lex.h"
@@ -33,10 +34,11 @@ std::string Testname(Formatter& f, const char*& p) {
     return std::string(Readword(p));
 }
 
+// A macro, string or diversion, or a request (as in groff).
 bool Defined(Formatter& f, const std::string& name) {
     if (Lookmacro(f, name.c_str(), 0) >= 0) return true;
     Lookstr(f, name.c_str(), nullptr, 0);
-    return f.stores.Strix >= 0;
+    return f.stores.Strix >= 0 || Hasrequest(f, name);
 }
 
 bool Isregister(Formatter& f, const std::string& name) {

@@ -13,6 +13,7 @@
 #include "base/state.h"
 #include "device/fonts.h"
 #include "output/pass3.h"
+#include "requests/dispatch.h"
 #include "requests/requests.h"
 #include "stores/interpolate.h"
 #include "stores/macros.h"
@@ -354,13 +355,16 @@ bool Removeobject(Formatter& f, const std::string& name) {
             return true;
         }
     }
+    // A request removed, or replaced by the macro removed, has its name no more, as in groff.
+    const bool request = f.language.rules.long_names && Isrequest(name);
+    if (request) f.stores.removed_requests[name];
     const int macro = Lookmacro(f, name.c_str(), 0);
     if (macro >= 0) {
         Delmacro(f, macro);
         return true;
     }
     Lookstr(f, name.c_str(), nullptr, 0);
-    if (f.stores.Strix < 0) return false;
+    if (f.stores.Strix < 0) return request;
     Delstr(f, f.stores.Strix);
     return true;
 }
@@ -406,6 +410,11 @@ bool Renamed(Formatter& f, const char* line, std::string& to) {
         auto& aliases = f.stores.object_aliases;
         if (auto alias = aliases.extract(from); !alias.empty()) {
             const std::string target = alias.mapped();
+            // A request renamed back has its own name again.
+            if (to == target && Isrequest(target)) {
+                f.stores.removed_requests.erase(target);
+                return true;
+            }
             Addalias(f, to, target,
                      Lookmacro(f, target.c_str(), 0) < 0 &&
                          Lookstr(f, target.c_str(), nullptr, 0) && f.stores.Strix >= 0);
@@ -421,6 +430,12 @@ bool Renamed(Formatter& f, const char* line, std::string& to) {
     const char* value = Lookstr(f, from.c_str(), nullptr, 0);
     if (f.stores.Strix >= 0) {
         if (from != to) Renamestring(f, from, value, to);
+        return true;
+    }
+    // A request renamed: the new name stands for it, the old one for nothing.
+    if (f.language.rules.long_names && from != to && Hasrequest(f, from) && Isrequest(from)) {
+        Addalias(f, to, from, false);
+        f.stores.removed_requests[from];
         return true;
     }
     return false;

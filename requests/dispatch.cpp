@@ -279,9 +279,26 @@ bool Isrequest(std::string_view name) {
     return Find(name) != nullptr;
 }
 
+namespace {
+
+bool Removed(const Formatter& f, std::string_view name) {
+    return !f.stores.removed_requests.empty() &&
+           f.stores.removed_requests.find(name) != f.stores.removed_requests.end();
+}
+
+} // namespace
+
+bool Hasrequest(const Formatter& f, std::string_view name) {
+    if (Find(name) != nullptr && !Removed(f, name)) return true;
+    const std::string_view target = Findalias(f, name);
+    return target.data() != name.data() && Find(target) != nullptr;
+}
+
 void Dispatch(Formatter& f, const char* line, Break brk) {
     const std::string_view name = Requestname(f, line);
     const Request* row = Find(name);
+    if (row != nullptr && Removed(f, name)) [[unlikely]]
+        row = nullptr;
     const Handler* handlers = row != nullptr ? row->handlers.data() : nullptr;
     // A request under another name (.als).
     if (row == nullptr && !f.stores.object_aliases.empty())
@@ -294,11 +311,19 @@ void Dispatch(Formatter& f, const char* line, Break brk) {
         return;
     }
     // The extended language ignores what it does not know, as the peers do; a writer may ask.
-    if (!f.language.rules.quiet_about_names)
+    if (!f.language.rules.quiet_about_names) {
         Report(f, Warning, Positioned, " unknown request", nullptr);
-    else if (!name.empty() && warnsOf(f, WarningKind::name))
+        return;
+    }
+    if (name.empty()) return;
+    if (warnsOf(f, WarningKind::name))
         reportWarning(f, WarningKind::name, "unknown macro or request ",
                       std::string_view(line, name.size() + 1));
+    // As in groff, the name called is an empty macro from then on (.if d is true for it), while
+    // the macro table has room to spare; not the name of a request removed or renamed, which an
+    // alias may still stand for.
+    if (f.stores.Macount < Maxextmacros / 2 && row == nullptr && !Isrequest(name))
+        Lookmacro(f, std::string(name).c_str(), 1);
 }
 
 } // namespace norva

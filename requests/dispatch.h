@@ -16,4 +16,8 @@ void Dispatch(Formatter& f, const char* line, Break brk);
 // Whether name is a request of the extended language (.als makes aliases of requests too).
 bool Isrequest(std::string_view name);
 
+// Whether name is a request of the formatter that still has it, itself or under an alias
+// (.als, .rn).
+bool Hasrequest(const Formatter& f, std::string_view name);
+
 } // namespace norva

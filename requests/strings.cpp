@@ -66,9 +66,11 @@ bool Isstring(Formatter& f, const std::string& name) {
 void Doals(Formatter& f, const char* line, Break) {
     const char* p = Aftername(line);
     const std::string alias = Argumentname(f, Readword(p));
-    const std::string target(Findalias(f, Argumentname(f, Readword(p))));
+    const std::string given = Argumentname(f, Readword(p));
+    const std::string target(Findalias(f, given));
     if (alias.empty() || target.empty() || alias == target) return;
-    if (Lookmacro(f, target.c_str(), 0) < 0 && !Isstring(f, target) && !Isrequest(target)) return;
+    if (Lookmacro(f, target.c_str(), 0) < 0 && !Isstring(f, target) && !Hasrequest(f, given))
+        return;
     Removeobject(f, alias);
     for (auto& [name, to] : f.stores.object_aliases)
         if (to == alias) to = target;

@@ -29,7 +29,7 @@ static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the
 static_assert(sizeof(RunState) == 248, "a field of RunState is not in the state image");
 static_assert(sizeof(InputState) == 1040, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
-static_assert(sizeof(Stores) == 25872, "a field of Stores is not in the state image");
+static_assert(sizeof(Stores) == 25928, "a field of Stores is not in the state image");
 static_assert(sizeof(Environment) == 584, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
 static_assert(sizeof(TextState) == 976, "a field of TextState is not in the state image");
@@ -37,7 +37,7 @@ static_assert(sizeof(PageState) == 408, "a field of PageState is not in the stat
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 16992, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 46528, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 46584, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -441,6 +441,7 @@ template <class Io> void Fields(Io& io, Stores& x) {
     io(x.Regtab, x.Regcount, x.Chartab, x.Nchar, x.Hytab, x.Nhyph);
     io(x.recent_macros, x.recent_registers, x.recent_chars, x.stored_bytes, x.name_nesting);
     io(x.Macbreak, x.object_aliases, x.register_aliases, x.aliased, x.aliased_strings);
+    io(x.removed_requests);
 }
 
 template <class Io> void Fields(Io& io, EnvironmentStack& x) {
