@@ -481,16 +481,18 @@ struct TextState {
     // while one is defined.
     std::array<bool, 128> user_bytes{};
     int user_byte_count = 0;
-    int piece_nesting = 0;       // pieces of text being set inside one another (Maxpiecenesting)
-    int block_nesting = 0;       // text blocks of tables being set inside one another
-    bool bad_operand = false;    // an operand could not be read
-    int trying_expression = 0;   // an expression is only tried (\B): its faults are not reported
-    std::string register_name;   // the room of a register name being read
-    int warnings = 1114119;      // .warn: the warnings asked for, as groff numbers them
-    bool compatible = false;     // .cp: compatibility mode, reported only (\n[.C])
-    int input_position = 0;      // columns set from the start of the text line so far (\n[hp])
-    int leading_spaces = 0;      // blanks that began the last text line (\n[lsn])
-    bool spread_pending = false; // \p: the line breaks, adjusted, after the next word
+    int piece_nesting = 0;        // pieces of text being set inside one another (Maxpiecenesting)
+    int block_nesting = 0;        // text blocks of tables being set inside one another
+    bool bad_operand = false;     // an operand could not be read
+    int trying_expression = 0;    // an expression is only tried (\B): its faults are not reported
+    std::string register_name;    // the room of a register name being read
+    int warnings = 1114119;       // .warn: the warnings asked for, as groff numbers them
+    bool compatible = false;      // .cp: compatibility mode, reported only (\n[.C])
+    int input_position = 0;       // columns set from the start of the text line so far (\n[hp])
+    int leading_spaces = 0;       // blanks that began the last text line (\n[lsn])
+    std::string blank_line_macro; // .blm: called for an empty input line instead of a space
+    std::string space_line_macro; // .lsm: called for a text line's leading blanks
+    bool spread_pending = false;  // \p: the line breaks, adjusted, after the next word
     bool (*pass2_tap)(const char* line) = nullptr; // a test's look at the lines of the text pass
 };
 
@@ -688,8 +690,20 @@ struct OutputState {
     bool whole_word = false;      // the next word is not hyphenated automatically
     bool line_hyphenated = false; // the line being written ends in a hyphen of hyphenation
     int last_line_width = 0;      // the columns of the text of the last line written (\n[.n])
-    bool motions_seen = false;    // a word has moved back over itself (Backmotion) in this run
-    std::string grid_line;        // the room of a line set on the grid
+    // .nm and .nn: output lines of text numbered in front, as groff numbers them: every step-th
+    // number shown, right-aligned in three columns after indent blanks and before space
+    // blanks; skipped lines are neither numbered nor counted.
+    struct Numbering {
+        bool on = false;
+        int next = 1;
+        int step = 1;
+        int space = 1;
+        int indent = 0;
+        int skip = 0;
+        int last = 0;
+    } numbering;
+    bool motions_seen = false; // a word has moved back over itself (Backmotion) in this run
+    std::string grid_line;     // the room of a line set on the grid
 };
 
 // ---------------------------------------------------------------------------------------------

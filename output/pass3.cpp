@@ -302,11 +302,31 @@ void Writeadjusted(Formatter& f) {
     side = side == 0 ? 1 : 0;
 }
 
+// The number in front of a line of text (.nm), or the blanks of its place; none for a line
+// that .nn passes over.
+[[gnu::noinline]] void Putnumber(Formatter& f) {
+    OutputState::Numbering& n = f.output.numbering;
+    if (n.skip > 0) {
+        --n.skip;
+        return;
+    }
+    Putblanks(f, n.indent);
+    std::array<char, 16> digits{};
+    const int shown = n.step <= 1 || n.next % n.step == 0
+                          ? std::snprintf(digits.data(), digits.size(), "%3d", n.next)
+                          : std::snprintf(digits.data(), digits.size(), "%3s", "");
+    Putstr(f, digits.data(), shown);
+    Putblanks(f, n.space);
+    n.last = n.next++;
+}
+
 void Writeline(Formatter& f, const Call& c) {
     if (f.env.Outlen == 0) {
         Putchr(f, '\n');
         return;
     }
+    if (f.output.numbering.on) [[unlikely]]
+        Putnumber(f);
     f.output.last_line_width = f.env.Outwid;
     // Centred lines; the extended language centres them between the indent and the line length
     // as the peers do, and also sets the lines of .rj, and filled lines centred (ad c: 3) or at

@@ -324,6 +324,42 @@ void Dotmext(Formatter& f, const char* line, Break) {
                true);
 }
 
+// .nm [start [step [space [indent]]]]: the output lines of text are numbered (off without
+// arguments; a start with a sign is relative to the next number, a missing argument keeps its
+// value); .nn [n]: the next n lines (1) are not.
+void Donm(Formatter& f, const char* line, Break) {
+    OutputState::Numbering& n = f.output.numbering;
+    if (line[2] == 'n') {
+        const char* p = Field(f, 2, line, 0);
+        n.skip = p != nullptr ? std::max(0, static_cast<int>(Numberword(f, Firstword(p), 1))) : 1;
+        return;
+    }
+    const char* p = Field(f, 2, line, 0);
+    if (p == nullptr) {
+        n.on = false;
+        return;
+    }
+    n.on = true;
+    const char sign = *p == '+' || *p == '-' ? *p : '\0';
+    const int start = Numberword(f, Firstword(sign != '\0' ? p + 1 : p), 0);
+    n.next = std::max(0, sign == '+' ? n.next + start : sign == '-' ? n.next - start : start);
+    int* const rest[] = {&n.step, &n.space, &n.indent};
+    for (int i = 0; i < 3; ++i) {
+        const char* arg = Field(f, 3 + i, line, 0);
+        if (arg == nullptr) break;
+        *rest[i] = std::max(i == 0 ? 1 : 0, static_cast<int>(Numberword(f, Firstword(arg), 0)));
+    }
+}
+
+// .blm name, .lsm name: the macro called for an empty input line, for the leading blanks of a
+// text line (none without a name).
+void Doblm(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    Readword(p);
+    std::string name(Readword(p));
+    (line[1] == 'b' ? f.text.blank_line_macro : f.text.space_line_macro) = std::move(name);
+}
+
 void Donothing(Formatter&, const char*, Break) {}
 
 } // namespace norva

@@ -59,6 +59,8 @@ void Dosubstring(Formatter& f, const char* line, Break brk);
 void Doaf(Formatter& f, const char* line, Break brk);
 void Doftr(Formatter& f, const char* line, Break brk);      // a font for another
 void Dodefcolor(Formatter& f, const char* line, Break brk); // a colour defined
+void Doblm(Formatter& f, const char* line, Break brk);      // .blm, .lsm: blank line macros
+void Donm(Formatter& f, const char* line, Break brk);       // .nm, .nn: line numbers
 void Dofp(Formatter& f, const char* line, Break brk);       // a font at a position
 void Dofam(Formatter& f, const char* line, Break brk);      // the family, reported only
 void Dochar(Formatter& f, const char* line, Break brk);     // char

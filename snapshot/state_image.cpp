@@ -32,12 +32,12 @@ static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the st
 static_assert(sizeof(Stores) == 25928, "a field of Stores is not in the state image");
 static_assert(sizeof(Environment) == 584, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
-static_assert(sizeof(TextState) == 976, "a field of TextState is not in the state image");
+static_assert(sizeof(TextState) == 1040, "a field of TextState is not in the state image");
 static_assert(sizeof(PageState) == 408, "a field of PageState is not in the state image");
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
-static_assert(sizeof(OutputState) == 16992, "a field of OutputState is not in the state image");
+static_assert(sizeof(OutputState) == 17016, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 46584, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 46672, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -456,7 +456,7 @@ template <class Io> void Fields(Io& io, TextState& x) {
     io(x.trying_expression, x.warnings, x.input_position, x.leading_spaces, x.spread_pending);
     io(x.compatible, x.font_translations, x.family, x.previous_family, x.colours);
     io(x.user_bytes);
-    io(x.user_byte_count);
+    io(x.user_byte_count, x.blank_line_macro, x.space_line_macro);
 }
 
 template <class Io> void Fields(Io& io, PageState& x) {
@@ -493,7 +493,9 @@ template <class Io> void Fields(Io& io, OutputState& x) {
     }
     io(x.blanks_only, x.adjusted_line, x.fill_room, x.Divertlevel, x.diversions);
     io(x.footnotes, x.floats, x.columns, x.field_fill, x.diverted_bytes, x.whole_word);
-    io(x.line_hyphenated, x.last_line_width, x.motions_seen, x.grid_line);
+    io(x.line_hyphenated, x.last_line_width, x.motions_seen, x.grid_line, x.numbering.on);
+    io(x.numbering.next, x.numbering.step, x.numbering.space, x.numbering.indent);
+    io(x.numbering.skip, x.numbering.last);
 }
 
 template <class Io> void Fields(Io& io, Formatter& f) {

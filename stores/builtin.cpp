@@ -168,7 +168,6 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed("ct"):
     case Packed("llx"):
     case Packed("lly"):
-    case Packed("ln"):
     case Packed("rsb"):
     case Packed("rst"):
     case Packed("sb"):
@@ -242,6 +241,9 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed("hours"): value = Today(f).tm_hour; break;
     case Packed("hp"): value = Units(f.text.input_position + f.env.Wwid, f.text.Scalen); break;
     case Packed("lsn"): value = f.text.leading_spaces; break;
+    case Packed("ln"): // the number of the next line, once lines are numbered
+        value = f.output.numbering.on || f.output.numbering.last > 0 ? f.output.numbering.next : 0;
+        break;
     case Packed("lss"):
         value = Units(f.text.leading_spaces * f.env.word_columns, f.text.Scalen);
         break;

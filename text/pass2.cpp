@@ -460,11 +460,25 @@ void Pass2(Formatter& f, const char* line) {
         return;
     }
     if (Isblankline(line) || (line[0] == '\\' && line[1] == '"')) {
+        // .blm: the macro instead of the space, for a line that is empty.
+        if (!f.text.blank_line_macro.empty() && Isblankline(line)) [[unlikely]] {
+            Route(f, ("." + f.text.blank_line_macro).c_str());
+            return;
+        }
         sendCommand(f, Command::space, Break::yes);
         return;
     }
     if (line[0] == '.' || line[0] == '\'') {
         Requestline(f, line);
+        return;
+    }
+    if (line[0] == ' ' && !f.text.space_line_macro.empty()) [[unlikely]] {
+        // .lsm: the blanks go, counted in \n[lsn], the macro is called instead of the break and
+        // the rest of the line is set after it.
+        f.text.leading_spaces = static_cast<int>(std::strspn(line, " "));
+        Route(f, ("." + f.text.space_line_macro).c_str());
+        line += f.text.leading_spaces;
+        if (*line != '\0') Extendedtext(f, line);
         return;
     }
     if (line[0] == ' ' || line[0] == '\t') {
