@@ -400,7 +400,10 @@ struct Environment {
     int16_t Outlen = 0;
     int16_t Outwid = -1;
     int16_t Extralines = 0; // \x: empty lines after the line being collected
-    TabField tab_field;     // the right or centred tab field of the line, while it is open
+    // .vs: the vertical spacing in lines of the device (1v), and the one before it.
+    int16_t vertical_lines = 1;
+    int16_t previous_vertical_lines = 1;
+    TabField tab_field; // the right or centred tab field of the line, while it is open
     std::vector<int16_t> Gaps = std::vector<int16_t>(Outbufsize);
     int16_t Ngaps = 0;
     Strptr Sepstr;
@@ -690,6 +693,7 @@ struct OutputState {
     bool whole_word = false;      // the next word is not hyphenated automatically
     bool line_hyphenated = false; // the line being written ends in a hyphen of hyphenation
     int last_line_width = 0;      // the columns of the text of the last line written (\n[.n])
+    bool need_fills = false;      // the pass of a need that fills the page (Breakstep)
     // .nm and .nn: output lines of text numbered in front, as groff numbers them: every step-th
     // number shown, right-aligned in three columns after indent blanks and before space
     // blanks; skipped lines are neither numbered nor counted.

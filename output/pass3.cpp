@@ -410,7 +410,7 @@ bool Spacingpass(Formatter& f, const Call& c, bool first) {
         f.env.Tempind = 0;
     f.page.Nospace = 0;
     if (Diverting(f)) return true;
-    if (first && breaksWith(c, Command::need)) Pagefill(f, c.narg);
+    if (f.output.need_fills && breaksWith(c, Command::need)) Pagefill(f, c.narg);
     Pagebottom(f);
     return true;
 }
@@ -435,6 +435,21 @@ void Writeraw(Formatter& f, const Call& c, bool indented) {
 
 enum class Next { Command, Done };
 
+// An empty line written before the line being collected, which stays as it is (the pass leaves
+// the bytes of Outbuf alone, so keeping the counts is enough).
+void Blankbefore(Formatter& f, const Call& c) {
+    const int16_t outlen = f.env.Outlen, outwid = f.env.Outwid, ngaps = f.env.Ngaps,
+                  tempind = f.env.Tempind;
+    f.env.Outlen = 0;
+    f.env.Ngaps = 0;
+    f.env.Outwid = static_cast<int16_t>(f.env.Linelen - 1);
+    Spacingpass(f, c, false);
+    f.env.Outlen = outlen;
+    f.env.Outwid = outwid;
+    f.env.Ngaps = ngaps;
+    f.env.Tempind = tempind;
+}
+
 // The break: writes the collected line Vspace times over. Done when the call ends here.
 Next Breakstep(Formatter& f, const Call& c) {
     // A need is met on the page; a diversion has no page to leave.
@@ -457,10 +472,23 @@ Next Breakstep(Formatter& f, const Call& c) {
     // the one long page of continuous rendering it is only a break.
     bool goeson = (breaksWith(c, Command::need) && f.page.Continuous == 0) || c.kind == Kind::title;
     if (f.env.Outwid < 0 && !goeson) return Next::Command;
-    int passes = (f.env.Vspace < 1 ? 1 : f.env.Vspace) + f.env.Extralines;
+    // A vertical spacing of more than a line (.vs) comes before the line, as groff sets a line
+    // that far below the one before; the line spacing (.ls) after it.
+    // A space (.sp, an empty line) is counted in lines already.
+    if (f.env.Outlen > 0)
+        for (int16_t i = 1; i < f.env.vertical_lines; ++i) Blankbefore(f, c);
+    int passes =
+        1 + ((f.env.Vspace < 1 ? 1 : f.env.Vspace) - 1) * f.env.vertical_lines + f.env.Extralines;
     f.env.Extralines = 0;
+    // A need that does not fit ejects the page after the line and its spacing in the peers'
+    // layout (after the line in the specified one); once, whatever the spacing, with no line.
+    const bool peerneed = breaksWith(c, Command::need) && f.language.rules.peer_layout;
+    if (peerneed && f.env.Outwid < 0) passes = 1;
     for (int p = 0; p < passes; ++p) {
-        if (!Spacingpass(f, c, p == 0)) return Next::Done;
+        f.output.need_fills = peerneed ? p == passes - 1 : p == 0;
+        const bool written = Spacingpass(f, c, p == 0);
+        f.output.need_fills = false;
+        if (!written) return Next::Done;
     }
     return c.kind == Kind::title ? Next::Done : Next::Command;
 }
@@ -693,6 +721,21 @@ void Setpageoffset(Formatter& f, int16_t offset) {
     f.page.Pageoff = offset;
 }
 
+// A new page for a need, the line being collected kept for it.
+void Needeject(Formatter& f, const Call& c) {
+    const int16_t outlen = f.env.Outlen, outwid = f.env.Outwid, ngaps = f.env.Ngaps,
+                  tempind = f.env.Tempind;
+    f.env.Outlen = 0;
+    f.env.Ngaps = 0;
+    f.env.Outwid = -1;
+    Pagefill(f, c.narg);
+    Pagebottom(f);
+    f.env.Outlen = outlen;
+    f.env.Outwid = outwid;
+    f.env.Ngaps = ngaps;
+    f.env.Tempind = tempind;
+}
+
 void Commandstep(Formatter& f, const Call& c) {
     if (c.brk == Break::yes && !f.output.adjust_alternates) f.env.Adjdir = 1;
     switch (c.command) {
@@ -705,8 +748,14 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::right:
     case Command::spread:
     case Command::flush:
-    case Command::toindent:
-    case Command::need: return;
+    case Command::toindent: return;
+    case Command::need:
+        // In the peers' layout .ne does not break: a need that does not fit ejects the page
+        // and the line being collected goes on on the next.
+        if (c.brk == Break::no && f.language.rules.peer_layout && !Diverting(f) &&
+            f.page.Continuous == 0 && f.page.Pline != 1 && !Needfits(f, c.narg))
+            Needeject(f, c);
+        return;
     case Command::fph: f.page.Fph = c.narg; return;
     case Command::extra: f.env.Extralines = std::max(f.env.Extralines, c.narg); return;
     case Command::continuous: f.page.Continuous = c.narg != 0 ? 1 : 0; return;

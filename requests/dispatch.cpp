@@ -213,7 +213,7 @@ constexpr Request Reqtab[] = {
     {"ul", Doul, Ext},
     {"unformat", Donothing, Ext},
     {"vpt", Dovpt, Ext},
-    {"vs", Donothing},
+    {"vs", Donothing, Dovsext},
     {"warn", Dowarn, Ext},
     {"warnscale", Donothing, Ext},
     {"wh", Donothing, Ext},

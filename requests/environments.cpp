@@ -115,6 +115,7 @@ void Doev(Formatter& f, const char* line, Break) {
         Popenvironment(f);
     else
         Pushenvironment(f, name);
+    Setvertical(f);
 }
 
 } // namespace norva

@@ -351,6 +351,31 @@ void Donm(Formatter& f, const char* line, Break) {
     }
 }
 
+// .vs n: the vertical spacing (points by default), whole lines of the device, half a line down
+// (18p is a line, 20p two), at least one; without n the one before. 1v is that much.
+void Dovsext(Formatter& f, const char* line, Break) {
+    int16_t lines = f.env.previous_vertical_lines;
+    double points = 0;
+    for (int i = 0; f.text.Scale[i].indicator != '\0'; ++i)
+        if (f.text.Scale[i].indicator == 'p') points = f.text.Scale[i].value;
+    const double current = f.env.vertical_lines * f.text.Scalev;
+    if (double value = 0; Numberargument(f, line, points, current, value) && f.text.Scalev > 0)
+        lines = static_cast<int16_t>(
+            std::clamp((value + f.text.Scalev / 2 - 1) / f.text.Scalev, 1.0, 100.0));
+    else if (Field(f, 2, line, 0) != nullptr)
+        return;
+    f.env.previous_vertical_lines = f.env.vertical_lines;
+    f.env.vertical_lines = lines;
+    Setvertical(f);
+}
+
+// The scale of v: the vertical spacing of the environment.
+void Setvertical(Formatter& f) {
+    for (int i = 0; f.text.Scale[i].indicator != '\0'; ++i)
+        if (f.text.Scale[i].indicator == 'v')
+            f.text.Scale[i].value = f.env.vertical_lines * f.text.Scalev;
+}
+
 // .blm name, .lsm name: the macro called for an empty input line, for the leading blanks of a
 // text line (none without a name).
 void Doblm(Formatter& f, const char* line, Break) {

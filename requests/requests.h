@@ -61,12 +61,14 @@ void Doftr(Formatter& f, const char* line, Break brk);      // a font for anothe
 void Dodefcolor(Formatter& f, const char* line, Break brk); // a colour defined
 void Doblm(Formatter& f, const char* line, Break brk);      // .blm, .lsm: blank line macros
 void Donm(Formatter& f, const char* line, Break brk);       // .nm, .nn: line numbers
-void Dofp(Formatter& f, const char* line, Break brk);       // a font at a position
-void Dofam(Formatter& f, const char* line, Break brk);      // the family, reported only
-void Dochar(Formatter& f, const char* line, Break brk);     // char
-void Dofchar(Formatter& f, const char* line, Break brk);    // fchar, schar: for a missing glyph
-void Dofschar(Formatter& f, const char* line, Break brk);   // fschar font char text
-void Dorchar(Formatter& f, const char* line, Break brk);    // rchar
+void Dovsext(Formatter& f, const char* line, Break brk);    // .vs: the vertical spacing
+void Setvertical(Formatter& f); // the scale of v from the environment's vertical spacing
+void Dofp(Formatter& f, const char* line, Break brk);     // a font at a position
+void Dofam(Formatter& f, const char* line, Break brk);    // the family, reported only
+void Dochar(Formatter& f, const char* line, Break brk);   // char
+void Dofchar(Formatter& f, const char* line, Break brk);  // fchar, schar: for a missing glyph
+void Dofschar(Formatter& f, const char* line, Break brk); // fschar font char text
+void Dorchar(Formatter& f, const char* line, Break brk);  // rchar
 
 // The input and the run, in the extended language.
 void Dodo(Formatter& f, const char* line, Break brk);

@@ -35,9 +35,9 @@ static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is n
 static_assert(sizeof(TextState) == 1040, "a field of TextState is not in the state image");
 static_assert(sizeof(PageState) == 408, "a field of PageState is not in the state image");
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
-static_assert(sizeof(OutputState) == 17016, "a field of OutputState is not in the state image");
+static_assert(sizeof(OutputState) == 17024, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 46672, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 46680, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -372,7 +372,7 @@ template <class Io> void Fields(Io& io, Environment& x) {
     io(x.Hymode, x.Hlm, x.Hlc, x.Hym, x.Hys, x.Hychar, x.Hylang, x.tab_fill, x.leader_fill);
     io(x.adjust_mode, x.tab_repeat, x.tab_period, x.word_space, x.sentence_space);
     io(x.word_columns, x.sentence_columns, x.margin_char, x.margin_distance, x.Extralines);
-    io(x.tab_field, x.pending_linelen);
+    io(x.tab_field, x.pending_linelen, x.vertical_lines, x.previous_vertical_lines);
 }
 
 template <class Io> void Fields(Io& io, Scalerow& x) {
@@ -495,7 +495,7 @@ template <class Io> void Fields(Io& io, OutputState& x) {
     io(x.footnotes, x.floats, x.columns, x.field_fill, x.diverted_bytes, x.whole_word);
     io(x.line_hyphenated, x.last_line_width, x.motions_seen, x.grid_line, x.numbering.on);
     io(x.numbering.next, x.numbering.step, x.numbering.space, x.numbering.indent);
-    io(x.numbering.skip, x.numbering.last);
+    io(x.numbering.skip, x.numbering.last, x.need_fills);
 }
 
 template <class Io> void Fields(Io& io, Formatter& f) {

@@ -229,7 +229,7 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed(".sss"): value = f.env.sentence_space; break;
     case Packed(".t"): value = Units(f.page.Pagelen - f.page.Pline + 1, f.text.Scalev); break;
     case Packed(".u"): value = f.env.Fill; break;
-    case Packed(".v"): value = Units(1, f.text.Scalev); break;
+    case Packed(".v"): value = Units(f.env.vertical_lines, f.text.Scalev); break;
     case Packed(".vpt"): value = f.page.traps_enabled ? 1 : 0; break;
     case Packed(".w"): value = Units(1, f.text.Scalen); break;
     case Packed(".warn"): value = f.text.warnings; break;

@@ -310,14 +310,21 @@ int16_t Tolines(Formatter& f, double value) {
 
 void Need(Formatter& f, const Arglist& args, int count) {
     const int16_t lines = count >= 1 && f.text.Scalev > 0 ? Tolines(f, args[0].value) : 0;
-    sendCommand(f, Command::need, Break::yes, nullptr, lines);
+    // The peers' .ne does not break: a line being collected goes on on the next page when the
+    // need ejects this one.
+    const bool collecting = f.env.Outwid >= 0 && f.env.Outlen > 0;
+    sendCommand(f, Command::need,
+                f.language.rules.peer_layout && collecting ? Break::no : Break::yes, nullptr,
+                lines);
 }
 
 // The peers' layout reads a signed distance (a negative one is none), and no space still breaks
 // the line.
 void Space(Formatter& f, const Arglist& args, int count, Break brk) {
     const bool peer = f.language.rules.peer_layout;
-    const int16_t lines = count == 0 ? 1 : Tolines(f, peer ? args[0].signedvalue : args[0].value);
+    // Without an argument one vertical space (.vs), as 1v is.
+    const int16_t lines =
+        count == 0 ? f.env.vertical_lines : Tolines(f, peer ? args[0].signedvalue : args[0].value);
     for (int16_t i = 0; i < lines; ++i) sendCommand(f, Command::space, brk);
     if (lines <= 0 && peer) sendCommand(f, Command::flush, brk);
 }

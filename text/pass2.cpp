@@ -465,7 +465,8 @@ void Pass2(Formatter& f, const char* line) {
             Route(f, ("." + f.text.blank_line_macro).c_str());
             return;
         }
-        sendCommand(f, Command::space, Break::yes);
+        for (int16_t i = 0; i < f.env.vertical_lines; ++i)
+            sendCommand(f, Command::space, Break::yes);
         return;
     }
     if (line[0] == '.' || line[0] == '\'') {
