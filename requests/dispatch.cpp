@@ -244,7 +244,7 @@ struct Firstbyte {
 };
 constexpr Firstbyte Byfirst;
 
-const Request* Find(std::string_view name) {
+[[gnu::always_inline]] inline const Request* Find(std::string_view name) {
     if (name.empty()) return nullptr;
     const auto first = static_cast<unsigned char>(name[0]);
     std::size_t low = Byfirst.start[first], high = Byfirst.start[first + 1];
