@@ -4,6 +4,11 @@
 
 namespace norva {
 
+// The byte that moves the position one column back over what a line holds (a negative \h, \z,
+// \Z): the output pass sets a line holding it on the character grid (output/grid.h). A
+// control character no text line passes on.
+constexpr char Backmotion = '\x0e';
+
 // A blank between words and arguments: a space or a tab.
 constexpr bool isBlank(char c) {
     return c == ' ' || c == '\t';

@@ -14,6 +14,7 @@ enum class Command : std::uint8_t {
     center,     // with a break: the line is centred
     continuous, // the rest of the run is one long page (narg non-zero)
     flush,      // nothing but the break
+    extra,      // narg more empty lines after the line being collected (\x)
     fph,        // a header on the first page (narg)
     gap,        // narg - 1 more blanks before the next word
     hyphen,     // a hidden hyphen (sarg, narg columns) if the line breaks here
@@ -29,6 +30,7 @@ enum class Command : std::uint8_t {
     rawout,     // a line of a diversion (sarg), at its own indent
     right,      // with a break: the line is set to the right margin
     space,      // an empty line
+    spread,     // with a break: the line is adjusted as a full one would be (.brp, \p)
     tabto,      // to the next tab stop
     tempindent, // the temporary indent: narg, relative to the indent when sarg holds a sign
     toindent,   // with a break: a tag narrower than the indent is padded to it

@@ -185,7 +185,11 @@ struct InputState {
     Linebuffer Inbuf;
     char Controlchar = '.'; // the control characters of the extended language (.cc, .c2)
     char Nobreakchar = '\'';
-    bool Skiprest = false; // .nx: the read loop takes the rest of the current file as read
+    char Escapechar = '\\';   // .ec: the escape character; 0 after .eo, when there is none
+    char saved_escape = '\\'; // .ecs
+    bool Skiprest = false;    // .nx: the read loop takes the rest of the current file as read
+    bool exiting = false;     // .ex: every file is taken as read, and the input ends
+    std::string comment_join; // a line of a file that ended in \#, which the next line goes on
     Fileptr Ifile;
     Strptr Curfile;
     // The line number: 16 bits in the specified language (Countline wraps it), 32 in the extended.
@@ -238,6 +242,7 @@ struct Macframe {
     int next = -1;
     int16_t cond = 0;
     int argc = 0;
+    bool brk = true; // the caller's \n(.br
     std::vector<std::string> args;
 };
 
@@ -285,6 +290,7 @@ struct Stores {
     std::vector<std::string> Macargs = std::vector<std::string>(Maxmacargs);
     int Macargcount = 0; // arguments of the innermost active macro, its name not counted
     int Macdepth = -1;
+    bool Macbreak = false; // the innermost macro was called with the control character, not '
     std::vector<Macframe> Macstack = std::vector<Macframe>(4);
 
     std::vector<Regrow> Regtab = std::vector<Regrow>(8);
@@ -301,6 +307,17 @@ struct Stores {
     std::array<int, 64> recent_macros{};
     std::array<int, 64> recent_registers{};
     std::array<int, 64> recent_chars{};
+
+    // .als and .aln: names that stand for a macro, string or request, and for a register.
+    NameMap<std::string> object_aliases;
+    NameMap<std::string> register_aliases;
+    // The Macknown bits of the aliases of macros and requests, and of strings: most names are
+    // none.
+    std::bitset<1 << 16> aliased;
+    std::bitset<1 << 16> aliased_strings;
+    // Requests that no longer have their name: removed (.rm), renamed (.rn) or replaced by a
+    // macro that was removed since (by name; the values are not used).
+    NameMap<std::string> removed_requests;
 
     long stored_bytes = 0; // string values and macro body lines held (Maxstoredbytes)
     int name_nesting = 0;  // names being interpolated inside names (Maxnamenesting)
@@ -321,6 +338,15 @@ struct Parmrow {
     Command command;  // the command that sets it in pass 3
     int16_t value;
     int16_t previous;
+};
+
+// The text after a right or centred tab stop, which moves once it is complete.
+struct TabField {
+    bool open = false;
+    char type = 'L';
+    int stop = 0;
+    int16_t start_length = 0;
+    int16_t start_width = 0;
 };
 
 struct Environment {
@@ -349,6 +375,14 @@ struct Environment {
 
     std::array<int16_t, Maxtabs> Tabs{};
     int16_t Ntabs = 0;
+    int tab_repeat = -1; // the first stop that .ta T repeats, and how many are repeated
+    int tab_period = 0;
+    int word_space = 12;     // .ss: the word and sentence space in twelfths of an em,
+    int sentence_space = 12; // and the columns they come to between words and after a sentence
+    int16_t word_columns = 1;
+    int16_t sentence_columns = 2;
+    std::string margin_char;     // .mc: set right of every line with text, margin_distance columns
+    int16_t margin_distance = 1; // after the line length
     // What fills the room a tab (.tc) and a leader (.lc, \a) move over: a character repeated,
     // or blanks when it has no bytes.
     TabFill tab_fill;
@@ -366,6 +400,11 @@ struct Environment {
     std::vector<char> Outbuf = std::vector<char>(Outbufsize);
     int16_t Outlen = 0;
     int16_t Outwid = -1;
+    int16_t Extralines = 0; // \x: empty lines after the line being collected
+    // .vs: the vertical spacing in lines of the device (1v), and the one before it.
+    int16_t vertical_lines = 1;
+    int16_t previous_vertical_lines = 1;
+    TabField tab_field; // the right or centred tab field of the line, while it is open
     std::vector<int16_t> Gaps = std::vector<int16_t>(Outbufsize);
     int16_t Ngaps = 0;
     Strptr Sepstr;
@@ -373,6 +412,10 @@ struct Environment {
     Strptr Hystr;
     int16_t Hylen = 0;
     int16_t Adjust = 2;
+    int16_t adjust_mode = 2; // the mode .ad last set, which .ad without one resumes after .na
+    // A line length set (.ll) while a line is being collected: that line keeps the length it
+    // began with, as in groff, and the next one takes this (-1: none waits).
+    int16_t pending_linelen = -1;
     int16_t Adjdir = 0;
     int16_t Indent = 0;
     int16_t Tempind = 0;
@@ -405,8 +448,8 @@ struct Scalerow {
 struct TextState {
     Strptr Traplist;
     std::string Trapmacro; // the extended language's input trap: the macro, the text lines
-    int Trapcount = 0;     // still to come, and whether a line continued with \c counts
-    bool Trapcontinued = false;
+    int Trapcount = 0;     // still to come, and whether lines continued with \c are passed over
+    bool Trapcontinued = false; // (.itc)
     std::array<int16_t, Maxnh> Nhcnt{};
     std::array<unsigned char, 256> Xltab{};
     double Scalen = 0;
@@ -429,14 +472,31 @@ struct TextState {
         return types;
     }();
 
+    // .ftr and .fp: a font name for another, or for a position.
+    NameMap<std::string> font_translations;
+    std::string family = "T"; // .fam and \F: the family, reported only
+    std::string previous_family = "T";
+    NameMap<std::string> colours; // .defcolor: the colours defined (the m condition), by name
     // Characters defined with .char (any name) and how deep their texts are being set inside
     // one another, since they may name each other.
     NameMap<std::string> user_chars;
     int user_char_depth = 0;
-    int piece_nesting = 0;     // pieces of text being set inside one another (Maxpiecenesting)
-    int block_nesting = 0;     // text blocks of tables being set inside one another
-    bool bad_operand = false;  // an operand could not be read
-    std::string register_name; // the room of a register name being read
+    // The ordinary characters (bytes below 0x80) among them: text lines look each byte up only
+    // while one is defined.
+    std::array<bool, 128> user_bytes{};
+    int user_byte_count = 0;
+    int piece_nesting = 0;        // pieces of text being set inside one another (Maxpiecenesting)
+    int block_nesting = 0;        // text blocks of tables being set inside one another
+    bool bad_operand = false;     // an operand could not be read
+    int trying_expression = 0;    // an expression is only tried (\B): its faults are not reported
+    std::string register_name;    // the room of a register name being read
+    int warnings = 1114119;       // .warn: the warnings asked for, as groff numbers them
+    bool compatible = false;      // .cp: compatibility mode, reported only (\n[.C])
+    int input_position = 0;       // columns set from the start of the text line so far (\n[hp])
+    int leading_spaces = 0;       // blanks that began the last text line (\n[lsn])
+    std::string blank_line_macro; // .blm: called for an empty input line instead of a space
+    std::string space_line_macro; // .lsm: called for a text line's leading blanks
+    bool spread_pending = false;  // \p: the line breaks, adjusted, after the next word
     bool (*pass2_tap)(const char* line) = nullptr; // a test's look at the lines of the text pass
 };
 
@@ -473,6 +533,12 @@ struct PageState {
     std::array<Strptr, 12> parity_parts;
     std::array<bool, 4> parity_set{};
     int16_t Hfmode = 0;
+    bool nospace_mode = false; // .ns asked for no-space mode (\n[.ns]), .rs ended it
+    char page_char = '%';      // .pc: the character of the page number in titles, 0 for none
+    // .tl sets its middle part centred on the title length and its right part at its end, as
+    // groff does, rather than sharing the room left between the parts (set by .^l).
+    bool centred_titles = false;
+    bool traps_enabled = true; // .vpt
     // The lines of the header and of the footer when a package places them (.^p header, footer):
     // the header's line from the top of the page, the footer's from the bottom; 0 puts each in
     // the middle of its area.
@@ -540,15 +606,6 @@ struct DeviceState {
 
 // ---------------------------------------------------------------------------------------------
 // What the output pass (output/) keeps of its own.
-
-// The text after a right or centred tab stop, which moves once it is complete.
-struct TabField {
-    bool open = false;
-    char type = 'L';
-    int stop = 0;
-    int16_t start_length = 0;
-    int16_t start_width = 0;
-};
 
 // Diversions of the extended language: output lines collected under a name instead of set on
 // the page, to be set later by calling the name like a macro.
@@ -618,7 +675,6 @@ struct OutputState {
     // touches few pages: a fresh page costs a start-up more than a write does.
     std::array<char, 1 << 14> gathered;
     std::size_t gathered_length = 0;
-    TabField tab_field;
     // The line holds nothing but the blanks that began its input line: in the extended language
     // they are the line's own indentation, which adjusting leaves alone.
     bool blanks_only = false;
@@ -637,6 +693,22 @@ struct OutputState {
 
     bool whole_word = false;      // the next word is not hyphenated automatically
     bool line_hyphenated = false; // the line being written ends in a hyphen of hyphenation
+    int last_line_width = 0;      // the columns of the text of the last line written (\n[.n])
+    bool need_fills = false;      // the pass of a need that fills the page (Breakstep)
+    // .nm and .nn: output lines of text numbered in front, as groff numbers them: every step-th
+    // number shown, right-aligned in three columns after indent blanks and before space
+    // blanks; skipped lines are neither numbered nor counted.
+    struct Numbering {
+        bool on = false;
+        int next = 1;
+        int step = 1;
+        int space = 1;
+        int indent = 0;
+        int skip = 0;
+        int last = 0;
+    } numbering;
+    bool motions_seen = false; // a word has moved back over itself (Backmotion) in this run
+    std::string grid_line;     // the room of a line set on the grid
 };
 
 // ---------------------------------------------------------------------------------------------

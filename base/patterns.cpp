@@ -48,11 +48,6 @@ int16_t Matchpat(Formatter& f, int pattern, const char* subject) {
     return prog ? regmatch(prog, subject) : 0;
 }
 
-bool Isblankline(const char* line) {
-    while (*line == ' ' || *line == '\t') ++line;
-    return *line == '\0';
-}
-
 const char* Plainend(const char* line, bool high) {
     // 1 for the bytes that need the scan, 2 for a blank, which needs it when another follows,
     // 3 for the bytes from 0x80 on.
@@ -101,10 +96,6 @@ bool Isnumericrequest(const char* name) {
     for (std::string_view known : Names)
         if (name[0] == known[0] && name[1] == known[1]) return true;
     return false;
-}
-
-bool Isclosing(char c) {
-    return c == ']' || c == ')' || c == '\\' || c == '\'' || c == '"' || c == '*';
 }
 
 bool Endssentence(const char* line) {

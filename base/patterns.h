@@ -39,7 +39,10 @@ int16_t Matchpat(Formatter& f, int pattern, const char* subject);
 
 // The same answers as Pblank, Pslow, Psentence and Pclosing, for the text pass, which asks them
 // of every line and character: a direct scan costs a fraction of running the automaton.
-bool Isblankline(const char* line);
+inline bool Isblankline(const char* line) {
+    while (*line == ' ' || *line == '\t') ++line;
+    return *line == '\0';
+}
 bool Needsscan(const char* line);
 // The end of a line that needs no scan (with high set, that also holds no byte from 0x80 on);
 // null for a line that needs it.
@@ -52,6 +55,8 @@ bool Isheaderpart(const char* word);
 bool Isconditionline(const char* line);
 bool Isnumericrequest(const char* name);
 bool Endssentence(const char* line);
-bool Isclosing(char c);
+inline bool Isclosing(char c) {
+    return c == ']' || c == ')' || c == '\\' || c == '\'' || c == '"' || c == '*';
+}
 
 } // namespace norva

@@ -104,6 +104,11 @@ void reportMessage(Formatter& f, const char* file, const char* text, int16_t lin
                  text ? text : Nofile);
 }
 
+void reportText(Formatter& f, const char* text, bool newline) {
+    std::fputs(text, f.run.Errstream);
+    if (newline) std::fputc('\n', f.run.Errstream);
+}
+
 void reportTooBig(Formatter& f, int16_t len, const char* word, const char* sarg, int16_t narg) {
     std::string message(f.run.Progname);
     message.append(": pass3, len=").append(std::to_string(len)).append(", word=\"");

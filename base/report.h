@@ -26,6 +26,10 @@ void Report(Formatter& f, int16_t mode, int16_t form, const char* first, const c
 // A .tm message: the file (or "<none>") and line it comes from, then its text.
 void reportMessage(Formatter& f, const char* file, const char* text, int16_t line);
 
+// A message of the document in the extended language (.tm, .tm1, .tmc, .ab): its text alone, as
+// groff writes it, with a newline after it when newline is set.
+void reportText(Formatter& f, const char* text, bool newline);
+
 // The trace line of a call that the output line has no room for: len and word name the call
 // (see output/pass3.cpp), sarg and narg are its arguments.
 void reportTooBig(Formatter& f, int16_t len, const char* word, const char* sarg, int16_t narg);

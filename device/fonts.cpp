@@ -40,7 +40,7 @@ constexpr std::array<char, 256> Singles = [] {
     return table;
 }();
 
-char Letter(std::string_view name) {
+[[gnu::always_inline]] inline char Letter(std::string_view name) {
     if (name.size() == 1) return Singles[static_cast<unsigned char>(name[0])];
     const auto* end = std::end(Fontnames);
     const auto* at = std::lower_bound(
@@ -66,7 +66,26 @@ char Availablebolditalic(Formatter& f) {
 
 } // namespace
 
+namespace {
+
+// The look-up of .ftr, out of the way of the font changes, which nearly never need it.
+[[gnu::noinline]] std::string_view Findtranslation(const Formatter& f, std::string_view name) {
+    const auto found = f.text.font_translations.find(name);
+    return found != f.text.font_translations.end() ? std::string_view(found->second) : name;
+}
+
+} // namespace
+
+std::string_view Translatedfont(const Formatter& f, std::string_view name) {
+    return f.text.font_translations.empty() ? name : Findtranslation(f, name);
+}
+
+bool Isfontname(std::string_view name) {
+    return name == "R" || name == "I" || name == "B" || name == "BI";
+}
+
 void Selectfont(Formatter& f, std::string_view name) {
+    if (!f.text.font_translations.empty()) name = Findtranslation(f, name);
     if (name.empty() || name == "P") {
         const char previous = f.env.Lastfont;
         f.env.Lastfont = f.env.Font;

@@ -12,4 +12,11 @@ struct Formatter;
 // (constant width is roman, bold italic is bold). Unknown names change nothing, silently.
 void Selectfont(Formatter& f, std::string_view name);
 
+// The font that name stands for after .ftr and .fp.
+std::string_view Translatedfont(const Formatter& f, std::string_view name);
+
+// Whether name is a font of the terminal device, R, I, B or BI as groff's have them (the F
+// condition; a name of .ftr or .fp does not count, as in groff).
+bool Isfontname(std::string_view name);
+
 } // namespace norva

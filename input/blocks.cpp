@@ -132,13 +132,19 @@ void Collectline(Formatter& f, const char* line) {
 }
 
 void Breakloop(Formatter& f) {
-    if (f.input.blocks.running == 0) return;
+    if (f.input.blocks.running == 0) {
+        Report(f, Warning, Positioned, " no while loop", nullptr);
+        return;
+    }
     f.input.blocks.stop_body = true;
     f.input.blocks.breaking = true;
 }
 
 void Continueloop(Formatter& f) {
-    if (f.input.blocks.running == 0) return;
+    if (f.input.blocks.running == 0) {
+        Report(f, Warning, Positioned, " no while loop", nullptr);
+        return;
+    }
     f.input.blocks.stop_body = true;
 }
 

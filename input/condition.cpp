@@ -7,13 +7,17 @@
 #include "base/chars.h"
 #include "base/state.h"
 #include "device/chars.h"
+#include "device/fonts.h"
+#include "requests/dispatch.h"
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "stores/macros.h"
 #include "stores/read.h"
 #include "stores/strings.h"
+#include "text/characters.h"
 #include "text/numbers.h"
+#include "text/piece.h"
 
 namespace norva {
 
@@ -30,10 +34,11 @@ std::string Testname(Formatter& f, const char*& p) {
     return std::string(Readword(p));
 }
 
+// A macro, string or diversion, or a request (as in groff).
 bool Defined(Formatter& f, const std::string& name) {
     if (Lookmacro(f, name.c_str(), 0) >= 0) return true;
     Lookstr(f, name.c_str(), nullptr, 0);
-    return f.stores.Strix >= 0;
+    return f.stores.Strix >= 0 || Hasrequest(f, name);
 }
 
 bool Isregister(Formatter& f, std::string_view name) {
@@ -52,48 +57,54 @@ bool Isfont(const std::string& name) {
 }
 
 bool Isglyph(Formatter& f, const std::string& name) {
-    return name.size() == 1 || Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0;
+    return Hasglyph(f, name);
+}
+
+// The delimiter of a string comparison at p: one character, or a special character written as
+// an escape (\(bu, \[bu]).
+std::string_view Delimiter(const char* p) {
+    const char* end = p[0] == '\\' ? Skipescape(p) : p + 1;
+    return {p, static_cast<std::size_t>(end - p)};
 }
 
 // The text between p and the next delimiter, escapes skipped whole; p is left behind it.
-std::string_view Delimited(const char*& p, char delim) {
+std::string_view Delimited(const char*& p, std::string_view delim) {
     const char* start = p;
-    while (*p != '\0' && *p != delim) p = *p == '\\' ? Skipescape(p) : p + 1;
+    if (delim.size() == 1) {
+        while (*p != '\0' && *p != delim[0]) p = *p == '\\' ? Skipescape(p) : p + 1;
+    } else {
+        while (*p != '\0' && std::strncmp(p, delim.data(), delim.size()) != 0)
+            p = *p == '\\' ? Skipescape(p) : p + 1;
+    }
     std::string_view part(start, static_cast<std::size_t>(p - start));
-    if (*p == delim) ++p;
+    if (*p != '\0') p += delim.size();
     return part;
 }
 
-// What a string shows, for comparing: its strings and registers interpolated, the escapes that
-// print nothing (\& and font changes) left out.
-std::string Shown(Formatter& f, std::string_view text) {
-    const std::string full = Interpolate(f, text);
-    std::string shown;
-    for (const char* p = full.c_str(); *p != '\0';) {
-        if (*p != '\\') {
-            shown += *p++;
-            continue;
-        }
-        const char* end = Skipescape(p);
-        if (p[1] != '&' && p[1] != 'f') shown.append(p, static_cast<std::size_t>(end - p));
-        p = end;
-    }
-    return shown;
-}
-
 bool Stringtest(Formatter& f, const char*& p) {
-    const char delim = *p++;
+    const std::string_view delim = Delimiter(p);
+    p += delim.size();
+    // The strings with their strings and registers interpolated; when either then holds escapes,
+    // both as they are set in the current font (a font change counts only by the characters it
+    // changes).
     const std::string_view first = Delimited(p, delim);
     const std::string_view second = Delimited(p, delim);
-    // Texts without escapes (the arguments of a macro, substituted already) show themselves.
-    if (first.find('\\') == std::string_view::npos && second.find('\\') == std::string_view::npos)
-        return first == second;
-    return Shown(f, first) == Shown(f, second);
+    const bool plain =
+        first.find('\\') == std::string_view::npos && second.find('\\') == std::string_view::npos;
+    if (plain) return first == second;
+    const std::string a = Interpolate(f, first), b = Interpolate(f, second);
+    if (a.find('\\') == std::string::npos && b.find('\\') == std::string::npos) return a == b;
+    return Formatpiece(f, a).bytes == Formatpiece(f, b).bytes;
 }
 
-// A character that begins a numeric expression rather than delimiting a string comparison.
-bool Startsexpression(char c) {
-    return isLetterOrDigit(c) || c == '\0' || std::strchr("(+-.|\\", c) != nullptr;
+// Whether p begins a numeric expression rather than the delimiter of a string comparison: a
+// digit, a decimal point, an operator or parenthesis, or an escape other than a special
+// character. Any other character delimits strings, | and letters too (the letters of the
+// other conditions are asked first).
+bool Startsexpression(const char* p) {
+    const char c = *p;
+    if (c == '\\') return std::strchr("([C&%", p[1]) == nullptr || p[1] == '\0';
+    return isDigit(c) || c == '\0' || std::strchr(".+-*/%<>=&:()", c) != nullptr;
 }
 
 // A register alone, the commonest condition of the macro packages (".ie \n(.$", ".if \n[CS]"):
@@ -119,7 +130,18 @@ bool Loneregister(Formatter& f, const char*& p, bool& result) {
     return true;
 }
 
-bool Simple(Formatter& f, const char*& p) {
+// The colours groff defines for every device, and those of .defcolor.
+bool Iscolour(const Formatter& f, const std::string& name) {
+    static constexpr std::string_view Predefined[] = {"black",   "red",  "green", "yellow", "blue",
+                                                      "magenta", "cyan", "white", "default"};
+    for (std::string_view colour : Predefined)
+        if (name == colour) return true;
+    return f.text.colours.contains(name);
+}
+
+// One condition without its !; bad is set when it is a numeric expression that can't be read,
+// which makes the condition false with or without the !.
+bool Simple(Formatter& f, const char*& p, bool& bad) {
     const char c = *p;
     switch (c) {
     case 'n': ++p; return true;
@@ -134,19 +156,17 @@ bool Simple(Formatter& f, const char*& p) {
         ++p;
         return Isregister(f, Testname(f, p));
     case 'c': ++p; return Isglyph(f, Testname(f, p));
-    case 'F': ++p; return Isfont(Testname(f, p));
+    case 'F': ++p; return Isfontname(Testname(f, p));
     case 'S': ++p; return Isfont(Testname(f, p));
-    case 'm':
-        ++p;
-        Testname(f, p);
-        return false;
+    case 'm': ++p; return Iscolour(f, Testname(f, p));
     default: break;
     }
     if (bool result = false; Loneregister(f, p, result)) return result;
-    if (!Startsexpression(c)) return Stringtest(f, p);
+    if (!Startsexpression(p)) return Stringtest(f, p);
     double value = 0;
     if (!Evalexpr(f, p, f.text.Scaleu, value)) {
         while (*p != '\0' && *p != ' ' && *p != '\t') ++p;
+        bad = true;
         return false;
     }
     return value > 0;
@@ -161,9 +181,10 @@ bool Condition(Formatter& f, const char*& p) {
         negate = !negate;
         ++p;
     }
-    const bool result = Simple(f, p) != negate;
+    bool bad = false;
+    const bool result = Simple(f, p, bad) != negate;
     p = Skipblanks(p);
-    return result;
+    return result && !bad;
 }
 
 } // namespace norva

@@ -281,6 +281,7 @@ bool pushMacroFrame(Formatter& f, Expansion& ex, int row) {
     frame.next = ex.next;
     frame.cond = ex.cond;
     frame.argc = ex.argc;
+    frame.brk = f.stores.Macbreak;
     frame.args.swap(f.stores.Macargs);
     f.stores.Macargs.clear();
     ex.next = f.stores.Mactab[row].first;
@@ -306,6 +307,7 @@ void Return(Formatter& f, Expansion& ex) {
     ex.next = frame.next;
     ex.cond = frame.cond;
     ex.argc = frame.argc;
+    f.stores.Macbreak = frame.brk;
     f.stores.Macargs.swap(frame.args);
     frame.args.clear();
     f.stores.Macargcount = ex.argc > 0 ? ex.argc - 1 : 0;
@@ -421,19 +423,24 @@ std::string withoutArguments(Formatter& f, const char* text) {
     return out;
 }
 
-// Whether the text holds \* or \n.
-bool Interpolates(const char* text) {
-    for (const char* p = std::strchr(text, '\\'); p != nullptr; p = std::strchr(p + 1, '\\'))
-        if (p[1] == '*' || p[1] == 'n') return true;
-    return false;
+// A body line read with the escape character of .ec, as it reads with the backslash.
+[[gnu::noinline]] void Escapedline(Formatter& f, Expansion& ex) {
+    std::string escaped;
+    ex.buf.Take(f, Withescape(f, ex.buf.line, escaped));
 }
 
 // The extended language: the arguments, then the router.
 void Processextended(Formatter& f, Expansion& ex) {
-    const bool arguments = (ex.flags & Bodyline::arguments) != 0;
+    // A line read with another escape character is not the text that was stored.
+    bool arguments = (ex.flags & Bodyline::arguments) != 0;
+    if (f.input.Escapechar != '\\') {
+        Escapedline(f, ex);
+        ex.flags = Bodyline::unknown;
+        arguments = Afterbackslash(ex.buf.line, '$');
+    }
     if (arguments) Substituteext(f, ex);
-    // The arguments may bring the marks of a comment.
-    Routeline(f, ex.buf.line, arguments || (ex.flags & Bodyline::comment_marks) != 0);
+    // The arguments may bring the marks the router looks for.
+    Routeline(f, ex.buf.line, arguments || (ex.flags & Bodyline::marks) != 0);
 }
 
 // Steps 3 to 8 for one line: conditions, arguments, then pass 2 or a macro call.
@@ -464,11 +471,13 @@ void Process(Formatter& f, Expansion& ex) {
 // Starts the body of the macro at row with the given arguments: the extended language's call.
 // A call refused at the nesting limit is a runaway: the rest of every body being expanded for
 // this input line is dropped, as mandoc drops it, and the document goes on with the next line.
-void Callext(Formatter& f, Expansion& ex, int row, std::string_view name, const char* args) {
+void Callext(Formatter& f, Expansion& ex, int row, std::string_view name, const char* args,
+             Break brk) {
     if (!pushMacroFrame(f, ex, row)) {
         Spendall(f);
         return;
     }
+    f.stores.Macbreak = brk == Break::yes;
     f.stores.Macargs.emplace_back(name);
     Splitargs(args, f.stores.Macargs);
     ex.argc = static_cast<int>(f.stores.Macargs.size());
@@ -486,7 +495,7 @@ void Expand(Formatter& f, const char* line) {
     Sendposition(f, '#');
 }
 
-void Runmacro(Formatter& f, int row, std::string_view name, const char* rest) {
+void Runmacro(Formatter& f, int row, std::string_view name, const char* rest, Break brk) {
     // Outside any macro, \$1 and its kind stand for nothing, before the arguments are split:
     // an argument that was only such an escape is no argument at all.
     std::string outside;
@@ -504,7 +513,7 @@ void Runmacro(Formatter& f, int row, std::string_view name, const char* rest) {
     // Callext splits the arguments into the macro's frame before any line of the body runs.
     Expansions& calls = expansions(f);
     if (calls.active != nullptr && calls.active->direct) {
-        Callext(f, *calls.active, row, name, rest);
+        Callext(f, *calls.active, row, name, rest, brk);
         return;
     }
     // The position lines of the specified language tell pass 2 nothing it uses: the extended
@@ -514,7 +523,7 @@ void Runmacro(Formatter& f, int row, std::string_view name, const char* rest) {
     ex.basedepth = f.stores.Macdepth;
     Expansion* outer = calls.active;
     calls.active = &ex;
-    Callext(f, ex, row, name, rest);
+    Callext(f, ex, row, name, rest, brk);
     while (Nextline(f, ex)) Process(f, ex);
     calls.active = outer;
     f.stores.Macargcount = outer != nullptr && outer->argc > 0 ? outer->argc - 1 : 0;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/command.h"
+
 namespace norva {
 
 struct Formatter;
@@ -13,7 +15,7 @@ void Expand(Formatter& f, const char* line);
 // The extended language's macro call: the macro at row, named name, with the arguments in rest.
 // Inside a running expansion the call takes its turn after the current line; elsewhere it runs
 // to its end at once.
-void Runmacro(Formatter& f, int row, std::string_view name, const char* rest);
+void Runmacro(Formatter& f, int row, std::string_view name, const char* rest, Break brk);
 
 // .return: the innermost macro ends after the current line. .shift n: the arguments move n
 // places to the left.

@@ -102,16 +102,25 @@ void Sendposition(Formatter& f) {
 // Appends a body line; a pair of backslashes is stored as one. The specified language keeps
 // what fits its work buffer.
 void Storeline(Formatter& f, const char* line) {
-    if (!std::strchr(line, '\\')) {
+    // The pair is of the escape character of .ec; after .eo there is none.
+    const char escape = f.input.Escapechar;
+    if (escape == '\0' || !std::strchr(line, escape)) {
         Addmline(f, f.stores.Defmac, line);
         return;
     }
     std::string& reduced = f.input.reduced_line;
     reduced.clear();
     const std::size_t room = static_cast<std::size_t>(Limit(f, Workbufsize) - 1);
+    // In the extended language copy mode reads \t as a tab.
+    const bool tabs = f.language.rules.tab_escapes;
     for (const char* p = line; *p != '\0' && reduced.size() < room; ++p) {
+        if (tabs && *p == escape && p[1] == 't') {
+            reduced += '\t';
+            ++p;
+            continue;
+        }
         reduced += *p;
-        if (*p == '\\' && p[1] == '\\') ++p;
+        if (*p == escape && p[1] == escape) ++p;
     }
     Addmline(f, f.stores.Defmac, reduced.c_str());
 }
@@ -132,10 +141,7 @@ namespace {
 // Starts collecting the body of the macro named name (appending to it with append) up to the
 // line whose request name is end.
 void Begindefinition(Formatter& f, const std::string& name, std::string_view end, bool append) {
-    if (name.empty()) {
-        Report(f, Warning, Positioned, " illegal macro definition", nullptr);
-        return;
-    }
+    if (name.empty()) return; // as groff, silently
     int row = Lookmacro(f, name.c_str(), 0);
     if (append && row >= 0)
         Reopenmacro(f, row);
@@ -176,6 +182,7 @@ void Endunclosed(Formatter& f) {
     if (what == nullptr) return;
     Report(f, Warning, Plain, what, nullptr);
     f.stores.Defmac = -1;
+    f.input.ignoring = false;
     Resetblocks(f);
 }
 
@@ -189,8 +196,10 @@ void Defineline(Formatter& f, const char* line) {
 }
 
 bool Definerequest(Formatter& f, std::string_view request, const char* rest) {
-    const bool define = request == "de" || request == "de1" || request == "dei";
-    const bool append = request == "am" || request == "am1" || request == "ami";
+    const bool define =
+        request == "de" || request == "de1" || request == "dei" || request == "dei1";
+    const bool append =
+        request == "am" || request == "am1" || request == "ami" || request == "ami1";
     if (request == "ig") {
         std::string_view end = Readword(rest);
         f.input.ignoring = true;
@@ -204,7 +213,7 @@ bool Definerequest(Formatter& f, std::string_view request, const char* rest) {
     if (!define && !append) return false;
     std::string name(Readword(rest));
     const std::string_view end = Readword(rest);
-    if (request.back() == 'i')
+    if (request.back() == 'i' || request.ends_with("i1"))
         name = Lookstr(f, name.c_str(), nullptr, 0); // the name is a string's
     Begindefinition(f, name, end, append);
     return true;
@@ -217,10 +226,7 @@ bool Inputrequest(Formatter& f, std::string_view request, const char* rest) {
         Nextfile(f, name);
         return true;
     }
-    if (name.empty()) {
-        Report(f, Warning, Positioned, " no file specified", nullptr);
-        return true;
-    }
+    if (name.empty()) return true; // as groff, silently
     if (request == "mso") {
         // A macro file of the library; the files of other formatters are not there, and a page
         // that asks for one is read without it, silently.
@@ -256,6 +262,26 @@ void Nextfile(Formatter& f, const std::string& name) {
     f.input.Skiprest = false;
 }
 
+namespace {
+
+// A line of a file read with another escape character (.ec), which a definition keeps as it is
+// to read so when its body runs, or after a line that ended in the comment \#, which took its
+// newline with it.
+void Unusualline(Formatter& f, const char* line) {
+    std::string escaped;
+    if (f.input.Escapechar != '\\' && !Defining(f)) line = Withescape(f, line, escaped);
+    if (f.input.comment_join.empty()) {
+        Route(f, line);
+        return;
+    }
+    std::string joined = std::move(f.input.comment_join);
+    f.input.comment_join.clear();
+    joined += line;
+    Route(f, joined.c_str());
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -263,6 +289,12 @@ namespace {
 // The end of the input in the extended language: blocks left open, the macro of .em, tables
 // and an mdoc document still open.
 void Extendedend(Formatter& f) {
+    // A last line that ended in \# has no line to go on with.
+    if (!f.input.comment_join.empty()) {
+        const std::string last = std::move(f.input.comment_join);
+        f.input.comment_join.clear();
+        Route(f, last.c_str());
+    }
     Endunclosed(f);
     if (!f.run.Endmacro.empty()) {
         const std::string call = "." + f.run.Endmacro;
@@ -287,6 +319,10 @@ void Extendedline(Formatter& f, const char* line) {
         return;
     }
     Newinputline(f);
+    if (f.input.Escapechar != '\\' || !f.input.comment_join.empty()) {
+        Unusualline(f, line);
+        return;
+    }
     Route(f, line);
 }
 

@@ -34,6 +34,7 @@ class Reader final : public StageState {
     // rest of its file is not read (f.input.line_cut): an endless line (a device, a binary file)
     // would otherwise take all memory. NUL bytes are dropped (f.input.nul_bytes).
     const std::string* Read(Formatter& f, std::FILE* stream) {
+        if (f.input.exiting) return nullptr; // .ex
         if (stream != stream_) {
             stream_ = stream;
             lines_ = 0;
@@ -75,8 +76,9 @@ class Reader final : public StageState {
                 break;
             }
             if (line_.size() > start && line_.back() == '\r') line_.pop_back();
-            if (!Continues(start)) break;
-            line_.pop_back(); // the backslash: the next line goes on here
+            const std::size_t cut = Joined(start, f.input.Escapechar);
+            if (cut == std::string::npos) break;
+            line_.resize(cut); // the backslash, or the comment \#: the next line goes on here
             Countline(f);
         }
         if (!begun) {
@@ -166,19 +168,20 @@ class Reader final : public StageState {
         if (length + 1 < Chunksize) chunk[length + 1] = Clean;
     }
 
-    // An odd number of backslashes at the end, and no comment escape before them. The scan
-    // starts at from, the start of the last physical line: what comes before it was scanned when
-    // it was continued, and a line of many continued lines takes linear time.
-    bool Continues(std::size_t from) const {
+    // Where the line is cut for the next one to go on there: at an odd escape character at the
+    // end, unless a comment escape stands before it; npos when the next line is a line of its
+    // own (the comment \# joins the next line later, in the router). The scan starts at from,
+    // the start of the last physical line: what comes before it was scanned when it was
+    // continued, and a line of many continued lines takes linear time.
+    std::size_t Joined(std::size_t from, char escape) const {
         const std::size_t n = line_.size();
-        if (n == 0 || line_[n - 1] != '\\') return false;
-        for (std::size_t i = from; i < n; ++i) {
-            if (line_[i] != '\\') continue;
-            if (i + 1 == n) return true;
-            if (line_[i + 1] == '"' || line_[i + 1] == '#') return false;
-            ++i;
+        // (.eo makes the escape character a NUL, which no line holds.)
+        if (n == 0 || line_[n - 1] != escape) return std::string::npos;
+        for (std::size_t i = line_.find(escape, from); i < n; i = line_.find(escape, i + 2)) {
+            if (i + 1 == n) return i;
+            if (line_[i + 1] == '"' || line_[i + 1] == '#') return std::string::npos;
         }
-        return false;
+        return std::string::npos;
     }
 
     // A comment naming the file's charset.
@@ -240,7 +243,7 @@ class Reader final : public StageState {
     static constexpr std::size_t Chunksize = 1 << 16;
     static constexpr char Clean = 'x'; // neither a newline nor a NUL
     std::vector<char> chunk_; // Chunksize bytes once a stream needs it: a small file does not
-    bool ended_ = false; // a line was cut: the stream is taken as ended
+    bool ended_ = false;      // a line was cut: the stream is taken as ended
     long file_bytes_ = 0;
     bool small_ = false;             // the stream is a small regular file (Smallfile)
     char* whole_ = nullptr;          // the line getline reads from a small file

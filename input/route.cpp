@@ -15,6 +15,7 @@
 #include "input/expand.h"
 #include "input/pass1.h"
 #include "mdoc/route.h"
+#include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "stores/macros.h"
 #include "stores/read.h"
@@ -63,27 +64,33 @@ Request Parse(const char* line) {
     return {line[0], {start, static_cast<std::size_t>(p - start)}, p};
 }
 
-// The line as pass 2 reads requests: no blanks between the control character and the name.
+// The line as pass 2 reads requests: no blanks between the control character and the name, and
+// the strings of the arguments interpolated, as the arguments of a request are read in copy
+// mode (the requests of the library files excepted); the requests read registers themselves.
 // The indented requests of a macro body (".  br") are joined on the stack when they are short.
-void Topass2(Formatter& f, const char* line, const Request& request) {
-    if (request.name.data() == line + 1) {
+void Topass2(Formatter& f, const char* line, const Request& request, bool star) {
+    // The strings (the registers the requests read in their expressions).
+    const bool interpolates = star && request.name[0] != '^' && Afterbackslash(request.rest, '*');
+    if (request.name.data() == line + 1 && !interpolates) {
         Pass2(f, line);
         return;
     }
     const std::size_t restlength = std::strlen(request.rest);
-    const std::size_t length = 1 + request.name.size() + restlength;
     std::array<char, Linesize> joined;
-    if (length >= joined.size()) {
-        std::string longer(1, request.control);
-        longer += request.name;
-        longer += request.rest;
-        Pass2(f, longer.c_str());
+    if (!interpolates && 1 + request.name.size() + restlength < joined.size()) {
+        joined[0] = request.control;
+        std::memcpy(joined.data() + 1, request.name.data(), request.name.size());
+        std::memcpy(joined.data() + 1 + request.name.size(), request.rest, restlength + 1);
+        Pass2(f, joined.data());
         return;
     }
-    joined[0] = request.control;
-    std::memcpy(joined.data() + 1, request.name.data(), request.name.size());
-    std::memcpy(joined.data() + 1 + request.name.size(), request.rest, restlength + 1);
-    Pass2(f, joined.data());
+    std::string longer(1, request.control);
+    longer += request.name;
+    if (interpolates)
+        longer += Interpolate(f, request.rest);
+    else
+        longer += request.rest;
+    Pass2(f, longer.c_str());
 }
 
 int Count(const char* rest) {
@@ -140,7 +147,7 @@ bool Mdocline(Formatter& f, const char* line) {
     return Mdocstarted(f) && Mdocroute(f, line);
 }
 
-void Requestline(Formatter& f, const char* line) {
+void Requestline(Formatter& f, const char* line, bool star) {
     const Request request = Parse(line);
     if (request.name.empty()) return; // ".", ".\}", ".\" comment"
     // The mdoc stage writes what it holds before a table, whose lines it never sees.
@@ -149,28 +156,37 @@ void Requestline(Formatter& f, const char* line) {
     if (Mdocline(f, line)) return; // a macro of the mdoc stage, when it is on
     const int macro = Findmacro(f, request.name);
     if (macro >= 0) {
-        Runmacro(f, macro, request.name, request.rest);
+        Runmacro(f, macro, request.name, request.rest,
+                 request.control == '.' ? Break::yes : Break::no);
         return;
     }
-    Topass2(f, line, request);
+    Topass2(f, line, request, star);
 }
 
-// The line without its comment: \" and \# end a line's text wherever they stand. A text line
-// loses the blanks before the comment too. Null when the line has none.
-const char* Uncommented(const char* line, std::string& buffer) {
-    // Most lines hold no quote or hash at all: one scan tells them.
-    if (std::strpbrk(line, "\"#") == nullptr) return nullptr;
+// What the comment escapes leave of a line: \" and \# end a line's text wherever they stand (a
+// text line loses the blanks before \" too; \# takes the line's end with it: joins); text is
+// null when the line has none. star: the line may interpolate a string (it holds a *).
+struct Uncommented {
+    const char* text = nullptr;
+    bool joins = false;
+    bool star = false;
+};
+
+Uncommented Withoutcomment(const char* line, std::string& buffer) {
+    // Most lines hold no quote, hash or star at all: one scan tells them.
+    if (std::strpbrk(line, "\"#*") == nullptr) return {};
     for (const char* p = std::strchr(line, '\\'); p != nullptr; p = std::strchr(p, '\\')) {
         if (p[1] == '"' || p[1] == '#') {
             buffer.assign(line, static_cast<std::size_t>(p - line));
-            if (!isControl(line[0]))
+            const bool joins = p[1] == '#';
+            if (!isControl(line[0]) && !joins)
                 while (!buffer.empty() && (buffer.back() == ' ' || buffer.back() == '\t'))
                     buffer.pop_back();
-            return buffer.c_str();
+            return {buffer.c_str(), joins, true};
         }
         p += p[1] != '\0' ? 2 : 1;
     }
-    return nullptr;
+    return {nullptr, false, true};
 }
 
 // With other control characters (.cc, .c2): the line as it reads with the usual ones.
@@ -188,11 +204,36 @@ const char* Withcontrols(Formatter& f, const char* line, std::string& buffer) {
 
 } // namespace
 
+const char* Withescape(Formatter& f, const char* line, std::string& buffer) {
+    const char escape = f.input.Escapechar;
+    if (escape == '\\') return line;
+    buffer.clear();
+    for (const char* p = line; *p != '\0'; ++p) {
+        if (*p == '\\') {
+            buffer += "\\(rs";
+        } else if (*p == escape && p[1] == 'e') {
+            buffer += escape; // \e: the escape character itself
+            ++p;
+        } else if (*p == escape && p[1] == escape) {
+            buffer += "\\&"; // the escape character escaped prints nothing, as in groff
+            ++p;
+        } else if (*p == escape && p[1] == '\\') {
+            buffer += "\\(rs"; // an escaped backslash: a backslash
+            ++p;
+        } else if (*p == escape) {
+            buffer += '\\';
+        } else {
+            buffer += *p;
+        }
+    }
+    return buffer.c_str();
+}
+
 void Route(Formatter& f, const char* line) {
     Routeline(f, line, true);
 }
 
-void Routeline(Formatter& f, const char* line, bool comments) {
+void Routeline(Formatter& f, const char* line, bool marks) {
     spendTime(f);
     const Nestinglevel level(f.input.nesting);
     if (level.beyond(Maxnesting)) {
@@ -203,7 +244,13 @@ void Routeline(Formatter& f, const char* line, bool comments) {
         return;
     }
     std::string uncommented;
-    if (const char* text = comments ? Uncommented(line, uncommented) : nullptr) {
+    const Uncommented comment = marks ? Withoutcomment(line, uncommented) : Uncommented{};
+    if (const char* text = comment.text) {
+        // A line of a file with \# goes on with the next line of the file (Pass1 joins them).
+        if (comment.joins && f.input.nesting == 1) {
+            f.input.comment_join = text;
+            return;
+        }
         // A request line that was only a comment is no line at all; a text line that was is an
         // empty line, as the peers set it.
         if (*text == '\0' && isControl(line[0])) return;
@@ -229,7 +276,7 @@ void Routeline(Formatter& f, const char* line, bool comments) {
         return;
     }
     if (isControl(line[0])) {
-        Requestline(f, line);
+        Requestline(f, line, comment.star);
         return;
     }
     if (Onlybraces(line)) return;

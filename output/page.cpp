@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/chars.h"
 #include "base/formatter.h"
 #include "base/patterns.h"
 #include "base/utf8.h"
@@ -224,7 +225,7 @@ int Devicewidth(const DeviceState& device, const char* bytes, std::size_t n) {
             if (escape) continue;
         }
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '\b') {
+        if (byte == '\b' || bytes[i] == Backmotion) {
             --width;
             ++i;
         } else if (byte < 0x80) {
@@ -253,7 +254,7 @@ std::size_t Partwidth(const Formatter& f, const char* bytes, std::size_t n) {
 
 int16_t Putpart(Formatter& f, const char* part, int16_t pageno, int16_t put, char** dest) {
     if (part == nullptr) return 0;
-    const char* percent = std::strchr(part, '%');
+    const char* percent = f.page.page_char != '\0' ? std::strchr(part, f.page.page_char) : nullptr;
     std::size_t head = percent ? static_cast<std::size_t>(percent - part) : std::strlen(part);
     std::array<char, 32> digits{};
     int ndigits = 0;

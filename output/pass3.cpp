@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/chars.h"
 #include "base/formatter.h"
 #include "base/report.h"
 #include "output/divert.h"
+#include "output/grid.h"
 #include "output/hyphenate.h"
 #include "output/page.h"
 #include "stores/strings.h"
@@ -48,6 +50,7 @@ const char* commandWord(Command command) {
     case Command::center: return "center";
     case Command::continuous: return "continuous";
     case Command::flush: return "flush";
+    case Command::extra: return "extra";
     case Command::fph: return "fph";
     case Command::gap: return "gap";
     case Command::hyphen: return "hyphen";
@@ -63,6 +66,7 @@ const char* commandWord(Command command) {
     case Command::rawout: return "rout";
     case Command::right: return "right";
     case Command::space: return "space";
+    case Command::spread: return "spread";
     case Command::tabto: return "tabto";
     case Command::tempindent: return "tempindent";
     case Command::toindent: return "toindent";
@@ -146,6 +150,12 @@ int Wordlen(const Call& c) {
     return c.word != nullptr && c.wlen > 0 ? c.wlen : 0;
 }
 
+// Whether the word moves back over the line (a negative \h, \z, \Z).
+bool Movesback(const Formatter& f, const Call& c) {
+    return f.output.motions_seen && Wordlen(c) > 0 &&
+           std::memchr(c.word, Backmotion, static_cast<std::size_t>(Wordlen(c))) != nullptr;
+}
+
 // -w: a word that starts a filled line and is wider than the room: the line can't be broken
 // (groff's "can't break line"). A line not filled is as long as its writer made it.
 void Warnwide(Formatter& f, int columns) {
@@ -204,7 +214,7 @@ bool Fillbytes(const Formatter& f, const TabFill& fill, int n, std::vector<char>
 // Moves the text after a right or centred stop so that it ends at the stop or is centred on it,
 // the room before it filled as the tab or leader asked.
 void Closefield(Formatter& f) {
-    TabField& field = f.output.tab_field;
+    TabField& field = f.env.tab_field;
     if (!field.open) return;
     field.open = false;
     if (f.env.Outwid < field.start_width || f.env.Outlen < field.start_length) return;
@@ -227,7 +237,11 @@ void Closefield(Formatter& f) {
 }
 
 void Unopen(Formatter& f) {
-    f.output.tab_field.open = false;
+    if (f.env.pending_linelen >= 0) [[unlikely]] {
+        f.env.Linelen = f.env.pending_linelen;
+        f.env.pending_linelen = -1;
+    }
+    f.env.tab_field.open = false;
     f.env.Outwid = -1;
     f.env.Outlen = 0;
     f.env.Ngaps = 0;
@@ -239,6 +253,25 @@ void Stripblanks(Formatter& f) {
         --f.env.Outlen;
         --f.env.Outwid;
     }
+}
+
+// The text of a line, set on the character grid when it moves back over itself.
+void Putline(Formatter& f, const char* bytes, int n) {
+    if (!f.output.motions_seen ||
+        std::memchr(bytes, Backmotion, static_cast<std::size_t>(std::max(n, 0))) == nullptr) {
+        Putstr(f, bytes, n);
+        return;
+    }
+    Setongrid(f.device, std::string_view(bytes, static_cast<std::size_t>(n)), f.output.grid_line);
+    Putstr(f, f.output.grid_line.data(), static_cast<int>(f.output.grid_line.size()));
+}
+
+// The margin character of .mc after a line of text that ends at column end: at its distance
+// after the line length, or a blank after a longer line.
+void Margin(Formatter& f, int end) {
+    if (f.env.margin_char.empty()) return;
+    Putblanks(f, std::max(1, f.env.Linelen + f.env.margin_distance - end));
+    Putstr(f, f.env.margin_char.data(), static_cast<int>(f.env.margin_char.size()));
 }
 
 // The line with its gaps widened to the line length, written at once.
@@ -263,9 +296,28 @@ void Writeadjusted(Formatter& f) {
     std::memcpy(out, f.env.Outbuf.data() + pos, static_cast<std::size_t>(f.env.Outlen - pos));
     out += f.env.Outlen - pos;
     Putblanks(f, Effindent(f));
-    Putstr(f, line.data(), static_cast<int>(out - line.data()));
+    Putline(f, line.data(), static_cast<int>(out - line.data()));
+    Margin(f, Effindent(f) + f.env.Outwid + std::max(extra, 0));
     Putchr(f, '\n');
     side = side == 0 ? 1 : 0;
+}
+
+// The number in front of a line of text (.nm), or the blanks of its place; none for a line
+// that .nn passes over.
+[[gnu::noinline]] void Putnumber(Formatter& f) {
+    OutputState::Numbering& n = f.output.numbering;
+    if (n.skip > 0) {
+        --n.skip;
+        return;
+    }
+    Putblanks(f, n.indent);
+    std::array<char, 16> digits{};
+    const int shown = n.step <= 1 || n.next % n.step == 0
+                          ? std::snprintf(digits.data(), digits.size(), "%3d", n.next)
+                          : std::snprintf(digits.data(), digits.size(), "%3s", "");
+    Putstr(f, digits.data(), shown);
+    Putblanks(f, n.space);
+    n.last = n.next++;
 }
 
 void Writeline(Formatter& f, const Call& c) {
@@ -273,25 +325,36 @@ void Writeline(Formatter& f, const Call& c) {
         Putchr(f, '\n');
         return;
     }
+    if (f.output.numbering.on) [[unlikely]]
+        Putnumber(f);
+    f.output.last_line_width = f.env.Outwid;
     // Centred lines; the extended language centres them between the indent and the line length
     // as the peers do, and also sets the lines of .rj, and filled lines centred (ad c: 3) or at
     // the right margin (ad r: 5).
     const bool right = breaksWith(c, Command::right);
+    int lead = Effindent(f); // the blanks before the text
     if (breaksWith(c, Command::center) || (!right && f.env.Adjust == 3 && f.env.Fill != 0)) {
         int n = (f.env.Linelen - (f.language.rules.peer_layout ? Effindent(f) : f.page.Pageoff) -
                  f.env.Outwid) /
                 2;
-        Putblanks(f, Effindent(f) + (n > 0 ? n : 0));
+        lead = Effindent(f) + (n > 0 ? n : 0);
+        Putblanks(f, lead);
     } else if (right || (f.env.Adjust == 5 && f.env.Fill != 0)) {
         int n = f.env.Linelen - Effindent(f) - f.env.Outwid;
-        Putblanks(f, Effindent(f) + (n > 0 ? n : 0));
-    } else if (f.env.Adjust == 2 && c.kind == Kind::word && f.env.Ngaps > 0) {
+        lead = Effindent(f) + (n > 0 ? n : 0);
+        Putblanks(f, lead);
+    } else if (f.env.Adjust == 2 && (c.kind == Kind::word || breaksWith(c, Command::spread)) &&
+               f.env.Ngaps > 0) {
         Writeadjusted(f);
         return;
     } else {
+        // A full line with nothing to spread still takes its turn in the alternation.
+        if (f.env.Adjust == 2 && c.kind == Kind::word && f.output.adjust_alternates)
+            f.output.adjust_side = f.output.adjust_side == 0 ? 1 : 0;
         Putblanks(f, Effindent(f));
     }
-    Putstr(f, f.env.Outbuf.data(), f.env.Outlen);
+    Putline(f, f.env.Outbuf.data(), f.env.Outlen);
+    Margin(f, lead + f.env.Outwid);
     Putchr(f, '\n');
 }
 
@@ -347,7 +410,7 @@ bool Spacingpass(Formatter& f, const Call& c, bool first) {
         f.env.Tempind = 0;
     f.page.Nospace = 0;
     if (Diverting(f)) return true;
-    if (first && breaksWith(c, Command::need)) Pagefill(f, c.narg);
+    if (f.output.need_fills && breaksWith(c, Command::need)) Pagefill(f, c.narg);
     Pagebottom(f);
     return true;
 }
@@ -372,6 +435,21 @@ void Writeraw(Formatter& f, const Call& c, bool indented) {
 
 enum class Next { Command, Done };
 
+// An empty line written before the line being collected, which stays as it is (the pass leaves
+// the bytes of Outbuf alone, so keeping the counts is enough).
+void Blankbefore(Formatter& f, const Call& c) {
+    const int16_t outlen = f.env.Outlen, outwid = f.env.Outwid, ngaps = f.env.Ngaps,
+                  tempind = f.env.Tempind;
+    f.env.Outlen = 0;
+    f.env.Ngaps = 0;
+    f.env.Outwid = static_cast<int16_t>(f.env.Linelen - 1);
+    Spacingpass(f, c, false);
+    f.env.Outlen = outlen;
+    f.env.Outwid = outwid;
+    f.env.Ngaps = ngaps;
+    f.env.Tempind = tempind;
+}
+
 // The break: writes the collected line Vspace times over. Done when the call ends here.
 Next Breakstep(Formatter& f, const Call& c) {
     // A need is met on the page; a diversion has no page to leave.
@@ -394,9 +472,23 @@ Next Breakstep(Formatter& f, const Call& c) {
     // the one long page of continuous rendering it is only a break.
     bool goeson = (breaksWith(c, Command::need) && f.page.Continuous == 0) || c.kind == Kind::title;
     if (f.env.Outwid < 0 && !goeson) return Next::Command;
-    int passes = f.env.Vspace < 1 ? 1 : f.env.Vspace;
+    // A vertical spacing of more than a line (.vs) comes before the line, as groff sets a line
+    // that far below the one before; the line spacing (.ls) after it.
+    // A space (.sp, an empty line) is counted in lines already.
+    if (f.env.Outlen > 0)
+        for (int16_t i = 1; i < f.env.vertical_lines; ++i) Blankbefore(f, c);
+    int passes =
+        1 + ((f.env.Vspace < 1 ? 1 : f.env.Vspace) - 1) * f.env.vertical_lines + f.env.Extralines;
+    f.env.Extralines = 0;
+    // A need that does not fit ejects the page after the line and its spacing in the peers'
+    // layout (after the line in the specified one); once, whatever the spacing, with no line.
+    const bool peerneed = breaksWith(c, Command::need) && f.language.rules.peer_layout;
+    if (peerneed && f.env.Outwid < 0) passes = 1;
     for (int p = 0; p < passes; ++p) {
-        if (!Spacingpass(f, c, p == 0)) return Next::Done;
+        f.output.need_fills = peerneed ? p == passes - 1 : p == 0;
+        const bool written = Spacingpass(f, c, p == 0);
+        f.output.need_fills = false;
+        if (!written) return Next::Done;
     }
     return c.kind == Kind::title ? Next::Done : Next::Command;
 }
@@ -421,9 +513,11 @@ bool Hyphenationallowed(const Formatter& f) {
 // Appends a word that fits to the line being collected (inlined: the path of nearly every
 // word).
 [[gnu::always_inline]] inline void Appendword(Formatter& f, const Call& c) {
-    // Nearly every word follows a single blank: that is asked once.
+    // Nearly every word follows a single blank: that is asked once. A word that moves back
+    // over the line may take no room of its own, and is set all the same.
     const bool plain = Plainsep(f);
-    if (f.env.Seplen + c.len > 0) {
+    const bool shown = c.len > 0 || Movesback(f, c);
+    if (f.env.Seplen + c.len > 0 || shown) {
         int seplen = plain ? 1 : Sepbytes(f);
         int wlen = Wordlen(c);
         if (f.env.Outlen + seplen + wlen > Maxline(f)) {
@@ -437,9 +531,9 @@ bool Hyphenationallowed(const Formatter& f) {
         } else if (f.env.Seplen > 0 && f.env.Sepstr) {
             Append(f, f.env.Sepstr.get(), seplen);
         }
-        if (c.len > 0) Append(f, c.word, wlen);
+        if (shown) Append(f, c.word, wlen);
     }
-    if (c.len > 0) f.output.blanks_only = false;
+    if (shown) f.output.blanks_only = false;
     f.env.Outwid = static_cast<int16_t>(f.env.Outwid + f.env.Seplen + c.len);
     if (plain && f.env.Hylen == 0) return; // what Wordtail would leave as it is
     Wordtail(f);
@@ -508,7 +602,12 @@ void Placeword(Formatter& f, const Call& c) {
     Appendword(f, c);
 }
 
+// narg - 1 more blanks before the next word; none at all when narg is 0 (.ss).
 void Gap(Formatter& f, const Call& c) {
+    if (c.narg == 0 && f.env.Outwid >= 0) {
+        Setsep(f, nullptr, 0);
+        return;
+    }
     int n = c.narg - 1;
     if (f.env.Outwid < 0 || n <= 0) return;
     if (f.env.Outlen + n > Maxline(f)) {
@@ -534,7 +633,7 @@ void Tabto(Formatter& f, const Call& c) {
         int n = stop - f.env.Outwid;
         if (n <= 0) continue;
         if (f.text.Tabtypes[i] != 'L') {
-            TabField& field = f.output.tab_field;
+            TabField& field = f.env.tab_field;
             field.open = true;
             field.type = f.text.Tabtypes[i];
             field.stop = stop;
@@ -556,6 +655,12 @@ void Tabto(Formatter& f, const Call& c) {
         f.env.Ngaps = 0;
         return;
     }
+    // Past the last stop a tab moves nowhere, and in the peers' layout the next word follows at
+    // once, as in groff.
+    if (f.language.rules.peer_layout) {
+        Setsep(f, nullptr, 0);
+        f.env.Ngaps = 0;
+    }
 }
 
 void Tempindent(Formatter& f, const Call& c) {
@@ -571,6 +676,12 @@ void Makeblankpending(Formatter& f) {
     f.env.Outlen = 0;
     f.env.Ngaps = 0;
     f.env.Outwid = static_cast<int16_t>(f.env.Linelen - 1);
+}
+
+// A blank line made pending stays one when the line length grows under it (.ll does not break).
+void Keepblankpending(Formatter& f, int16_t oldlength) {
+    if (f.env.Outlen == 0 && f.env.Ngaps == 0 && f.env.Outwid == oldlength - 1)
+        f.env.Outwid = static_cast<int16_t>(f.env.Linelen - 1);
 }
 
 void Space(Formatter& f, const Call& c) {
@@ -599,11 +710,30 @@ void Setpageoffset(Formatter& f, int16_t offset) {
         auto move = [shift](Environment& env) {
             env.Linelen = static_cast<int16_t>(env.Linelen + shift);
             env.Ttllen = static_cast<int16_t>(env.Ttllen + shift);
+            if (env.pending_linelen >= 0)
+                env.pending_linelen = static_cast<int16_t>(env.pending_linelen + shift);
         };
+        const int16_t oldlength = f.env.Linelen;
         move(f.env);
+        Keepblankpending(f, oldlength);
         for (auto& [name, env] : f.environments.saved) move(env);
     }
     f.page.Pageoff = offset;
+}
+
+// A new page for a need, the line being collected kept for it.
+void Needeject(Formatter& f, const Call& c) {
+    const int16_t outlen = f.env.Outlen, outwid = f.env.Outwid, ngaps = f.env.Ngaps,
+                  tempind = f.env.Tempind;
+    f.env.Outlen = 0;
+    f.env.Ngaps = 0;
+    f.env.Outwid = -1;
+    Pagefill(f, c.narg);
+    Pagebottom(f);
+    f.env.Outlen = outlen;
+    f.env.Outwid = outwid;
+    f.env.Ngaps = ngaps;
+    f.env.Tempind = tempind;
 }
 
 void Commandstep(Formatter& f, const Call& c) {
@@ -616,10 +746,18 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::left: f.env.Adjust = 0; return;
     case Command::center:
     case Command::right:
+    case Command::spread:
     case Command::flush:
-    case Command::toindent:
-    case Command::need: return;
+    case Command::toindent: return;
+    case Command::need:
+        // In the peers' layout .ne does not break: a need that does not fit ejects the page
+        // and the line being collected goes on on the next.
+        if (c.brk == Break::no && f.language.rules.peer_layout && !Diverting(f) &&
+            f.page.Continuous == 0 && f.page.Pline != 1 && !Needfits(f, c.narg))
+            Needeject(f, c);
+        return;
     case Command::fph: f.page.Fph = c.narg; return;
+    case Command::extra: f.env.Extralines = std::max(f.env.Extralines, c.narg); return;
     case Command::continuous: f.page.Continuous = c.narg != 0 ? 1 : 0; return;
     case Command::gap: Gap(f, c); return;
     case Command::hyphen:
@@ -637,10 +775,22 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::indent: f.env.Indent = c.narg; return;
     case Command::rawline: Writeraw(f, c, true); return;
     case Command::rawout: Writeraw(f, c, false); return;
-    case Command::linelen:
-        f.env.Linelen =
+    case Command::linelen: {
+        const int16_t oldlength = f.env.Linelen;
+        const auto length =
             static_cast<int16_t>(c.narg + (f.page.lengths_from_offset ? f.page.Pageoff : 0));
+        // A line being collected keeps its length (.ll does not break in the peers' layout),
+        // but for 'll (the call's sign ').
+        const bool now = c.sarg != nullptr && c.sarg[0] == '\'';
+        if (f.env.Outwid >= 0 && f.env.Outlen > 0 && f.language.rules.peer_layout && !now) {
+            f.env.pending_linelen = length;
+            return;
+        }
+        f.env.pending_linelen = -1;
+        f.env.Linelen = length;
+        Keepblankpending(f, oldlength);
         return;
+    }
     case Command::nospace: f.page.Nospace = 1; return;
     case Command::yesspace: f.page.Nospace = 0; return;
     case Command::pagelen: f.page.Pagelen = c.narg; return;

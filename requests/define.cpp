@@ -13,11 +13,14 @@
 #include "base/state.h"
 #include "device/fonts.h"
 #include "output/pass3.h"
+#include "requests/dispatch.h"
 #include "requests/requests.h"
 #include "stores/interpolate.h"
 #include "stores/macros.h"
+#include "stores/read.h"
 #include "stores/registers.h"
 #include "stores/strings.h"
+#include "text/numbers.h"
 #include "text/piece.h"
 
 namespace norva {
@@ -43,7 +46,7 @@ bool Argname(Formatter& f, const char* line, std::string& name) {
         const char* word = Field(f, 2, line, 0);
         name = Argumentname(f, word != nullptr ? std::string_view(word, std::strcspn(word, " \t"))
                                                : std::string_view());
-        if (!name.empty()) return true;
+        return !name.empty(); // as groff, silently without one
     } else {
         Name two;
         if (Getname(Arguments(line), two) != 0) {
@@ -67,14 +70,17 @@ std::vector<std::string> Argnames(Formatter& f, const char* line) {
     return names;
 }
 
-// \\ becomes \ and \b a backspace; every other escape is kept for interpolation at use. The
-// specified language keeps what fits a work buffer.
+// \\ becomes \, \t a tab (in the extended language) and \b a backspace; every other escape is kept
+// for interpolation at use. The specified language keeps what fits a work buffer.
 std::string Decode(Formatter& f, const char* value) {
     std::string out;
     const std::size_t room = static_cast<std::size_t>(Limit(f, Dsbufsize - 1));
     for (const char* p = value; *p != '\0' && out.size() < room; ++p) {
         if (p[0] == '\\' && p[1] == '\\') {
             out += '\\';
+            ++p;
+        } else if (p[0] == '\\' && p[1] == 't' && f.language.rules.tab_escapes) {
+            out += '\t'; // copy mode reads \t as a tab
             ++p;
         } else if (p[0] == '\\' && p[1] == 'b' && !f.language.rules.copy_mode_values) {
             out += '\b';
@@ -178,6 +184,15 @@ void Renamestring(Formatter& f, const std::string& from, const char* value, cons
 
 } // namespace
 
+void Moveobject(Formatter& f, const std::string& from, const std::string& to) {
+    if (Lookmacro(f, from.c_str(), 0) >= 0) {
+        Renamemacro(f, from, to);
+        return;
+    }
+    const char* value = Lookstr(f, from.c_str(), nullptr, 0);
+    if (f.stores.Strix >= 0) Renamestring(f, from, value, to);
+}
+
 // The specified language drops an enclosing pair of double quotes from the value.
 void Dods(Formatter& f, const char* line, Break) {
     std::string name;
@@ -237,6 +252,49 @@ void Doft(Formatter& f, const char* line, Break) {
     f.env.Font = letter;
 }
 
+// .ftr f g: the font f stands for g from here on; without g (or g the same as f) f is itself
+// again.
+void Doftr(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    Readword(p);
+    const std::string from(Readword(p));
+    const std::string to(Readword(p));
+    if (from.empty()) return;
+    if (to.empty() || to == from)
+        f.text.font_translations.erase(from);
+    else
+        f.text.font_translations[from] = to;
+}
+
+// .defcolor name scheme values: the colour is defined (a terminal sets no colours of its own).
+void Dodefcolor(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    Readword(p);
+    const std::string name(Readword(p));
+    if (!name.empty()) f.text.colours[name] = Readword(p);
+}
+
+// .fp n name: the font at position n is name (a terminal has its four fonts at 1 to 4).
+void Dofp(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    Readword(p);
+    const std::string position(Readword(p));
+    const std::string name(Readword(p));
+    if (position.empty() || name.empty()) return;
+    f.text.font_translations[position] = name;
+}
+
+// .fam name: the family, which a terminal has one of; without a name the previous one. Only
+// \n[.fam] shows it.
+void Dofam(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    Readword(p);
+    std::string name(Readword(p));
+    if (name.empty()) name = f.text.previous_family;
+    f.text.previous_family = f.text.family;
+    f.text.family = name;
+}
+
 // .it count macro in the extended language: the macro runs after count more text lines. The
 // names tP and fP stay this formatter's own traps of the macro packages.
 bool Macrotrap(Formatter& f, const char* line) {
@@ -254,7 +312,7 @@ bool Macrotrap(Formatter& f, const char* line) {
     if ((name == "tP" || name == "fP") && Lookmacro(f, name.c_str(), 0) < 0)
         return f.text.Traplist && Hastrapname(f.text.Traplist.get(), name.c_str());
     f.text.Trapmacro = name;
-    f.text.Trapcount = std::atoi(count);
+    f.text.Trapcount = Numberword(f, std::string_view(count, std::strcspn(count, " \t")), 0);
     f.text.Trapcontinued = line[3] == 'c';
     return true;
 }
@@ -292,19 +350,39 @@ void Doit(Formatter& f, const char* line, Break) {
     f.text.Traplist = Newstr(f, list.data());
 }
 
-void Dorm(Formatter& f, const char* line, Break) {
-    for (const std::string& name : Argnames(f, line)) {
-        const int macro = Lookmacro(f, name.c_str(), 0);
-        if (macro >= 0) {
-            Delmacro(f, macro);
-            continue;
+bool Removeobject(Formatter& f, const std::string& name) {
+    auto& aliases = f.stores.object_aliases;
+    if (!aliases.empty()) {
+        if (aliases.erase(name) > 0) return true;
+        // An object an alias still names goes on under that name.
+        for (auto alias = aliases.begin(); alias != aliases.end(); ++alias) {
+            if (alias->second != name) continue;
+            const std::string heir = alias->first;
+            aliases.erase(alias);
+            for (auto& [other, target] : aliases)
+                if (target == name) target = heir;
+            Moveobject(f, name, heir);
+            return true;
         }
-        Lookstr(f, name.c_str(), nullptr, 0);
-        if (f.stores.Strix >= 0)
-            Delstr(f, f.stores.Strix);
-        else if (!f.language.rules.quiet_about_names)
-            Report(f, Warning, Positioned, " no macro/string", nullptr);
     }
+    // A request removed, or replaced by the macro removed, has its name no more, as in groff.
+    const bool request = f.language.rules.long_names && Isrequest(name);
+    if (request) f.stores.removed_requests[name];
+    const int macro = Lookmacro(f, name.c_str(), 0);
+    if (macro >= 0) {
+        Delmacro(f, macro);
+        return true;
+    }
+    Lookstr(f, name.c_str(), nullptr, 0);
+    if (f.stores.Strix < 0) return request;
+    Delstr(f, f.stores.Strix);
+    return true;
+}
+
+void Dorm(Formatter& f, const char* line, Break) {
+    for (const std::string& name : Argnames(f, line))
+        if (!Removeobject(f, name) && !f.language.rules.quiet_about_names)
+            Report(f, Warning, Positioned, " no macro/string", nullptr);
 }
 
 namespace {
@@ -337,6 +415,24 @@ bool Renamed(Formatter& f, const char* line, std::string& to) {
         Report(f, Warning, Positioned, " no new name", nullptr);
         return true;
     }
+    if (!f.stores.object_aliases.empty()) {
+        // An alias renamed is the same alias; the aliases of an object renamed follow it.
+        auto& aliases = f.stores.object_aliases;
+        if (auto alias = aliases.extract(from); !alias.empty()) {
+            const std::string target = alias.mapped();
+            // A request renamed back has its own name again.
+            if (to == target && Isrequest(target)) {
+                f.stores.removed_requests.erase(target);
+                return true;
+            }
+            Addalias(f, to, target,
+                     Lookmacro(f, target.c_str(), 0) < 0 &&
+                         Lookstr(f, target.c_str(), nullptr, 0) && f.stores.Strix >= 0);
+            return true;
+        }
+        for (auto& [name, target] : aliases)
+            if (target == from) target = to;
+    }
     if (Lookmacro(f, from.c_str(), 0) >= 0) {
         if (from != to) Renamemacro(f, from, to);
         return true;
@@ -344,6 +440,12 @@ bool Renamed(Formatter& f, const char* line, std::string& to) {
     const char* value = Lookstr(f, from.c_str(), nullptr, 0);
     if (f.stores.Strix >= 0) {
         if (from != to) Renamestring(f, from, value, to);
+        return true;
+    }
+    // A request renamed: the new name stands for it, the old one for nothing.
+    if (f.language.rules.long_names && from != to && Hasrequest(f, from) && Isrequest(from)) {
+        Addalias(f, to, from, false);
+        f.stores.removed_requests[from];
         return true;
     }
     return false;
@@ -364,6 +466,7 @@ void Dornext(Formatter& f, const char* line, Break) {
 
 void Dorr(Formatter& f, const char* line, Break) {
     for (const std::string& name : Argnames(f, line)) {
+        if (f.stores.register_aliases.erase(name) > 0) continue; // an alias only
         const int reg = Looknum(f, name.c_str(), 0, 0);
         if (reg >= 0)
             Delnum(f, reg);

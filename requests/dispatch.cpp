@@ -9,6 +9,7 @@
 #include "device/glyphs.h"
 #include "requests/init.h"
 #include "requests/requests.h"
+#include "stores/macros.h"
 #include "stores/strings.h"
 
 namespace norva {
@@ -58,51 +59,63 @@ constexpr Request Reqtab[] = {
     {"ab", Doab, Ext},
     {"ad", Doad, Doadext},
     {"af", Doaf, Ext},
+    {"aln", Doaln, Ext},
     {"als", Doals, Ext},
     {"as", Doas, Ext},
     {"as1", Doas, Ext},
+    {"asciify", Donothing, Ext},
+    {"backtrace", Donothing, Ext},
     {"bd", Donothing, Ext},
-    {"blm", Donothing, Ext},
+    {"blm", Doblm, Ext},
+    {"box", Dodiext, Ext},
+    {"boxa", Dodiext, Ext},
     {"bp", Dobp},
     {"br", Dobr},
-    {"brp", Dobr, Ext},
+    {"brp", Dobrp, Ext},
     {"c2", Doc2, Ext},
     {"cc", Docc, Ext},
     {"ce", Doce, Doceext},
-    {"cf", Donothing, Ext},
+    {"cf", Dobr, Ext},
+    {"cflags", Donothing, Ext},
     {"ch", Donothing, Ext},
     {"char", Dochar, Ext},
     {"chop", Dochop, Ext},
+    {"class", Donothing, Ext},
     {"close", Donothing, Ext},
     {"color", Donothing, Ext},
-    {"cp", Donothing, Ext},
+    {"composite", Donothing, Ext},
+    {"cp", Docp, Ext},
     {"cs", Donothing, Ext},
     {"cu", Doul, Ext},
     {"da", Dodiext, Ext},
-    {"defcolor", Donothing, Ext},
+    {"defcolor", Dodefcolor, Ext},
+    {"device", Donothing, Ext},
+    {"devicem", Donothing, Ext},
     {"di", Dodi, Dodiext},
     {"do", Dodo, Ext},
     {"ds", Dods, Dodsext},
     {"ds1", Dodsext, Ext},
     {"dt", Donothing, Ext},
-    {"ec", Donothing, Ext},
-    {"ecr", Donothing, Ext},
-    {"ecs", Donothing, Ext},
+    {"ec", Doec, Ext},
+    {"ecr", Doecr, Ext},
+    {"ecs", Doecs, Ext},
     {"el", Donothing, Ext},
     {"em", Doem, Ext},
-    {"eo", Donothing, Ext},
+    {"eo", Doeo, Ext},
     {"ev", Doev, Ext},
-    {"fam", Donothing, Ext},
+    {"evc", Doevc, Ext},
+    {"ex", Doex, Ext},
+    {"fam", Dofam, Ext},
     {"fc", Donothing, Ext},
-    {"fchar", Dochar, Ext},
+    {"fchar", Dofchar, Ext},
     {"fcolor", Donothing, Ext},
     {"fi", Dofi},
     {"fl", Dofl},
-    {"fp", Donothing, Ext},
-    {"fschar", Dochar, Ext},
+    {"fp", Dofp, Ext},
+    {"fschar", Dofschar, Ext},
     {"fspecial", Donothing, Ext},
     {"ft", Doft, Doftext},
-    {"ftr", Donothing, Ext},
+    {"ftr", Doftr, Ext},
     {"fzoom", Donothing, Ext},
     {"gcolor", Donothing, Ext},
     {"hc", Dohc, Ext},
@@ -127,51 +140,59 @@ constexpr Request Reqtab[] = {
     {"lg", Donothing},
     {"li", Donothing},
     {"linetabs", Donothing, Ext},
-    {"ll", Donumeric, Ext},
-    {"ls", Donumeric, Ext},
-    {"lsm", Donothing, Ext},
-    {"lt", Donumeric, Ext},
-    {"mc", Donothing, Ext},
+    {"ll", Donumericnobreak, Ext},
+    {"ls", Donumericnobreak, Ext},
+    {"lsm", Doblm, Ext},
+    {"lt", Donumericnobreak, Ext},
+    {"mc", Domc, Ext},
     {"mk", Donothing, Ext},
     {"na", Dona},
     {"ne", Donumeric, Ext},
     {"nf", Donf},
     {"nh", Donh, Ext},
-    {"nm", Donothing, Ext},
-    {"nn", Donothing, Ext},
+    {"nm", Donm, Ext},
+    {"nn", Donm, Ext},
     {"nop", Donop, Ext},
-    {"nr", Donumeric, Ext},
+    {"nr", Donr, Ext},
     {"nroff", Donothing, Ext},
     {"ns", Dons},
     {"open", Donothing, Ext},
     {"opena", Donothing, Ext},
     {"os", Donothing, Ext},
-    {"pc", Donothing, Ext},
-    {"pev", Donothing, Ext},
-    {"pl", Donumeric, Ext},
-    {"pm", Donothing, Ext},
-    {"pn", Donothing, Ext},
-    {"pnr", Donothing, Ext},
-    {"po", Donumeric, Ext},
+    {"output", Donothing, Ext},
+    {"pc", Dopc, Ext},
+    {"pev", Dopev, Ext},
+    {"pi", Donothing, Ext},
+    {"pl", Donumericnobreak, Ext},
+    {"pm", Dopm, Ext},
+    {"pn", Dopn, Ext},
+    {"pnr", Dopnr, Ext},
+    {"po", Donumericnobreak, Ext},
     {"ps", Donothing},
+    {"psbb", Donothing, Ext},
     {"pso", Dosystem, Ext},
-    {"ptr", Donothing, Ext},
+    {"ptr", Doptr, Ext},
     {"pvs", Donothing, Ext},
     {"rchar", Dorchar, Ext},
     {"rd", Donothing, Ext},
+    {"rfschar", Donothing, Ext},
     {"rj", Doceext, Ext},
     {"rm", Dorm},
     {"rn", Dorn, Dornext},
+    {"rnn", Dornn, Ext},
     {"rr", Dorr},
     {"rs", Dors},
     {"rt", Donothing, Ext},
-    {"schar", Dochar, Ext},
+    {"schar", Dofchar, Ext},
     {"shc", Donothing, Ext},
     {"sizes", Donothing, Ext},
     {"sp", Donumeric, Ext},
     {"special", Donothing, Ext},
     {"spreadwarn", Donothing, Ext},
-    {"ss", Donothing, Ext},
+    {"ss", Doss, Ext},
+    {"stringdown", Dostringcase, Ext},
+    {"stringup", Dostringcase, Ext},
+    {"sty", Donothing, Ext},
     {"substring", Dosubstring, Ext},
     {"sv", Donothing, Ext},
     {"sy", Dosystem, Ext},
@@ -184,16 +205,16 @@ constexpr Request Reqtab[] = {
     {"tm1", Dotm1, Ext},
     {"tmc", Dotmc, Ext},
     {"tr", Dotr},
-    {"trf", Donothing, Ext},
+    {"trf", Dobr, Ext},
     {"trin", Dotr, Ext},
     {"trnt", Dotr, Ext},
     {"troff", Donothing, Ext},
     {"uf", Donothing, Ext},
     {"ul", Doul, Ext},
     {"unformat", Donothing, Ext},
-    {"vpt", Donothing, Ext},
-    {"vs", Donothing},
-    {"warn", Donothing, Ext},
+    {"vpt", Dovpt, Ext},
+    {"vs", Donothing, Dovsext},
+    {"warn", Dowarn, Ext},
     {"warnscale", Donothing, Ext},
     {"wh", Donothing, Ext},
     {"write", Donothing, Ext},
@@ -232,7 +253,7 @@ struct Hashedrows {
 };
 constexpr Hashedrows Byhash;
 
-const Request* Find(std::string_view name) {
+[[gnu::always_inline]] inline const Request* Find(std::string_view name) {
     if (name.empty()) return nullptr;
     for (std::size_t slot = Namehash(name); Byhash.row_plus_one[slot] != 0;
          slot = (slot + 1) % Hashslots) {
@@ -257,21 +278,55 @@ std::string_view Requestname(Formatter& f, const char* line) {
 
 } // namespace
 
+bool Isrequest(std::string_view name) {
+    return Find(name) != nullptr;
+}
+
+namespace {
+
+bool Removed(const Formatter& f, std::string_view name) {
+    return !f.stores.removed_requests.empty() &&
+           f.stores.removed_requests.find(name) != f.stores.removed_requests.end();
+}
+
+} // namespace
+
+bool Hasrequest(const Formatter& f, std::string_view name) {
+    if (Find(name) != nullptr && !Removed(f, name)) return true;
+    const std::string_view target = Findalias(f, name);
+    return target.data() != name.data() && Find(target) != nullptr;
+}
+
 void Dispatch(Formatter& f, const char* line, Break brk) {
     const std::string_view name = Requestname(f, line);
     const Request* row = Find(name);
+    if (row != nullptr && Removed(f, name)) [[unlikely]]
+        row = nullptr;
+    const Handler* handlers = row != nullptr ? row->handlers.data() : nullptr;
+    // A request under another name (.als).
+    if (row == nullptr && !f.stores.object_aliases.empty())
+        if (const std::string_view target = Aliasedobject(f, name); target.data() != name.data())
+            if (const Request* aliased = Find(target)) handlers = aliased->handlers.data();
     const Handler handler =
-        row != nullptr ? row->handlers[dialectIndex(f.language.rules.dialect)] : nullptr;
+        handlers != nullptr ? handlers[dialectIndex(f.language.rules.dialect)] : nullptr;
     if (handler != nullptr) {
         handler(f, line, brk);
         return;
     }
     // The extended language ignores what it does not know, as the peers do; a writer may ask.
-    if (!f.language.rules.quiet_about_names)
+    if (!f.language.rules.quiet_about_names) {
         Report(f, Warning, Positioned, " unknown request", nullptr);
-    else if (!name.empty() && warnsOf(f, WarningKind::name))
+        return;
+    }
+    if (name.empty()) return;
+    if (warnsOf(f, WarningKind::name))
         reportWarning(f, WarningKind::name, "unknown macro or request ",
                       std::string_view(line, name.size() + 1));
+    // As in groff, the name called is an empty macro from then on (.if d is true for it), while
+    // the macro table has room to spare; not the name of a request removed or renamed, which an
+    // alias may still stand for.
+    if (f.stores.Macount < Maxextmacros / 2 && row == nullptr && !Isrequest(name))
+        Lookmacro(f, std::string(name).c_str(), 1);
 }
 
 } // namespace norva

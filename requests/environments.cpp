@@ -7,6 +7,7 @@
 
 #include "base/report.h"
 #include "base/state.h"
+#include "output/pass3.h"
 #include "requests/requests.h"
 #include "stores/read.h"
 #include "stores/strings.h"
@@ -26,8 +27,15 @@ Environment Fresh(Formatter& f, const Environment& in_force) {
     env.Fill = in_force.Fill;
     env.Tabs = in_force.Tabs;
     env.Ntabs = in_force.Ntabs;
+    env.tab_repeat = in_force.tab_repeat;
+    env.tab_period = in_force.tab_period;
     env.Parmtab = in_force.Parmtab;
     env.Adjust = in_force.Adjust;
+    env.adjust_mode = in_force.adjust_mode;
+    env.word_space = in_force.word_space;
+    env.sentence_space = in_force.sentence_space;
+    env.word_columns = in_force.word_columns;
+    env.sentence_columns = in_force.sentence_columns;
     env.Indent = in_force.Indent;
     env.Linelen = in_force.Linelen;
     env.Ttllen = in_force.Ttllen;
@@ -72,14 +80,42 @@ void Popenvironment(Formatter& f) {
     Switch(f, back);
 }
 
-void Doev(Formatter& f, const char* line, Break) {
+// .evc name: the settings of the environment name, not its line, in the one in force.
+void Doevc(Formatter& f, const char* line, Break) {
     const char* p = line + 1;
     Readword(p);
     const std::string name(Readword(p));
-    if (name.empty())
+    const auto found = f.environments.saved.find(name);
+    if (name.empty() || name == f.environments.current || found == f.environments.saved.end())
+        return;
+    Environment copy = Fresh(f, found->second);
+    // The line being collected stays.
+    copy.Outbuf = std::move(f.env.Outbuf);
+    copy.Outlen = f.env.Outlen;
+    copy.Outwid = f.env.Outwid;
+    copy.Gaps = std::move(f.env.Gaps);
+    copy.Ngaps = f.env.Ngaps;
+    copy.Wbuf = std::move(f.env.Wbuf);
+    copy.Wlen = f.env.Wlen;
+    copy.Wwid = f.env.Wwid;
+    copy.Wfont = f.env.Wfont;
+    copy.tab_field = f.env.tab_field;
+    f.env = std::move(copy);
+}
+
+void Doev(Formatter& f, const char* line, Break) {
+    // A space already asked for is made before the switch (in groff it is made at once).
+    if (Blankpending(f)) sendCommand(f, Command::flush, Break::yes);
+    const char* p = line + 1;
+    Readword(p);
+    const std::string name(Readword(p));
+    if (name.empty() && f.environments.previous.empty())
+        Report(f, Warning, Positioned, " environment stack underflow", nullptr);
+    else if (name.empty())
         Popenvironment(f);
     else
         Pushenvironment(f, name);
+    Setvertical(f);
 }
 
 } // namespace norva

@@ -210,6 +210,9 @@ void Doinitl(Formatter& f, const char*, Break) {
     f.language.rules = rulesOf(Dialect::extended);
     for (Parmrow& row : f.env.Parmtab)
         if (row.previous == 0) row.previous = row.value;
+    f.page.centred_titles = true;
+    // The name of the output device, as pages ask groff's terminal devices for it.
+    Setstr(f, ".T", f.language.Utf8locale ? "utf8" : "ascii");
 }
 
 void Doposition(Formatter&, const char*, Break) {}

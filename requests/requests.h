@@ -57,14 +57,28 @@ void Dolength(Formatter& f, const char* line, Break brk);
 void Dochop(Formatter& f, const char* line, Break brk);
 void Dosubstring(Formatter& f, const char* line, Break brk);
 void Doaf(Formatter& f, const char* line, Break brk);
-void Dochar(Formatter& f, const char* line, Break brk);  // char, fchar, schar, fschar
-void Dorchar(Formatter& f, const char* line, Break brk); // rchar
+void Doftr(Formatter& f, const char* line, Break brk);      // a font for another
+void Dodefcolor(Formatter& f, const char* line, Break brk); // a colour defined
+void Doblm(Formatter& f, const char* line, Break brk);      // .blm, .lsm: blank line macros
+void Donm(Formatter& f, const char* line, Break brk);       // .nm, .nn: line numbers
+void Dovsext(Formatter& f, const char* line, Break brk);    // .vs: the vertical spacing
+void Setvertical(Formatter& f); // the scale of v from the environment's vertical spacing
+void Dofp(Formatter& f, const char* line, Break brk);     // a font at a position
+void Dofam(Formatter& f, const char* line, Break brk);    // the family, reported only
+void Dochar(Formatter& f, const char* line, Break brk);   // char
+void Dofchar(Formatter& f, const char* line, Break brk);  // fchar, schar: for a missing glyph
+void Dofschar(Formatter& f, const char* line, Break brk); // fschar font char text
+void Dorchar(Formatter& f, const char* line, Break brk);  // rchar
 
 // The input and the run, in the extended language.
 void Dodo(Formatter& f, const char* line, Break brk);
 void Donop(Formatter& f, const char* line, Break brk);
 void Docc(Formatter& f, const char* line, Break brk);
 void Doc2(Formatter& f, const char* line, Break brk);
+void Doec(Formatter& f, const char* line, Break brk);  // the escape character
+void Doeo(Formatter& f, const char* line, Break brk);  // no escape character
+void Doecs(Formatter& f, const char* line, Break brk); // keeps it
+void Doecr(Formatter& f, const char* line, Break brk); // brings it back
 void Dolf(Formatter& f, const char* line, Break brk);
 void Doem(Formatter& f, const char* line, Break brk);
 void Dotm1(Formatter& f, const char* line, Break brk);
@@ -72,8 +86,26 @@ void Dotmc(Formatter& f, const char* line, Break brk);
 void Doab(Formatter& f, const char* line, Break brk);
 void Dosystem(Formatter& f, const char* line, Break brk); // sy, pso: never run, a warning
 void Donumeric(Formatter& f, const char* line, Break brk);
+void Donr(Formatter& f, const char* line, Break brk);
+// ll, ls, lt, po, pl: numeric requests that never break the line, as in groff.
+void Donumericnobreak(Formatter& f, const char* line, Break brk);
 void Dotaext(Formatter& f, const char* line, Break brk);
-void Doul(Formatter& f, const char* line, Break brk); // ul, cu: the next lines in italic
+void Doul(Formatter& f, const char* line, Break brk);         // ul, cu: the next lines in italic
+void Dobrp(Formatter& f, const char* line, Break brk);        // a break that adjusts the line
+void Dopc(Formatter& f, const char* line, Break brk);         // the page number character of titles
+void Docp(Formatter& f, const char* line, Break brk);         // compatibility mode, reported only
+void Doex(Formatter& f, const char* line, Break brk);         // the end of the input
+void Domc(Formatter& f, const char* line, Break brk);         // the margin character
+void Dopnr(Formatter& f, const char* line, Break brk);        // the registers on standard error
+void Dopm(Formatter& f, const char* line, Break brk);         // the macros and strings
+void Doptr(Formatter& f, const char* line, Break brk);        // the traps (none)
+void Dopev(Formatter& f, const char* line, Break brk);        // the environments
+void Doevc(Formatter& f, const char* line, Break brk);        // an environment's settings copied
+void Dostringcase(Formatter& f, const char* line, Break brk); // stringup, stringdown
+void Dopn(Formatter& f, const char* line, Break brk);         // the number of the next page
+void Dovpt(Formatter& f, const char* line, Break brk);        // page traps on or off: \n[.vpt]
+void Dowarn(Formatter& f, const char* line, Break brk);       // the warnings: \n[.warn]
+void Doss(Formatter& f, const char* line, Break brk);         // word and sentence space: \n[.ss]
 
 // Environments (.ev).
 void Doev(Formatter& f, const char* line, Break brk);
@@ -90,6 +122,14 @@ void Dohw(Formatter& f, const char* line, Break brk);
 // The formatter's own use: switches to the environment name as .ev does, and back.
 void Pushenvironment(Formatter& f, const std::string& name);
 void Popenvironment(Formatter& f);
+
+// Removes the macro or string name as .rm does: an alias (.als) only stops standing for its
+// object, and an object an alias still names goes on under that name. False when there is none.
+bool Removeobject(Formatter& f, const std::string& name);
+// Gives the macro or string from the name to, as .rn does.
+void Moveobject(Formatter& f, const std::string& from, const std::string& to);
+void Doaln(Formatter& f, const char* line, Break brk); // an alias of a register
+void Dornn(Formatter& f, const char* line, Break brk); // renames a register
 
 // Titles and translation.
 void Dotl(Formatter& f, const char* line, Break brk);

@@ -10,6 +10,7 @@
 #include "device/chars.h"
 #include "output/pass3.h"
 #include "requests/requests.h"
+#include "stores/lex.h"
 #include "stores/strings.h"
 #include "text/characters.h"
 #include "text/piece.h"
@@ -27,14 +28,23 @@ void Badtitle(Formatter& f) {
     Report(f, Warning, Positioned, " bad 3-part title", nullptr);
 }
 
-// Cuts the text after the delimiter at text[0] into three parts, each NUL-terminated in place.
-std::array<const char*, 3> Splitparts(char* text) {
+// The first delimiter in p; an escape is passed over whole (\w'ab' in a title delimited by ').
+char* Findpartend(char* p, char delimiter, bool escapes) {
+    if (!escapes) return std::strchr(p, delimiter);
+    while (*p != '\0' && *p != delimiter) p = *p == '\\' ? const_cast<char*>(Skipescape(p)) : p + 1;
+    return *p == delimiter ? p : nullptr;
+}
+
+// Cuts the text after the delimiter at text[0] into three parts, each NUL-terminated in place;
+// with escapes, as the extended language reads a title, a delimiter inside an escape is the
+// escape's.
+std::array<const char*, 3> Splitparts(char* text, bool escapes = false) {
     const char delimiter = text[0];
     std::array<const char*, 3> parts;
     char* p = text + 1;
     for (const char*& part : parts) {
         part = p;
-        char* end = std::strchr(p, delimiter);
+        char* end = Findpartend(p, delimiter, escapes);
         if (end == nullptr) {
             p += std::strlen(p);
         } else {
@@ -228,6 +238,18 @@ void Dosplittitle(Formatter& f, const char* line, Break) {
     Setstr(f, (name + "r").c_str(), parts[2]);
 }
 
+// The gaps of a title whose middle part is centred on the title length (half a column to the
+// right when the room is odd) and whose right part ends it; a gap is at least a blank.
+void Centredgaps(Formatter& f, const std::array<const char*, 3>& parts, int& gap1, int& gap2) {
+    const int left = Putpart(f, parts[0], f.page.Pageno, 0, nullptr);
+    const int middle = Putpart(f, parts[1], f.page.Pageno, 0, nullptr);
+    const int right = Putpart(f, parts[2], f.page.Pageno, 0, nullptr);
+    const int length = f.env.Ttllen - f.page.Pageoff;
+    const int start = middle > 0 ? std::max(left + 1, (length - middle + 1) / 2) : left;
+    gap1 = start - left;
+    gap2 = right > 0 ? std::max(1, length - right - start - middle) : 0;
+}
+
 void Dotl(Formatter& f, const char* line, Break) {
     const char* rest = line;
     for (int i = 0; i < 3 && *rest != '\0'; ++i) ++rest;
@@ -237,7 +259,7 @@ void Dotl(Formatter& f, const char* line, Break) {
         return;
     }
     Strptr copy = Newstr(f, rest);
-    auto parts = Splitparts(copy.get());
+    auto parts = Splitparts(copy.get(), f.language.rules.copy_mode_values);
     // The extended language sets the parts as text: escapes and named characters take effect.
     std::array<std::string, 3> set;
     std::size_t bytes = 0;
@@ -254,8 +276,9 @@ void Dotl(Formatter& f, const char* line, Break) {
         Badtitle(f);
         return;
     }
-    const int gap1 = (f.env.Ttllen - width - f.page.Pageoff) / 2 + 1;
-    const int gap2 = f.env.Ttllen - f.page.Pageoff - width - gap1 + 2;
+    int gap1 = (f.env.Ttllen - width - f.page.Pageoff) / 2 + 1;
+    int gap2 = f.env.Ttllen - f.page.Pageoff - width - gap1 + 2;
+    if (f.page.centred_titles) Centredgaps(f, parts, gap1, gap2);
     const int offset = std::max<int>(f.page.Pageoff, 0);
     // A large page offset leaves no room for the gaps, or pushes the line past its buffer.
     const int titlesize = Guard(f, Titlesize, static_cast<int>(bytes) + offset + gap1 + gap2 + 1);

@@ -1,5 +1,6 @@
 #include "snapshot/state_image.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
@@ -26,17 +27,17 @@ namespace norva {
 static_assert(sizeof(Language) == 13, "a field of Language is not in the state image");
 static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the state image");
 static_assert(sizeof(RunState) == 248, "a field of RunState is not in the state image");
-static_assert(sizeof(InputState) == 976, "a field of InputState is not in the state image");
+static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
-static_assert(sizeof(Stores) == 9392, "a field of Stores is not in the state image");
-static_assert(sizeof(Environment) == 512, "a field of Environment is not in the state image");
+static_assert(sizeof(Stores) == 25952, "a field of Stores is not in the state image");
+static_assert(sizeof(Environment) == 584, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
-static_assert(sizeof(TextState) == 640, "a field of TextState is not in the state image");
+static_assert(sizeof(TextState) == 1040, "a field of TextState is not in the state image");
 static_assert(sizeof(PageState) == 408, "a field of PageState is not in the state image");
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
-static_assert(sizeof(OutputState) == 16960, "a field of OutputState is not in the state image");
+static_assert(sizeof(OutputState) == 17024, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 29544, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 46672, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -177,11 +178,17 @@ class Saver {
             one(value);
         }
     }
+    // In the order of the names, so that the same map always makes the same image.
     void one(NameMap<std::string>& m) {
-        out.count(m.size());
-        for (auto& [key, value] : m) {
-            out.text(key);
-            out.text(value);
+        std::vector<const std::pair<const std::string, std::string>*> rows;
+        rows.reserve(m.size());
+        for (const auto& row : m) rows.push_back(&row);
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+        out.count(rows.size());
+        for (const auto* row : rows) {
+            out.text(row->first);
+            out.text(row->second);
         }
     }
     template <class T> void one(std::deque<T>& d) {
@@ -336,7 +343,7 @@ template <class Io> void Fields(Io& io, Macrow& x) {
 }
 
 template <class Io> void Fields(Io& io, Macframe& x) {
-    io(x.remaining, x.next, x.cond, x.argc, x.args);
+    io(x.remaining, x.next, x.cond, x.argc, x.brk, x.args);
 }
 
 template <class Io> void Fields(Io& io, Regrow& x) {
@@ -363,6 +370,9 @@ template <class Io> void Fields(Io& io, Environment& x) {
     io(x.Outbuf, x.Outlen, x.Outwid, x.Gaps, x.Ngaps, x.Sepstr, x.Seplen, x.Hystr, x.Hylen);
     io(x.Adjust, x.Adjdir, x.Indent, x.Tempind, x.Linelen, x.Ttllen, x.Vspace);
     io(x.Hymode, x.Hlm, x.Hlc, x.Hym, x.Hys, x.Hychar, x.Hylang, x.tab_fill, x.leader_fill);
+    io(x.adjust_mode, x.tab_repeat, x.tab_period, x.word_space, x.sentence_space);
+    io(x.word_columns, x.sentence_columns, x.margin_char, x.margin_distance, x.Extralines);
+    io(x.tab_field, x.pending_linelen, x.vertical_lines, x.previous_vertical_lines);
 }
 
 template <class Io> void Fields(Io& io, Scalerow& x) {
@@ -421,6 +431,7 @@ template <class Io> void Fields(Io& io, InputState& x) {
     io(x.ignore_line, x.returning);
     io(x.spent, x.overspent, x.nesting, x.next_files, x.line_cut, x.nul_bytes);
     io(x.reduced_line, x.condition_name);
+    io(x.Escapechar, x.saved_escape, x.exiting, x.comment_join);
 }
 
 template <class Io> void Fields(Io& io, Stores& x) {
@@ -429,6 +440,8 @@ template <class Io> void Fields(Io& io, Stores& x) {
     io(x.Macargs, x.Macargcount, x.Macdepth, x.Macstack);
     io(x.Regtab, x.Regcount, x.Chartab, x.Nchar, x.Hytab, x.Nhyph);
     io(x.recent_macros, x.recent_registers, x.recent_chars, x.stored_bytes, x.name_nesting);
+    io(x.Macbreak, x.object_aliases, x.register_aliases, x.aliased, x.aliased_strings);
+    io(x.removed_requests);
 }
 
 template <class Io> void Fields(Io& io, EnvironmentStack& x) {
@@ -440,6 +453,10 @@ template <class Io> void Fields(Io& io, TextState& x) {
     io(x.Traplist, x.Trapmacro, x.Trapcount, x.Trapcontinued, x.Nhcnt, x.Xltab);
     io(x.Scalen, x.Scaleu, x.Scalev, x.Scale, x.Tabtypes, x.user_chars, x.user_char_depth);
     io(x.piece_nesting, x.block_nesting, x.bad_operand, x.register_name);
+    io(x.trying_expression, x.warnings, x.input_position, x.leading_spaces, x.spread_pending);
+    io(x.compatible, x.font_translations, x.family, x.previous_family, x.colours);
+    io(x.user_bytes);
+    io(x.user_byte_count, x.blank_line_macro, x.space_line_macro);
 }
 
 template <class Io> void Fields(Io& io, PageState& x) {
@@ -449,6 +466,7 @@ template <class Io> void Fields(Io& io, PageState& x) {
     io(x.lengths_from_offset, x.tabs_from_indent, x.next_number_set, x.next_number);
     io(x.hide_next_header, x.hide_next_footer, x.footer_hidden, x.header_below_next);
     io(x.header_below, x.freeze_header, x.freeze_footer, x.frozen_header, x.frozen_footer);
+    io(x.nospace_mode, x.page_char, x.centred_titles, x.traps_enabled);
 }
 
 template <class Io> void Fields(Io& io, DeviceState& x) {
@@ -473,9 +491,11 @@ template <class Io> void Fields(Io& io, OutputState& x) {
         }
         io.in.raw(x.gathered.data(), x.gathered_length);
     }
-    io(x.tab_field, x.blanks_only, x.adjusted_line, x.fill_room, x.Divertlevel, x.diversions);
+    io(x.blanks_only, x.adjusted_line, x.fill_room, x.Divertlevel, x.diversions);
     io(x.footnotes, x.floats, x.columns, x.field_fill, x.diverted_bytes, x.whole_word);
-    io(x.line_hyphenated);
+    io(x.line_hyphenated, x.last_line_width, x.motions_seen, x.grid_line, x.numbering.on);
+    io(x.numbering.next, x.numbering.step, x.numbering.space, x.numbering.indent);
+    io(x.numbering.skip, x.numbering.last, x.need_fills);
 }
 
 template <class Io> void Fields(Io& io, Formatter& f) {

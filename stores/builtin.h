@@ -11,9 +11,9 @@ struct Formatter;
 // The value of the read-only register name (.g, .$, .l, dy, ...); false for any other name.
 bool Builtinregister(Formatter& f, std::string_view name, int& value);
 
-// The read-only registers whose value is a text (.hla, the hyphenation language): true, with
-// the text, for one of them. Their names are longer than the specified language's.
-bool Builtintext(const Formatter& f, std::string_view name, std::string& text);
+// The text of the read-only register name that holds a string (.ev, .F, .fn, .tabs, .z, ...);
+// false for any other name.
+bool Builtinstring(Formatter& f, std::string_view name, std::string& text);
 
 // The value of register name as \n reads it: a read-only register in the extended language,
 // else a defined one, stepped first by its increment when sign is '+' or '-'. False when there

@@ -1,9 +1,9 @@
 #include "stores/interpolate.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/report.h"
 #include "base/state.h"
@@ -36,17 +36,6 @@ bool Afford(Formatter& f, Budget& budget, const std::string& out) {
     return false;
 }
 
-// The value of register name (stepped by sign), as an interpolation writes it.
-void Appendregister(Formatter& f, std::string& out, std::string_view name, char sign) {
-    if (std::string text; Builtintext(f, name, text)) {
-        out += text;
-        return;
-    }
-    int value = 0;
-    Registervalue(f, name, sign, value);
-    out += std::to_string(value);
-}
-
 void Append(Formatter& f, std::string& out, std::string_view text, int depth, Budget& budget) {
     const std::string copy(text); // the scan needs a NUL at the end
     const char* p = copy.c_str();
@@ -60,10 +49,16 @@ void Append(Formatter& f, std::string& out, std::string_view text, int depth, Bu
             continue;
         }
         const char letter = p[1];
-        if (letter == '*' && depth < Maxdepth) {
+        if (letter == '*') {
+            // A string too deep inside strings is a runaway too: it is dropped, so that what
+            // comes out holds no string to interpolate again.
             p = Readname(f, p + 1, name);
-            if (Afford(f, budget, out))
+            if (depth >= Maxdepth) budget.strings = Maxstrings;
+            if (!Afford(f, budget, out)) continue;
+            if (name.find(' ') == std::string::npos)
                 Append(f, out, Lookstr(f, name.c_str(), nullptr, 0), depth + 1, budget);
+            else
+                Append(f, out, Stringcall(f, name), depth + 1, budget);
             continue;
         }
         if (letter == 'n') {
@@ -71,11 +66,11 @@ void Append(Formatter& f, std::string& out, std::string_view text, int depth, Bu
             const char* at = p + (sign ? 2 : 1);
             if (std::string_view plain; Readplainname(f, at, plain)) {
                 p = at;
-                Appendregister(f, out, plain, sign);
+                out += Registertext(f, plain, sign);
                 continue;
             }
             p = Readname(f, at, name);
-            Appendregister(f, out, name, sign);
+            out += Registertext(f, name, sign);
             continue;
         }
         const char* end = Skipescape(p);
@@ -110,12 +105,7 @@ std::string_view Composename(Formatter& f, std::string_view name, Composedname& 
         if (next + 1 == end || next[1] != 'n' || next[2] == '+' || next[2] == '-' ||
             !Readplainname(f, at, inner) || at > end)
             return {};
-        if (std::string text; Builtintext(f, inner, text)) return {};
-        int value = 0;
-        Registervalue(f, inner, '\0', value);
-        std::array<char, 16> digits;
-        const auto made = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-        if (!put({digits.data(), static_cast<std::size_t>(made.ptr - digits.data())})) return {};
+        if (!put(Registertext(f, inner, '\0'))) return {};
         p = at;
     }
     out[length] = '\0';
@@ -142,10 +132,68 @@ const char* Readname(Formatter& f, const char* p, std::string& name) {
     return after;
 }
 
+std::string Stringcall(Formatter& f, const std::string& call) {
+    const std::size_t blank = call.find(' ');
+    if (blank == std::string::npos) return Lookstr(f, call.c_str(), nullptr, 0);
+    const std::string name = call.substr(0, blank);
+    const std::string value = Lookstr(f, name.c_str(), nullptr, 0);
+    std::vector<std::string> args{name};
+    Splitargs(call.c_str() + blank, args);
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 2 >= value.size() + 1 || value[i + 1] != '$') {
+            out += value[i];
+            continue;
+        }
+        const char kind = i + 2 < value.size() ? value[i + 2] : '\0';
+        if (kind >= '0' && kind <= '9') {
+            const auto k = static_cast<std::size_t>(kind - '0');
+            if (k < args.size()) out += args[k];
+            i += 2;
+        } else if (kind == '*' || kind == '@') {
+            for (std::size_t k = 1; k < args.size(); ++k) {
+                if (k > 1) out += ' ';
+                out += kind == '@' ? '"' + args[k] + '"' : args[k];
+            }
+            i += 2;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
 std::string Interpolate(Formatter& f, std::string_view text) {
     std::string out;
     Budget budget;
     Append(f, out, text, 0, budget);
+    return out;
+}
+
+std::string Messagetext(Formatter& f, const char* text) {
+    const std::string interpolated = Interpolate(f, text);
+    std::string out;
+    for (const char* p = interpolated.c_str(); *p != '\0';) {
+        if (p[0] != '\\' || (p[1] != '\\' && p[1] != '$' && p[1] != 't')) {
+            out += *p++;
+            continue;
+        }
+        if (p[1] != '$') {
+            out += p[1] == 't' ? '\t' : '\\';
+            p += 2;
+            continue;
+        }
+        // \$n, \$(nn, \$[n], \$*, \$@, \$^: an argument of no macro.
+        p += 2;
+        if (*p == '(') {
+            for (int i = 0; i < 3 && *p != '\0'; ++i) ++p;
+        } else if (*p == '[') {
+            while (*p != '\0' && *p != ']') ++p;
+            if (*p == ']') ++p;
+        } else if (*p != '\0') {
+            ++p;
+        }
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,22 @@ struct Formatter;
 // \n[name] by the register's value (interpolated strings are read again, to a bounded depth);
 // other escapes stay.
 std::string Interpolate(Formatter& f, std::string_view text);
+
+// The text of a message (.tm, .tm1, .tmc, .ab) as groff reads it in copy mode: strings and
+// registers interpolated, \\ a backslash, \t a tab, and the macro arguments of a line outside
+// any macro nothing.
+std::string Messagetext(Formatter& f, const char* text);
+
+// Whether the text may hold \* or \n (a cheap test before Interpolate).
+inline bool Interpolates(const char* text) {
+    for (const char* p = std::strchr(text, '\\'); p != nullptr; p = std::strchr(p + 1, '\\'))
+        if (p[1] == '*' || p[1] == 'n') return true;
+    return false;
+}
+
+// The value of the string that \*[name args] names: with arguments, \$1 ... in it stand for
+// them (\$* and \$@ for all, \$0 for the name), as groff reads a string called with arguments.
+std::string Stringcall(Formatter& f, const std::string& call);
 
 // A name given as a request argument, with the strings and registers it holds interpolated
 // (.nr H\n(Hl +1 names the register H1 when Hl is 1).

@@ -36,15 +36,16 @@ const char* Skipname(const char* p) {
     return p + 1;
 }
 
-// \s: \s12, \s+2, \s-1, \s(12, \s[12], \s'12'.
+// \s: \s12, \s+2, \s-1, \s(12, \s[12], \s'12'. After a sign one digit is the size.
 const char* Skipsize(const char* p) {
-    if (*p == '+' || *p == '-') ++p;
+    const bool sign = *p == '+' || *p == '-';
+    if (sign) ++p;
     if (*p == '(' || *p == '[') return Skipname(p);
     if (*p == '\'' || *p == '"') {
         const char* end = std::strchr(p + 1, *p);
         return end ? end + 1 : p + std::strlen(p);
     }
-    if (*p >= '1' && *p <= '3' && p[1] >= '0' && p[1] <= '9') return p + 2;
+    if (!sign && *p >= '1' && *p <= '3' && p[1] >= '0' && p[1] <= '9') return p + 2;
     if (*p >= '0' && *p <= '9') return p + 1;
     return p;
 }
@@ -63,7 +64,8 @@ const char* Skip(const char* p, int depth) {
     if (c == 's') return Skipsize(q);
     if (Isdelimited(c) && depth < Maxnesting) {
         if (*q == '\0') return q;
-        const char delim = *q;
+        // The motions take [ and ] around their distance too.
+        const char delim = *q == '[' && (c == 'h' || c == 'v') ? ']' : *q;
         for (++q; *q != '\0' && *q != delim;) q = *q == '\\' ? Skip(q, depth + 1) : q + 1;
         return *q != '\0' ? q + 1 : q;
     }
@@ -95,6 +97,11 @@ void Splitargs(const char* p, std::vector<std::string>& args) {
             for (++p; *p != '\0';) {
                 if (*p == '\\') {
                     if (p[1] == '"') return;
+                    if (p[1] == 't') { // copy mode reads \t as a tab
+                        arg += '\t';
+                        p += 2;
+                        continue;
+                    }
                     const char* end = Skipescape(p);
                     arg.append(p, static_cast<std::size_t>(end - p));
                     p = end;
@@ -115,6 +122,11 @@ void Splitargs(const char* p, std::vector<std::string>& args) {
         while (*p != '\0' && *p != ' ') {
             if (*p == '\\') {
                 if (p[1] == '"') return;
+                if (p[1] == 't') {
+                    arg += '\t';
+                    p += 2;
+                    continue;
+                }
                 const char* end = Skipescape(p);
                 arg.append(p, static_cast<std::size_t>(end - p));
                 p = end;

@@ -12,12 +12,6 @@ namespace norva {
 
 namespace {
 
-// The bit of Macknown for a key: the order value of its first two characters.
-std::size_t Knownbit(std::string_view key) {
-    const std::array<char, 2> two{key.size() > 0 ? key[0] : '\0', key.size() > 1 ? key[1] : '\0'};
-    return static_cast<std::size_t>(Keyorder(two));
-}
-
 // The bytes a body line is counted for among those held.
 long Linebytes(const Strptr& line) {
     return line ? static_cast<long>(std::strlen(line.get())) + 1 : 0;
@@ -41,8 +35,36 @@ void Badindex(Formatter& f, const char* format, int index) {
 
 } // namespace
 
+namespace {
+
+std::string_view Aliased(const NameMap<std::string>& aliases, std::string_view name) {
+    if (aliases.empty()) return name;
+    const auto found = aliases.find(name);
+    return found != aliases.end() ? std::string_view(found->second) : name;
+}
+
+} // namespace
+
+std::string_view Findalias(const Formatter& f, std::string_view name) {
+    return Aliased(f.stores.object_aliases, name);
+}
+
+void Addalias(Formatter& f, const std::string& alias, const std::string& target, bool string) {
+    f.stores.object_aliases[alias] = target;
+    if (string) {
+        f.stores.aliased_strings.set(Knownbit(alias));
+        return;
+    }
+    f.stores.aliased.set(Knownbit(alias));
+    f.stores.Macknown.set(Knownbit(alias)); // the alias may name a macro
+}
+
+std::string_view Findregisteralias(const Formatter& f, std::string_view name) {
+    return Aliased(f.stores.register_aliases, name);
+}
+
 int Lookmacro(Formatter& f, const char* name, int16_t create) {
-    const std::string_view key = Keyview(f, name);
+    const std::string_view key = Aliasedobject(f, Keyview(f, name));
     if (create == 0 && !f.stores.Macknown.test(Knownbit(key))) return -1;
     int at = 0;
     if (Searchname(f.stores.Mactab, f.stores.Macount, key, at) >= 0) {
@@ -66,7 +88,13 @@ int Lookmacro(Formatter& f, const char* name, int16_t create) {
 
 int Findmacro(Formatter& f, std::string_view name) {
     if (!f.language.rules.long_names) name = name.substr(0, 2);
-    if (!f.stores.Macknown.test(Knownbit(name))) return -1;
+    // Most request lines name no macro; an alias has its bit here too.
+    const std::size_t bit = Knownbit(name);
+    if (!f.stores.Macknown[bit]) return -1;
+    if (f.stores.aliased[bit] && !f.stores.object_aliases.empty()) {
+        name = Findalias(f, name);
+        if (!f.stores.Macknown[Knownbit(name)]) return -1;
+    }
     // Pages call a few macros over and over.
     return Searchrecent(f.stores.Mactab, f.stores.Macount, name, f.stores.recent_macros);
 }
@@ -105,7 +133,7 @@ void Addmline(Formatter& f, int index, const char* line) {
     f.stores.Mlines[f.stores.Nmlines] = Newstr(f, line);
     f.stores.Mlineflags[f.stores.Nmlines] =
         (Afterbackslash(line, '$') ? Bodyline::arguments : 0) |
-        (std::strpbrk(line, "\"#") != nullptr ? Bodyline::comment_marks : 0);
+        (std::strpbrk(line, "\"#*") != nullptr ? Bodyline::marks : 0);
     Accountstored(f, Linebytes(f.stores.Mlines[f.stores.Nmlines]));
     if (row.first == -1) row.first = f.stores.Nmlines;
     ++f.stores.Nmlines;

@@ -1,12 +1,39 @@
 // The macro table and the line store of macro bodies.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "base/state.h"
+#include "stores/strings.h"
 
 namespace norva {
+
+// The bit of Macknown for a key: the order value of its first two characters.
+inline std::size_t Knownbit(std::string_view key) {
+    const std::array<char, 2> two{key.size() > 0 ? key[0] : '\0', key.size() > 1 ? key[1] : '\0'};
+    return static_cast<std::size_t>(Keyorder(two));
+}
+
+std::string_view Findalias(const Formatter& f, std::string_view name);
+std::string_view Findregisteralias(const Formatter& f, std::string_view name);
+
+// The name an alias of .als stands for, or the name itself; Aliasedregister for .aln. Most
+// names are asked for with no alias of theirs: that is told at once.
+inline std::string_view Aliasedobject(const Formatter& f, std::string_view name) {
+    if (f.stores.object_aliases.empty() || !f.stores.aliased[Knownbit(name)]) return name;
+    return Findalias(f, name);
+}
+inline std::string_view Aliasedstring(const Formatter& f, std::string_view name) {
+    if (f.stores.object_aliases.empty() || !f.stores.aliased_strings[Knownbit(name)]) return name;
+    return Findalias(f, name);
+}
+inline std::string_view Aliasedregister(const Formatter& f, std::string_view name) {
+    return f.stores.register_aliases.empty() ? name : Findregisteralias(f, name);
+}
+// Makes alias stand for the macro, request or (with string) string target.
+void Addalias(Formatter& f, const std::string& alias, const std::string& target, bool string);
 
 int Lookmacro(Formatter& f, const char* name, int16_t create);
 // The row of the macro of that name (its first two characters in the specified language), or
@@ -21,12 +48,13 @@ void Addmline(Formatter& f, int index, const char* line);
 
 // What a stored body line holds, told once when it is stored (Stores::Mlineflags), so that the
 // expansion scans only the lines that need it: a backslash before a dollar (an argument escape
-// \$, or the pair \\ before a $, which the substitution leaves as it is), and a quote or hash
-// that may begin a comment (\" or \#).
+// \$, or the pair \\ before a $, which the substitution leaves as it is), and the marks the
+// router looks for: a quote or hash that may begin a comment (\" or \#), a star that may
+// interpolate a string (\*).
 namespace Bodyline {
 constexpr std::uint8_t arguments = 1;
-constexpr std::uint8_t comment_marks = 2;
-constexpr std::uint8_t unknown = arguments | comment_marks; // a line not stored: scan it
+constexpr std::uint8_t marks = 2;
+constexpr std::uint8_t unknown = arguments | marks; // a line not stored: scan it
 } // namespace Bodyline
 
 } // namespace norva

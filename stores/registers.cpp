@@ -3,12 +3,13 @@
 #include <array>
 
 #include "base/report.h"
+#include "stores/macros.h"
 #include "stores/strings.h"
 
 namespace norva {
 
 int Looknum(Formatter& f, const char* name, int value, int16_t set) {
-    const std::string_view key = Keyview(f, name);
+    const std::string_view key = Aliasedregister(f, Keyview(f, name));
     int at = 0;
     if (Searchname(f.stores.Regtab, f.stores.Regcount, key, at) >= 0) {
         if (set != 0) f.stores.Regtab[at].value = value;
@@ -26,7 +27,8 @@ int Looknum(Formatter& f, const char* name, int value, int16_t set) {
 
 int Findnum(Formatter& f, std::string_view name) {
     // Pages read a few registers over and over.
-    return Searchrecent(f.stores.Regtab, f.stores.Regcount, name, f.stores.recent_registers);
+    return Searchrecent(f.stores.Regtab, f.stores.Regcount, Aliasedregister(f, name),
+                        f.stores.recent_registers);
 }
 
 void Delnum(Formatter& f, int index) {

@@ -9,6 +9,7 @@
 
 #include "base/chars.h"
 #include "base/report.h"
+#include "stores/macros.h"
 
 namespace norva {
 
@@ -144,7 +145,7 @@ const char* Storevalue(Formatter& f, Strrow& row, const char* value) {
 
 const char* Lookstr(Formatter& f, const char* name, const char* value, int16_t set) {
     static const char empty[] = "";
-    const std::string_view key = Keyview(f, name);
+    const std::string_view key = Aliasedstring(f, Keyview(f, name));
     int at = 0;
     f.stores.Strix = Searchname(f.stores.Strtab, f.stores.Strcount, key, at);
     if (f.stores.Strix >= 0) {

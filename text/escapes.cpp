@@ -1,6 +1,7 @@
 // The escape sequences of text lines.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "text/characters.h"
 #include "text/links.h"
 #include "text/motions.h"
+#include "text/numbers.h"
 #include "text/scan.h"
 #include "text/words.h"
 
@@ -83,9 +85,12 @@ const char* Escname(Formatter& f, const char* e, std::string& name) {
 Step Stringescape(Formatter& f, Scan& s, const char* e) {
     std::string name;
     const char* rest = Escname(f, e, name);
-    // \*[name arguments]: the arguments are not used.
-    if (const std::size_t blank = name.find(' '); blank != std::string::npos) name.resize(blank);
     s.p = rest;
+    if (name.find(' ') != std::string::npos) { // \*[name arguments]
+        const std::string value = Stringcall(f, name);
+        if (value.empty() || !Fits(f, value.size(), rest)) return Step::Go;
+        return Rescan(f, s, value.data(), value.size(), rest);
+    }
     const char* value = Lookstr(f, name.c_str(), nullptr, 0);
     std::size_t n = std::strlen(value);
     if (n == 0 || !Fits(f, n, rest)) return Step::Go;
@@ -213,7 +218,10 @@ Step Namedchar(Formatter& f, Scan& s, const char* e) {
 Step Numberedchar(Formatter& f, Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(f, e, arg);
-    const int code = std::atoi(arg.c_str());
+    const char* p = arg.c_str();
+    double value = 0;
+    if (!Evalexpr(f, p, f.text.Scaleu, value)) return Step::Go;
+    const int code = static_cast<int>(value);
     if (code >= 32 && code <= 126) return Appendchar(f, s, static_cast<char>(code));
     return Namedcharacter(f, s, "char" + std::to_string(code), s.p);
 }
@@ -273,11 +281,12 @@ Step Transparent(Formatter& f, Scan& s, const char* e) {
 }
 
 // The character the text shows for \A'...' and \B'...': for \A 1 when the name holds no blank,
-// for \B always 1, this formatter takes every expression.
+// for \B 1 when the text is a numeric expression.
 Step Valid(Formatter& f, Scan& s, const char* e) {
     std::string arg;
     s.p = Delimitedarg(f, e, arg);
-    const bool valid = *e == 'B' || (!arg.empty() && arg.find_first_of(" \t") == std::string::npos);
+    const bool valid = *e == 'B' ? Validexpr(f, arg)
+                                 : !arg.empty() && arg.find_first_of(" \t") == std::string::npos;
     return Rescan(f, s, valid ? "1" : "0", 1, s.p);
 }
 
@@ -285,6 +294,72 @@ Step Fontext(Formatter& f, Scan& s, const char* e) {
     std::string name;
     s.p = Readescname(f, e, name);
     Selectfont(f, name);
+    return Step::Go;
+}
+
+// \F[name]: the family, which a terminal has one of (\F[] the previous one); only \n[.fam] shows
+// it.
+Step Familyescape(Formatter& f, Scan& s, const char* e) {
+    std::string name;
+    s.p = Readescname(f, e, name);
+    if (name.empty()) name = f.text.previous_family;
+    f.text.previous_family = f.text.family;
+    f.text.family = name;
+    return Step::Go;
+}
+
+// \g[reg]: the format of the register as .af gave it (1 when it has none); nothing for a
+// register that does not exist.
+Step Formatescape(Formatter& f, Scan& s, const char* e) {
+    std::string name;
+    s.p = Readname(f, e, name);
+    const int row = Findnum(f, name);
+    if (row < 0) return Step::Go;
+    const Strptr& format = f.stores.Regtab[row].format;
+    const std::string text = format ? format.get() : "0";
+    return Rescan(f, s, text.data(), text.size(), s.p);
+}
+
+// \V[name]: the value of the environment variable name.
+Step Environmentescape(Formatter& f, Scan& s, const char* e) {
+    std::string name;
+    s.p = Readname(f, e, name);
+    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+    if (value == nullptr || *value == '\0' || !Fits(f, std::strlen(value), s.p)) return Step::Go;
+    return Rescan(f, s, value, std::strlen(value), s.p);
+}
+
+// \D'l dx 0': a horizontal line of - to its end, as groff's terminal devices draw one; the other
+// drawing commands, and lines that are not horizontal, are passed over.
+Step Drawescape(Formatter& f, Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(f, e, arg);
+    const char* p = Skipblanks(arg.c_str());
+    if (*p != 'l') return Step::Go;
+    p = Skipblanks(p + 1);
+    double dx = 0, dy = 0;
+    if (!Evalexpr(f, p, f.text.Scalen, dx)) return Step::Go;
+    p = Skipblanks(p);
+    if (*p != '\0' && !Evalexpr(f, p, f.text.Scalev, dy)) return Step::Go;
+    const int n = f.text.Scalen > 0 ? static_cast<int>(dx / f.text.Scalen + 0.5) : 0;
+    if (dy != 0 || n <= 0 || n > Guard(f, Wbufsize, Extwbufsize)) return Step::Go;
+    // The line takes its end point too; the text after it starts on that point.
+    std::string line(static_cast<std::size_t>(n) + 1, '-');
+    line += "\\h'-1n'";
+    return Rescan(f, s, line.data(), line.size(), s.p);
+}
+
+// \x'N': extra space after the output line (a negative one, before it, is passed over).
+Step Extraescape(Formatter& f, Scan& s, const char* e) {
+    std::string arg;
+    s.p = Delimitedarg(f, e, arg);
+    const char* p = arg.c_str();
+    double value = 0;
+    if (!Evalexpr(f, p, f.text.Scalev, value) || value <= 0 || f.text.Scalev <= 0) return Step::Go;
+    const int lines = static_cast<int>(std::lround(value / f.text.Scalev));
+    if (lines > 0)
+        sendCommand(f, Command::extra, Break::no, nullptr,
+                    static_cast<int16_t>(std::min(lines, 100)));
     return Step::Go;
 }
 
@@ -329,7 +404,7 @@ Step Extendedescape(Formatter& f, Scan& s) {
         s.p = e;
         return *e == '\0' ? Step::Go : Extendedescape(f, s);
     case 'f': return Fontext(f, s, e);
-    case 'k': Markescape(f, s, e); return Step::Go;
+    case 'k': return Markplace(f, s, e);
     case 'n': return Extendednumber(f, s, e);
     case 's': s.p = Skipescape(e - 1); return Step::Go;
     case 'h': return Horizontal(f, s, e);
@@ -352,32 +427,44 @@ Step Extendedescape(Formatter& f, Scan& s) {
         const char* rest = Readescname(f, e - 1, name);
         return Namedcharacter(f, s, name, rest);
     }
-    case 'v':
-    case 'x':
-    case 'D':
+    case 'v': {
+        std::string arg;
+        s.p = Delimitedarg(f, e, arg, true);
+        return Step::Go;
+    }
+    case 'z': return Zerochar(f, s, e);
+    case 'x': return Extraescape(f, s, e);
     case 'H':
     case 'S':
     case 'L': return Skipargument(f, s, e);
     case 'X': return Devicecontrol(f, s, e);
-    case 'F':
+    case 'F': return Familyescape(f, s, e);
+    case 'g': return Formatescape(f, s, e);
+    case 'V': return Environmentescape(f, s, e);
+    case 'D': return Drawescape(f, s, e);
     case 'm':
     case 'M':
     case 'Y':
-    case 'V':
-    case 'g':
     case 'O': return Skipname(f, s, e);
     case '$':
-        // Inside a macro the arguments were put in before; outside, the escape is nothing.
-        if (f.stores.Macdepth < 0)
-            Report(f, Warning, Positioned, " macro argument outside a macro", nullptr);
+        // Inside a macro the arguments were put in before; outside, the escape is nothing,
+        // silently, as in groff.
         return Skipname(f, s, e);
     case 't':
+        // In text \t is nothing, as in groff; in copy mode (string and macro definitions,
+        // macro arguments) it is read as a tab before it gets here.
+        s.p = e + 1;
+        return Step::Go;
     case 'a':
     case '\t':
         if (*e == '\t' && warnsOf(f, WarningKind::escape))
             reportWarning(f, WarningKind::escape, "unknown escape, a backslash before a tab", "");
         return Tabescape(f, s, e); // a backslash before a tab leaves the tab
     case ':': return Breakpoint(f, s, e);
+    case 'p': // the line breaks, adjusted, after this word
+        f.text.spread_pending = true;
+        s.p = e + 1;
+        return Step::Go;
     case '?': return Transparent(f, s, e);
     case ' ':
     case '~':
@@ -397,16 +484,20 @@ Step Extendedescape(Formatter& f, Scan& s) {
     case '!':
     case 'd':
     case 'u':
-    case 'z':
     case 'j':
-    case 'p':
     case 'r': s.p = e + 1; return Step::Go;
     case '\0': return Step::Go;
     default: break;
     }
-    // A one-character name: the library's character for it, or the character itself.
+    // A one-character name: a character defined for the escape with .char, the library's
+    // character for it, or the character itself.
+    if (!f.text.user_chars.empty()) {
+        const std::string escape{'\\', *e};
+        if (Userchar(f, escape) != nullptr) return Namedcharacter(f, s, escape, e + 1);
+    }
     name.assign(1, *e);
-    if (Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0) return Namedcharacter(f, s, name, e + 1);
+    if (Lookchar(f, name.c_str(), 0, nullptr, 0) >= 0)
+        return Namedcharacter(f, s, name, e + 1, false);
     if (warnsOf(f, WarningKind::escape))
         reportWarning(f, WarningKind::escape, "unknown escape ", std::string_view(e - 1, 2));
     s.p = e + 1;

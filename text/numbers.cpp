@@ -7,10 +7,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
+#include "device/fonts.h"
 #include "output/pass3.h"
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
@@ -78,6 +81,23 @@ int Readop(Formatter& f, const char* p, char& op) {
     return 1;
 }
 
+// A warning about an expression, unless the expression is only being tried (\B).
+void Exprwarning(Formatter& f, const char* first, const char* second) {
+    if (f.text.trying_expression == 0) Report(f, Warning, Positioned, first, second);
+}
+
+// The scale indicators only the extended language knows, as groff's terminal devices take them:
+// M (a hundredth of an em), z (a scaled point, a basic unit here), s (a point) and f (65536).
+bool Extendedscale(Formatter& f, char c, double& value) {
+    switch (c) {
+    case 'M': value = f.text.Scalen / 100; return true;
+    case 'z': value = 1; return true;
+    case 's': value = 240.0 / 72.0; return true;
+    case 'f': value = 65536; return true;
+    default: return false;
+    }
+}
+
 // Digits with "." starting (and restarting) a fraction: 1.2.3 reads as 1.5.
 double Readnumber(const char*& p) {
     double value = 0;
@@ -98,6 +118,9 @@ double Readnumber(const char*& p) {
         }
     }
 }
+
+double Readoperand(Formatter& f, const char*& p);
+bool Transparentescape(Formatter& f, const char*& p);
 
 // \n register, \w'text' width, \" comment; any other escape is 0 and its letter stays unread.
 double Readescape(Formatter& f, const char*& p) {
@@ -129,7 +152,12 @@ double Readescape(Formatter& f, const char*& p) {
         int reg = Looknum(f, name.data(), 0, 0);
         return reg >= 0 ? f.stores.Regtab[reg].value : 0;
     }
-    if (letter == 'w' && full) {
+    if (letter == 'B' && f.language.rules.full_expressions) {
+        std::string text;
+        p = Delimitedarg(f, p + 1, text);
+        return Validexpr(f, text) ? 1 : 0;
+    }
+    if (letter == 'w' && f.language.rules.full_expressions) {
         // The width of the text as it would be set, its escapes included.
         std::string text;
         p = Delimitedarg(f, p + 1, text);
@@ -147,8 +175,35 @@ double Readescape(Formatter& f, const char*& p) {
         p = *q != '\0' ? q + 1 : q;
         return width;
     }
+    if (f.language.rules.full_expressions) {
+        if (Transparentescape(f, p)) return Readoperand(f, p);
+        // Any other escape is no operand (\& included).
+        const std::string escape =
+            " \"" + std::string(p, static_cast<std::size_t>(Skipescape(p) - p)) + "\"";
+        Exprwarning(f, escape.c_str(), " isn't an expression");
+        f.text.bad_operand = true;
+        return 0;
+    }
     ++p;
     return 0;
+}
+
+// In the extended language the escapes that change only how text looks stand in an expression
+// as they stand in text: a font change takes effect (\fB), a size, colour or family change is
+// passed over. p is moved behind the escape; false for any other escape.
+bool Transparentescape(Formatter& f, const char*& p) {
+    const char letter = p[1];
+    if (letter == 'f') {
+        std::string name;
+        p = Readescname(f, p + 1, name);
+        Selectfont(f, name);
+        return true;
+    }
+    if (letter == 's' || letter == 'm' || letter == 'M' || letter == 'F') {
+        p = Skipescape(p);
+        return true;
+    }
+    return false;
 }
 
 double Readoperand(Formatter& f, const char*& p) {
@@ -162,7 +217,7 @@ double Readoperand(Formatter& f, const char*& p) {
     if (Lookscale(f, *p, 0, 0) < 0) {
         std::array<char, Workbufsize + 32> text;
         std::snprintf(text.data(), text.size(), " \"%s\" isn't an expression", p);
-        Report(f, Warning, Positioned, text.data(), nullptr);
+        Exprwarning(f, text.data(), nullptr);
         // The extended language gives up the expression at its first bad operand, as the peers
         // do: one message, not one for each character that follows.
         if (f.language.rules.full_expressions) f.text.bad_operand = true;
@@ -198,7 +253,7 @@ bool Apply(Formatter& f, char op, double& acc, double operand) {
     const long dividend = Whole(f, acc);
     const long divisor = Whole(f, operand);
     if (divisor == 0) {
-        Report(f, Warning, Positioned, op == '/' ? "div" : "mod", " by 0");
+        Exprwarning(f, op == '/' ? "div" : "mod", " by 0");
         return false;
     }
     acc = op == '/' ? dividend / divisor : dividend % divisor;
@@ -222,6 +277,9 @@ bool Readargs(Formatter& f, const char* text, double defscale, Arglist& args, in
             return false;
         }
         args[count++] = {sign, value, sign == '-' ? -value : value};
+        // What follows an expression up to the next blank is passed over, silently.
+        if (f.language.rules.full_expressions)
+            while (*p != '\0' && !isBlank(*p)) p = *p == '\\' ? Skipescape(p) : p + 1;
         p = Skipblanks(p);
     }
     return true;
@@ -239,8 +297,8 @@ bool Isname(const char* line, const char* name) {
 
 // ll, ls, lt, in, ti, po, pl: signed values are relative to the current value (except for ti),
 // no argument returns to the previous value.
-void Setparm(Formatter& f, Parmrow& row, const Arglist& args, int count, double defscale,
-             Break brk) {
+void Setparm(Formatter& f, Parmrow& row, const Arglist& args, int count, double defscale, Break brk,
+             bool now = false) {
     int16_t value = row.previous;
     if (count > 0 && defscale != 0) {
         const Numarg& first = args[0];
@@ -250,7 +308,8 @@ void Setparm(Formatter& f, Parmrow& row, const Arglist& args, int count, double 
     }
     row.previous = row.value;
     row.value = value;
-    const char sarg[2] = {count > 0 ? args[0].sign : '\0', '\0'};
+    // The sign of the argument, or ' for a length that the line being collected takes at once.
+    const char sarg[2] = {now ? '\'' : count > 0 ? args[0].sign : '\0', '\0'};
     sendCommand(f, row.command, brk, sarg, value);
 }
 
@@ -265,14 +324,21 @@ int16_t Tolines(Formatter& f, double value) {
 
 void Need(Formatter& f, const Arglist& args, int count) {
     const int16_t lines = count >= 1 && f.text.Scalev > 0 ? Tolines(f, args[0].value) : 0;
-    sendCommand(f, Command::need, Break::yes, nullptr, lines);
+    // The peers' .ne does not break: a line being collected goes on on the next page when the
+    // need ejects this one.
+    const bool collecting = f.env.Outwid >= 0 && f.env.Outlen > 0;
+    sendCommand(f, Command::need,
+                f.language.rules.peer_layout && collecting ? Break::no : Break::yes, nullptr,
+                lines);
 }
 
 // The peers' layout reads a signed distance (a negative one is none), and no space still breaks
 // the line.
 void Space(Formatter& f, const Arglist& args, int count, Break brk) {
     const bool peer = f.language.rules.peer_layout;
-    const int16_t lines = count == 0 ? 1 : Tolines(f, peer ? args[0].signedvalue : args[0].value);
+    // Without an argument one vertical space (.vs), as 1v is.
+    const int16_t lines =
+        count == 0 ? f.env.vertical_lines : Tolines(f, peer ? args[0].signedvalue : args[0].value);
     for (int16_t i = 0; i < lines; ++i) sendCommand(f, Command::space, brk);
     if (lines <= 0 && peer) sendCommand(f, Command::flush, brk);
 }
@@ -319,34 +385,60 @@ void Setregister(Formatter& f, const char* name, const Arglist& args, int count)
         f.stores.Regtab[reg].increment = static_cast<int>(args[1].signedvalue);
 }
 
+// The argument at p up to the next blank, a delimited escape whole, blanks and all
+// (\w'fall 1989'u+3n); p is moved behind it.
+std::string Argumentword(const char*& p) {
+    const char* start = p;
+    while (*p != '\0' && !isBlank(*p)) p = *p == '\\' ? Skipescape(p) : p + 1;
+    return std::string(start, static_cast<std::size_t>(p - start));
+}
+
 } // namespace
 
 // .ta in the extended language: each stop may end in L, R or C (the text after it set to the
 // left of the stop, to its right or centred on it); a stop with a sign is relative to the one
-// before.
+// before. The stops after T are distances from the last stop before it, repeated as far as the
+// stops go.
 void Settypedtabs(Formatter& f, const char* text) {
     double position = 0;
     int count = 0;
+    std::vector<std::pair<double, char>> repeated;
+    bool repeating = false;
     for (const char* p = Skipblanks(text != nullptr ? text : ""); *p != '\0' && count < Maxtabs;
          p = Skipblanks(p)) {
-        // A word ends at a blank outside escapes: \w'a b' and \  are part of it.
-        const char* end = p;
-        while (*end != '\0' && !isBlank(*end)) end = *end == '\\' ? Skipescape(end) : end + 1;
-        std::string word(p, static_cast<std::size_t>(end - p));
-        p = end;
+        std::string word = Argumentword(p);
+        if (word == "T") {
+            repeating = true;
+            continue;
+        }
         char type = 'L';
         if (!word.empty() && (word.back() == 'L' || word.back() == 'R' || word.back() == 'C')) {
             type = word.back();
             word.pop_back();
         }
-        if (word.empty() || word == "T") continue;
+        if (word.empty()) continue;
         const char sign = word[0] == '+' || word[0] == '-' ? word[0] : '\0';
         const char* q = word.c_str() + (sign ? 1 : 0);
         double value = 0;
         if (!Evalexpr(f, q, f.text.Scalen, value)) return;
+        if (repeating) {
+            repeated.emplace_back(sign == '-' ? -value : value, type);
+            continue;
+        }
         position = sign == '+' ? position + value : sign == '-' ? position - value : value;
         f.env.Tabs[count] = Toint16(position / f.text.Scalen);
         f.text.Tabtypes[count++] = type;
+    }
+    f.env.tab_repeat = repeated.empty() ? -1 : count;
+    f.env.tab_period = static_cast<int>(repeated.size());
+    for (double base = position; !repeated.empty() && count < Maxtabs;
+         base += repeated.back().first) {
+        if (repeated.back().first <= 0) break; // a period that goes nowhere
+        for (const auto& [distance, type] : repeated) {
+            if (count == Maxtabs) break;
+            f.env.Tabs[count] = Toint16((base + distance) / f.text.Scalen);
+            f.text.Tabtypes[count++] = type;
+        }
     }
     f.env.Ntabs = static_cast<int16_t>(count);
 }
@@ -368,8 +460,7 @@ void Settabs(Formatter& f, const Arglist& args, int count) {
 } // namespace
 
 int16_t Lookscale(Formatter& f, char c, double value, int16_t set) {
-    // Every indicator is a letter (the table of Formatter lists them), and most characters
-    // asked about end an operand otherwise.
+    // Every scale indicator is a letter: the character after most operands is none.
     if (!isLetter(c)) return -1;
     for (int16_t i = 0; f.text.Scale[i].indicator != '\0'; ++i) {
         if (f.text.Scale[i].indicator != c) continue;
@@ -381,6 +472,8 @@ int16_t Lookscale(Formatter& f, char c, double value, int16_t set) {
 
 int16_t Lookparm(Formatter& f, const char* name) {
     const char first = name[0];
+    // The parameters are in, ll, ls, lt, ti, po and pl: most numeric requests are none.
+    if (first != 'i' && first != 'l' && first != 't' && first != 'p') return -1;
     char second = first != '\0' ? name[1] : '\0';
     if (isBlank(second)) second = '\0';
     for (int16_t i = 0; f.env.Parmtab[i].name[0] != '\0'; ++i) {
@@ -406,8 +499,13 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
         double operand = 0;
         double factor = defscale;
         if (op == ')') {
+            // A closing parenthesis with none open ends the expression in the extended language.
+            if (depth == 0 && f.language.rules.full_expressions) {
+                --p;
+                break;
+            }
             if (depth == 0) {
-                Report(f, Warning, Positioned, " expression stack underflow", nullptr);
+                Exprwarning(f, " expression stack underflow", nullptr);
                 return false;
             }
             operand = acc;
@@ -419,7 +517,7 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
             if (blanks_inside && depth > 0) p = Skipblanks(p);
             if (*p == '(') {
                 if (depth == Maxnest) {
-                    Report(f, Warning, Positioned, " expression stack overflow", nullptr);
+                    Exprwarning(f, " expression stack overflow", nullptr);
                     return false;
                 }
                 stack[depth++] = {acc, op};
@@ -436,18 +534,44 @@ bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value) {
             }
         }
         const int16_t indicator = Lookscale(f, *p, 0, 0);
+        double extra = 0;
         if (indicator >= 0) {
             operand *= f.text.Scale[indicator].value;
+            ++p;
+        } else if (f.language.rules.full_expressions && Extendedscale(f, *p, extra)) {
+            operand *= extra;
             ++p;
         } else {
             operand *= factor;
         }
         if (!Apply(f, op, acc, operand)) return false;
         if (blanks_inside && depth > 0) p = Skipblanks(p);
+        while (*p == '\\' && blanks_inside && Transparentescape(f, p)) {
+        }
         oplen = Readop(f, p, pending);
     }
+    // An expression only tried is not one when a parenthesis stays open.
+    if (depth > 0 && f.text.trying_expression > 0) return false;
     value = acc;
     return true;
+}
+
+int Numberword(Formatter& f, std::string_view word, int fallback) {
+    if (word.empty()) return fallback;
+    const std::string text(word);
+    const char* p = text.c_str();
+    double value = 0;
+    if (!Evalexpr(f, p, f.text.Scaleu, value)) return fallback;
+    return static_cast<int>(Whole(f, value));
+}
+
+bool Validexpr(Formatter& f, const std::string& text) {
+    ++f.text.trying_expression;
+    const char* p = Skipblanks(text.c_str());
+    double value = 0;
+    const bool valid = *p != '\0' && Evalexpr(f, p, f.text.Scaleu, value) && *p == '\0';
+    --f.text.trying_expression;
+    return valid;
 }
 
 void Numreq(Formatter& f, const char* line, Break brk) {
@@ -472,10 +596,21 @@ void Numreq(Formatter& f, const char* line, Break brk) {
     }
     Arglist args;
     int count = 0;
-    if (!Readargs(f, expressions, defscale, args, count)) return;
+    // The extended language takes the arguments read before a bad one, and a request whose first
+    // argument is bad as one without arguments, as groff does (.sp x spaces a line, .in x goes
+    // back to the previous indent); .nr r x leaves the register as it is.
+    if (!Readargs(f, expressions, defscale, args, count)) {
+        if (!f.language.rules.full_expressions || (isnr && count == 0)) return;
+        // .ti x breaks and leaves the indent of the next line as it is.
+        if (count == 0 && Isname(line, "ti")) return sendCommand(f, Command::flush, brk);
+    }
 
     if (parm >= 0)
-        Setparm(f, f.env.Parmtab[parm], args, count, defscale, brk);
+        // In the peers' layout .ll leaves the line being collected its length, as in groff; 'll
+        // gives it the new one too (norva's packages widen the line of a leader so).
+        Setparm(f, f.env.Parmtab[parm], args, count, defscale, brk,
+                f.language.rules.peer_layout && line[0] == f.input.Nobreakchar &&
+                    Isname(line, "ll"));
     else if (Isname(line, "ne"))
         Need(f, args, count);
     else if (Isname(line, "sp"))

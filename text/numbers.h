@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "base/command.h"
 
@@ -22,5 +24,12 @@ void Numreq(Formatter& f, const char* line, Break brk);
 // On return text points at the first character after the expression. The result is false when
 // the request has to be abandoned (the warning has been given); value is then not set.
 bool Evalexpr(Formatter& f, const char*& text, double defscale, double& value);
+
+// A request argument that is a number: the expression in it (registers read), whole; fallback
+// when the word is empty or is no expression.
+int Numberword(Formatter& f, std::string_view word, int fallback);
+
+// Whether the whole of text is a numeric expression (\B): no warning is given about it.
+bool Validexpr(Formatter& f, const std::string& text);
 
 } // namespace norva

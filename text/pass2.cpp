@@ -39,7 +39,9 @@ bool Extendedsentenceend(std::string_view line) {
 }
 
 void Endtext(Formatter& f, bool sentence) {
-    if (sentence) sendCommand(f, Command::gap, Break::no, nullptr, 2);
+    // The end of the line stands for a blank, or for the space after a sentence (.ss).
+    const int16_t columns = sentence ? f.env.sentence_columns : f.env.word_columns;
+    if (columns != 1) sendCommand(f, Command::gap, Break::no, nullptr, columns);
     if (f.env.Cecount > 0) {
         sendCommand(f, Command::center, Break::yes);
         f.env.Cecount = int16_t(f.env.Cecount - 1);
@@ -95,10 +97,22 @@ void Inputtrap(Formatter& f) {
 // The scan path, one character at a time.
 
 void Sendword(Formatter& f) {
+    f.text.input_position += f.env.Wwid;
     Endword(f);
     if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid);
     if (f.env.Hyphsent) sendCommand(f, Command::nohyphen, Break::no);
+}
+
+// The blanks before a word: each a word space (.ss), the first two after the end of a sentence
+// one sentence space; 1 column is the single blank the output pass puts between words.
+void Blanks(Formatter& f, Scan& s) {
+    if (s.spaces == 0) return;
+    int columns = s.spaces * f.env.word_columns;
+    if (s.after_sentence && s.spaces >= 2)
+        columns = f.env.sentence_columns + (s.spaces - 2) * f.env.word_columns;
+    if (columns != 1)
+        sendCommand(f, Command::gap, Break::no, nullptr, static_cast<int16_t>(columns));
 }
 
 void Startword(Formatter& f, Scan& s) {
@@ -114,7 +128,7 @@ void Startword(Formatter& f, Scan& s) {
     f.env.Joinnext = 0;
     s.inword = true;
     s.unbroken = false;
-    if (s.spaces >= 2) sendCommand(f, Command::gap, Break::no, nullptr, s.spaces);
+    if (s.spaces > 1 || f.env.word_columns != 1) Blanks(f, s);
 }
 
 // The extended language breaks after a hyphen only between two letters, as the peers do: not
@@ -157,12 +171,29 @@ constexpr std::array<std::array<bool, 256>, 2> Plainbytes = [] {
     return plain;
 }();
 
+// Whether the ordinary character c, as .tr translates it, is defined with .char.
+bool Userbyte(Formatter& f, char c) {
+    const unsigned char shown = f.text.Xltab[static_cast<unsigned char>(c)];
+    return shown < 0x80 && f.text.user_bytes[shown];
+}
+
+// An ordinary character defined with .char (after .tr): its text.
+Step Definedbyte(Formatter& f, Scan& s, char c) {
+    const char shown = static_cast<char>(f.text.Xltab[static_cast<unsigned char>(c)]);
+    return Namedcharacter(f, s, std::string(1, shown), s.p + 1);
+}
+
 // A run of plain characters: at once when the word has room for it in the current font, else
 // one by one.
 Step Appendrun(Formatter& f, Scan& s) {
     const std::array<bool, 256>& plain = Plainbytes[f.language.rules.encoded_input ? 1 : 0];
     const char* end = s.p + 1;
-    while (plain[static_cast<unsigned char>(*end)]) ++end;
+    if (f.text.user_byte_count == 0) {
+        while (plain[static_cast<unsigned char>(*end)]) ++end;
+    } else { // a character defined with .char is its text, and ends the run
+        if (Userbyte(f, *s.p)) return Definedbyte(f, s, *s.p);
+        while (plain[static_cast<unsigned char>(*end)] && !Userbyte(f, *end)) ++end;
+    }
     const int n = static_cast<int>(end - s.p);
     if (n > 1 && Fitsatonce(f, n)) {
         Addword(f, s.p, n);
@@ -188,6 +219,8 @@ Step Character(Formatter& f, Scan& s, char c) {
     switch (c) {
     case ' ':
         s.spaces = int16_t(s.spaces + 1);
+        f.text.input_position += f.env.word_columns;
+        if (s.spaces == 1) s.after_sentence = s.mark == '.';
         s.mark = 0;
         ++s.p;
         return Step::Go;
@@ -199,7 +232,10 @@ Step Character(Formatter& f, Scan& s, char c) {
         s.mark = 0;
         ++s.p;
         return Step::Go;
-    case '-': ++s.p; return Hyphen(f, s);
+    case '-':
+        if (f.text.user_byte_count > 0 && Userbyte(f, c)) return Definedbyte(f, s, c);
+        ++s.p;
+        return Hyphen(f, s);
     case '\\': ++s.p; return Escape(f, s);
     default:
         if (f.language.rules.encoded_input && static_cast<unsigned char>(c) >= 0x80)
@@ -286,7 +322,8 @@ std::string Hyphenationcharacters(Formatter& f, const char* line) {
         f.env.Font = font;
         --f.env.Ulcount;
     }
-    if (f.text.Trapcount <= 0 || (f.env.Joinnext && !f.text.Trapcontinued)) return;
+    // .it counts every text line, .itc not those continued with \c, as in groff.
+    if (f.text.Trapcount <= 0 || (f.env.Joinnext && f.text.Trapcontinued)) return;
     if (--f.text.Trapcount > 0) return;
     const std::string call = "." + f.text.Trapmacro;
     Route(f, call.c_str());
@@ -299,6 +336,7 @@ std::string Hyphenationcharacters(Formatter& f, const char* line) {
 }
 
 void Extendedtext(Formatter& f, const char* line) {
+    if (line[0] == ' ') f.text.leading_spaces = static_cast<int>(std::strspn(line, " "));
     if (f.env.Hychar != 0 && std::strchr(line, f.env.Hychar) != nullptr) {
         Markedtext(f, line);
         return;
@@ -345,6 +383,7 @@ void Sentencemark(Formatter& f, Scan& s, char c) {
 }
 
 void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t width) {
+    f.text.input_position += f.env.Wwid + (command == Command::userhyphen ? width : 0);
     Endword(f);
     if (f.env.Wkeep) sendCommand(f, Command::wholeword, Break::no);
     sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid, width);
@@ -361,7 +400,9 @@ void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t w
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(Formatter& f, const char* line) {
-    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist || !f.env.link.empty())
+    // (.ss, .char of an ordinary character and a link take the scan path.)
+    if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist || !f.env.link.empty() ||
+        ((f.env.word_columns - 1) | f.text.user_byte_count) != 0)
         return false;
     // Bytes from 0x80 on read as characters of the input's encoding take the scan path.
     const char* end = Plainend(line, f.language.rules.encoded_input);
@@ -386,14 +427,19 @@ void Fastpath(Formatter& f, const char* line) {
 void Scanpath(Formatter& f, const char* line) {
     Scan s;
     s.p = line;
+    f.text.input_position = 0;
     for (;;) {
         char c = *s.p;
-        // The tab escapes end the word before them as a tab does.
-        const bool tab = c == '\t' || (f.language.rules.tab_escapes && c == '\\' &&
-                                       (s.p[1] == 't' || s.p[1] == 'a'));
+        // The leader escape ends the word before it as a tab does.
+        const bool tab = c == '\t' || (f.language.rules.tab_escapes && c == '\\' && s.p[1] == 'a');
         if (c == '\0' || c == ' ' || tab) {
             if (s.inword) {
                 if (!f.env.Joinnext) Sendword(f);
+                ++s.words;
+                if (f.text.spread_pending && f.env.Wlen > 0) {
+                    sendCommand(f, Command::spread, Break::yes);
+                    f.text.spread_pending = false;
+                }
                 s.inword = false;
                 s.spaces = 0;
             }
@@ -414,11 +460,26 @@ void Pass2(Formatter& f, const char* line) {
         return;
     }
     if (Isblankline(line) || (line[0] == '\\' && line[1] == '"')) {
-        sendCommand(f, Command::space, Break::yes);
+        // .blm: the macro instead of the space, for a line that is empty.
+        if (!f.text.blank_line_macro.empty() && Isblankline(line)) [[unlikely]] {
+            Route(f, ("." + f.text.blank_line_macro).c_str());
+            return;
+        }
+        for (int16_t i = 0; i < f.env.vertical_lines; ++i)
+            sendCommand(f, Command::space, Break::yes);
         return;
     }
     if (line[0] == '.' || line[0] == '\'') {
         Requestline(f, line);
+        return;
+    }
+    if (line[0] == ' ' && !f.text.space_line_macro.empty()) [[unlikely]] {
+        // .lsm: the blanks go, counted in \n[lsn], the macro is called instead of the break and
+        // the rest of the line is set after it.
+        f.text.leading_spaces = static_cast<int>(std::strspn(line, " "));
+        Route(f, ("." + f.text.space_line_macro).c_str());
+        line += f.text.leading_spaces;
+        if (*line != '\0') Extendedtext(f, line);
         return;
     }
     if (line[0] == ' ' || line[0] == '\t') {

@@ -8,6 +8,7 @@
 #include "base/state.h"
 #include "output/pass3.h"
 #include "text/scan.h"
+#include "text/words.h"
 
 namespace norva {
 
@@ -34,6 +35,10 @@ class Collector final : public OutputSink {
     void command(Command command, Break, const char* sarg, int16_t narg) override {
         switch (command) {
         case Command::gap:
+            if (narg == 0) {
+                separator_.clear();
+                separator_width_ = 0;
+            }
             if (narg > 1 && started_) {
                 separator_.append(static_cast<std::size_t>(narg - 1), ' ');
                 separator_width_ += narg - 1;
@@ -96,6 +101,7 @@ class TextStateAside {
         f_.env.Fill = fill_;
         f_.env.Ulcount = underline_count_;
         f_.text.Trapcount = trap_count_;
+        f_.text.input_position = input_position_;
         f_.env.Wbuf = std::move(word_buffer_);
         f_.env.link = std::move(link_);
         f_.env.word_link = word_link_;
@@ -111,7 +117,8 @@ class TextStateAside {
     int16_t join_next_ = f_.env.Joinnext, hyphen_sent_ = f_.env.Hyphsent,
             keep_whole_ = f_.env.Wkeep, word_length_ = f_.env.Wlen, word_width_ = f_.env.Wwid,
             centre_count_ = f_.env.Cecount, right_count_ = f_.env.Rjcount, fill_ = f_.env.Fill;
-    int underline_count_ = f_.env.Ulcount, trap_count_ = f_.text.Trapcount;
+    int underline_count_ = f_.env.Ulcount, trap_count_ = f_.text.Trapcount,
+        input_position_ = f_.text.input_position;
     std::vector<char> word_buffer_ = f_.env.Wbuf;
     Strptr traps_ = std::move(f_.text.Traplist);
     // A piece is set outside any link of the text around it.
@@ -139,6 +146,11 @@ Piece Formatpiece(Formatter& f, std::string_view text, char font) {
     while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.erase(0, 1);
     if (!line.empty() && (line[0] == '.' || line[0] == '\'')) line.insert(0, "\\&");
     if (!line.empty()) Scanpath(f, line.c_str());
+    // A piece that ends in \c still holds its last word.
+    if (f.env.Joinnext != 0 && f.env.Wlen > 0) {
+        Endword(f);
+        sendWord(f, f.env.Wbuf.data(), f.env.Wlen, f.env.Wwid);
+    }
     return std::move(collector.piece);
 }
 

@@ -24,11 +24,13 @@ constexpr std::size_t Maxrescanned = std::size_t{1} << 28;
 
 // The state of scanning one text line.
 struct Scan {
-    const char* p = nullptr; // next character to examine
-    int16_t spaces = 0;      // blanks since the last word ended
-    bool inword = false;     // a word is started and not yet ended
-    char mark = 0;           // '.' after a sentence-ending character
-    bool unbroken = false;   // the word began with \%: no break at its hyphens
+    const char* p = nullptr;     // next character to examine
+    int16_t spaces = 0;          // blanks since the last word ended
+    bool inword = false;         // a word is started and not yet ended
+    char mark = 0;               // '.' after a sentence-ending character
+    bool after_sentence = false; // the blanks since the last word follow the end of a sentence
+    int words = 0;               // words of the line sent so far
+    bool unbroken = false;       // the word began with \%: no break at its hyphens
     int interpolations = 0;
     std::size_t rescanned = 0;         // bytes copied by the rescans of this line
     int area = 0;                      // which of the two rescan areas holds the text being scanned

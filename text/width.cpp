@@ -111,6 +111,8 @@ int Width(Formatter& f, const char* p, int depth) {
         }
         const char* end = Skipescape(p);
         width += Escapewidth(f, p, end, depth);
+        // \z: the character after it takes no room.
+        if (p[1] == 'z' && *end != '\0') end = *end == '\\' ? Skipescape(end) : end + 1;
         p = end;
     }
     return width;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/chars.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "device/links.h"
@@ -38,11 +39,6 @@ void Putbytes(Formatter& f, const char* bytes, int16_t n) {
     if (bytes == nullptr || n <= 0) return;
     std::memcpy(f.env.Wbuf.data() + f.env.Wlen, bytes, std::size_t(n));
     f.env.Wlen = int16_t(f.env.Wlen + n);
-}
-
-// Whether the font is written in a form of its own (bold, italic, bold italic), not plainly.
-bool Styled(char font) {
-    return font != 'R' && (font == 'B' || font == 'I' || font == Bolditalic);
 }
 
 bool Letterordigit(unsigned char b) {
@@ -115,19 +111,6 @@ int16_t Addbyte(Formatter& f, unsigned char b, char t) {
 }
 
 } // namespace
-
-// Whether n bytes of roman text go into the word at once (the word is roman and has room).
-static bool Romanfits(Formatter& f, int n) {
-    return !Styled(f.env.Font) && f.env.Wfont == 'R' && n >= 0 && f.env.Wlen + n <= Wbufsize - 1;
-}
-
-bool Fitsatonce(Formatter& f, int n) {
-    if (Romanfits(f, n)) return true;
-    const int most = f.env.Font == 'B' ? 5 : 3; // the bytes of an overstruck bold or italic byte
-    return f.device.Devtype == 0 && f.env.Wfont == 'R' &&
-           (f.env.Font == 'B' || f.env.Font == 'I') && n >= 0 &&
-           f.env.Wlen + most * n <= Wbufsize - 1;
-}
 
 int16_t Addword(Formatter& f, const char* bytes, int n) {
     // Roman text in a word that is roman so far, with room for it: the bytes go straight in.
@@ -204,6 +187,26 @@ int16_t Addblanks(Formatter& f, int n) {
     std::memset(f.env.Wbuf.data() + f.env.Wlen, ' ', static_cast<std::size_t>(n));
     f.env.Wlen = static_cast<int16_t>(f.env.Wlen + n);
     f.env.Wwid = static_cast<int16_t>(f.env.Wwid + n);
+    return 0;
+}
+
+int16_t Addrendered(Formatter& f, const char* bytes, int n, int width) {
+    if (f.env.Wfont != 'R') Endfont(f);
+    if (n > 0) {
+        if (!Room(f, n)) return Toolong(f);
+        Putbytes(f, bytes, static_cast<int16_t>(n));
+    }
+    f.env.Wwid = static_cast<int16_t>(f.env.Wwid + width);
+    return 0;
+}
+
+int16_t Addbackmotion(Formatter& f, int n) {
+    if (n <= 0) return 0;
+    if (!Room(f, n)) return Toolong(f);
+    std::memset(f.env.Wbuf.data() + f.env.Wlen, Backmotion, static_cast<std::size_t>(n));
+    f.env.Wlen = static_cast<int16_t>(f.env.Wlen + n);
+    f.env.Wwid = static_cast<int16_t>(f.env.Wwid - n);
+    f.output.motions_seen = true;
     return 0;
 }
 

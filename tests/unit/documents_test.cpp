@@ -204,12 +204,12 @@ std::vector<EarlierCase> earlierCases() {
          "\tright\n"
          ".M\n"
          "\\}\n",
-         1, "norva:"},
+         1, "stopped at 3"},
         // .ab in a file read as Latin-1: the extended language, which its first line switches
         // on,
         // reads the declaration on the next.
         {"abort in a Latin-1 file", Library::empty,
-         ".^l\n.\\\" -*- coding: latin-1 -*-\ncaf\xc3\xa9\n.ab\n", 1, "norva:"},
+         ".^l\n.\\\" -*- coding: latin-1 -*-\ncaf\xc3\xa9\n.ab\n", 1, "User Abort."},
         // No fatal error: the document ends inside .ig, and an .ie still waits for its .el.
         {"open at the end", Library::repository, ".ie 0 never\n.ig\nignored\n", 0, ""},
     };
@@ -218,7 +218,8 @@ std::vector<EarlierCase> earlierCases() {
 // A document of the extended language that meets what the earlier documents leave behind: a
 // .break outside a loop, a loop of macro calls, an .el without its .ie, tab stops, diversions,
 // environments, a table, and UTF-8 text, also in an included file.
-const std::string kExtendedDocument = "Tab\tstops and \\[xx] first, caf\xc3\xa9.\n"
+const std::string kExtendedDocument = "Tab\tstops and first, caf\xc3\xa9.\n"
+                                      ".if c \\[xx] a character left behind\n"
                                       ".break\n"
                                       ".ta 30R\n"
                                       ".char \\[xx] \\fBbold\\fP\n"
@@ -260,7 +261,9 @@ TEST_F(Documents, AnEarlierDocumentLeavesNothingBehind) {
     const std::string specified = document("specified.tr", kSpecifiedDocument);
     const Outcome extended_alone = runAlone(Library::repository, extended);
     const Outcome specified_alone = runAlone(Library::empty, specified);
-    ASSERT_EQ(extended_alone.status, 0) << extended_alone;
+    // Its .break outside a loop has a message, as in groff, and the status is 1.
+    ASSERT_EQ(extended_alone.status, 1) << extended_alone;
+    ASSERT_NE(extended_alone.err.find("no while loop"), std::string::npos) << extended_alone;
     ASSERT_EQ(specified_alone.status, 0) << specified_alone;
     for (const EarlierCase& c : earlierCases()) {
         SCOPED_TRACE(c.name);

@@ -140,12 +140,12 @@ TEST_F(Environments, EachKeepsItsLineAndSettingsWhileAnotherIsInForce) {
     EXPECT_EQ(the_formatter.env.Outlen, 5);
     Req(Doev, ".ev");
     ExpectBusy();
-    Req(Doev, ".ev"); // nothing to return to
+    Req(Doev, ".ev"); // nothing to return to: a message, as groff gives
     ExpectBusy();
     Req(Doev, ".ev 1"); // environment 1 was kept as it was left
     EXPECT_EQ(the_formatter.env.Linelen, 20);
     EXPECT_EQ(the_formatter.env.Outlen, 5);
-    EXPECT_EQ(Errors(), "");
+    EXPECT_EQ(Errors(), "norva: (<none>, 0): environment stack underflow - .ev\n");
 }
 
 TEST_F(Environments, TabTypesAndPageStateAreNotSwitched) {

@@ -242,8 +242,9 @@ TEST_F(Stores, BodyLinesAreToldWhatTheyHold) {
         {".nr x \\n[y]", 0},
         {"\\fB\\$1\\fR", Bodyline::arguments},
         {".if \\\\$1 x", Bodyline::arguments}, // may be one: the substitution tells
-        {"text \\\" note", Bodyline::comment_marks},
-        {".ds a \\$* #", Bodyline::arguments | Bodyline::comment_marks}};
+        {"text \\\" note", Bodyline::marks},
+        {".tm \\*[s]", Bodyline::marks},
+        {".ds a \\$* #", Bodyline::arguments | Bodyline::marks}};
     for (int round = 0; round < 8; ++round)
         for (const auto& [text, flags] : lines) Addmline(f, m, text);
     for (int i = 0; i < f.stores.Nmlines; ++i) {
@@ -278,13 +279,13 @@ TEST_F(Stores, ComposedNamesAreInterpolatedNames) {
     Looknum(f, "level", 2, 1);
     Looknum(f, "n", -13, 1);
     Looknum(f, "xy", 7, 1);
-    for (std::string_view name :
-         {"margin\\n[level]", "a\\n[level]b\\n(xy\\nnc", "\\n[none]", "m\\n[level]\\n[level]"}) {
+    for (std::string_view name : {"margin\\n[level]", "a\\n[level]b\\n(xy\\nnc", "\\n[none]",
+                                  "m\\n[level]\\n[level]", "\\n[.hla]"}) {
         Composedname out;
         EXPECT_EQ(Composename(f, name, out), Interpolate(f, name)) << name;
     }
-    for (std::string_view name : {"m\\n+[level]", "m\\*[s]", "m\\n[a\\n[level]]", "m\\",
-                                  "\\n[.hla]", "m\\n[level", "\\fBm"}) {
+    for (std::string_view name :
+         {"m\\n+[level]", "m\\*[s]", "m\\n[a\\n[level]]", "m\\", "m\\n[level", "\\fBm"}) {
         Composedname out;
         EXPECT_TRUE(Composename(f, name, out).empty()) << name;
     }
