@@ -60,7 +60,7 @@ struct Request {
 Request Parse(const char* line) {
     const char* p = Skipblanks(line + 1);
     const char* start = p;
-    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\\') ++p;
+    p += std::strcspn(p, " \t\\");
     return {line[0], {start, static_cast<std::size_t>(p - start)}, p};
 }
 

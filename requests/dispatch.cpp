@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "base/report.h"
@@ -269,9 +270,7 @@ constexpr Hashedrows Byhash;
 std::string_view Requestname(Formatter& f, const char* line) {
     if (!f.language.rules.long_names)
         return {line + 1, line[1] == '\0' ? 0u : line[2] == '\0' ? 1u : 2u};
-    std::size_t n = 0;
-    while (line[1 + n] != '\0' && line[1 + n] != ' ' && line[1 + n] != '\t' && line[1 + n] != '\\')
-        ++n;
+    const std::size_t n = std::strcspn(line + 1, " \t\\");
     if (n == 0 && line[1] == '\\' && line[2] == '"') return "\\\"";
     return {line + 1, n};
 }
