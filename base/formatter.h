@@ -678,6 +678,7 @@ struct OutputState {
     // The line holds nothing but the blanks that began its input line: in the extended language
     // they are the line's own indentation, which adjusting leaves alone.
     bool blanks_only = false;
+    bool too_big_reported = false;   // since the last line was set (the runaway guards)
     std::vector<char> adjusted_line; // an adjusted line; its room is kept from one to the next
     std::vector<char> fill_room;     // the bytes that fill a tab's room, kept likewise
     // The number of open diversions; output lines go to the innermost while it is above 0.

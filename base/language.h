@@ -34,7 +34,8 @@ struct LanguageRules {
     // Bytes from 0x80 on are characters of the input's encoding (UTF-8 in a UTF-8 locale).
     bool encoded_input = false;
     // The stores and the input are bounded by the runaway guards: stored bytes, the length of a
-    // string, lines spent by a macro expansion, the length of a message.
+    // string, lines spent by a macro expansion, the length of a message; an output line too big
+    // is reported once, not for each word that does not fit.
     bool runaway_guards = false;
     // The escapes \t and \a are tabs: they end the word before them.
     bool tab_escapes = false;

@@ -177,9 +177,9 @@ void Nextcolumnstarts(Formatter& f) {
 }
 
 // The floating keeps waiting, at the top of the page: each that fits in what is left of the
-// text area, in order, the first even when it does not (as much of it as the page holds; the
-// rest waits for the next). A blank line that begins a keep is dropped after one that ends
-// another.
+// text area, in order, the first even when it does not (as much of it as the page holds, and a
+// line at least, so that a page too short for any text still moves it on; the rest waits for
+// the next). A blank line that begins a keep is dropped after one that ends another.
 void Placewaiting(Formatter& f) {
     auto& waiting = f.output.floats.waiting;
     bool first = true;
@@ -189,8 +189,9 @@ void Placewaiting(Formatter& f) {
         const bool drop = blank_before && !keep.empty() && keep.front().empty();
         const int need = static_cast<int>(keep.size()) - (drop ? 1 : 0);
         if (!first && f.page.Pline + need > Textend(f)) return;
-        std::size_t i = drop ? 1 : 0;
-        for (; i < keep.size() && f.page.Pline < Textend(f); ++i) {
+        const std::size_t start = drop ? 1 : 0;
+        std::size_t i = start;
+        for (; i < keep.size() && (f.page.Pline < Textend(f) || (first && i == start)); ++i) {
             Putstr(f, keep[i].data(), static_cast<int>(keep[i].size()));
             Newline(f);
         }

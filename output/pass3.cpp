@@ -100,6 +100,13 @@ inline void Reserve(Formatter& f, int n) {
 // The trace line names the call as it always has: a word by its width and bytes, a command by
 // -1 (-2 when it breaks first) and its word, a title by -4 and "title3".
 void Toobig(Formatter& f, const Call& c) {
+    if (f.language.rules.runaway_guards) {
+        if (f.output.too_big_reported) {
+            f.run.Status = 1;
+            return;
+        }
+        f.output.too_big_reported = true;
+    }
     switch (c.kind) {
     case Kind::word: reportTooBig(f, c.len, c.word, c.sarg, c.narg); return;
     case Kind::command:
@@ -245,6 +252,7 @@ void Unopen(Formatter& f) {
     f.env.Outwid = -1;
     f.env.Outlen = 0;
     f.env.Ngaps = 0;
+    f.output.too_big_reported = false;
 }
 
 void Stripblanks(Formatter& f) {

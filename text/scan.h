@@ -20,7 +20,7 @@ constexpr int Maxinterpolations = 200;
 constexpr int Extinterpolations = 20000;
 // Bytes that the rescans of one line may copy in all: with the two bounds above alone, a line
 // that keeps growing to the size of the rescan area would be copied 20000 times.
-constexpr std::size_t Maxrescanned = std::size_t{1} << 28;
+constexpr std::size_t Maxrescanned = std::size_t{1} << 25;
 
 // The state of scanning one text line.
 struct Scan {
