@@ -1,5 +1,6 @@
 #include "base/state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
@@ -14,6 +15,12 @@ int16_t Toint16(double value) {
     if (whole >= -32768.0 && whole <= 32767.0) return static_cast<int16_t>(whole);
     double low = std::fmod(whole, 65536.0); // exact for doubles; keeps the sign of whole
     return static_cast<int16_t>(static_cast<int32_t>(low));
+}
+
+int saturatedInt(double value) {
+    if (std::isnan(value)) return 0;
+    const double limit = Saturation;
+    return static_cast<int>(std::clamp(value, -limit, limit));
 }
 
 void checkTime(Formatter& f) {

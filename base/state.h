@@ -19,6 +19,14 @@ using Name = std::array<char, 3>;
 // NaN and infinities give 0.
 int16_t Toint16(double value);
 
+// The largest magnitude saturatedInt gives: far beyond any length or count on a page, with room
+// for sums of a few such values in an int.
+constexpr int Saturation = 1000000000;
+
+// The whole part of the value (toward zero, as a cast), held within ±Saturation; NaN gives 0.
+// An expression may yield any double, and converting one outside int's range is undefined.
+int saturatedInt(double value);
+
 // ---------------------------------------------------------------------------------------------
 // Helpers on the state.
 

@@ -8,4 +8,4 @@ export AFL_USE_ASAN=1 AFL_USE_UBSAN=1
 cmake -S "$top" -B "$top/build-afl" -DCMAKE_C_COMPILER=afl-clang-fast \
   -DCMAKE_CXX_COMPILER=afl-clang-fast++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNORVA_TESTS=OFF -DNORVA_BENCH=OFF -DNORVA_STATIC=OFF >/dev/null
-cmake --build "$top/build-afl" -j2 --target norva unstrike
+cmake --build "$top/build-afl" -j"${JOBS:-2}" --target norva unstrike

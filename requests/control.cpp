@@ -153,7 +153,8 @@ void Domc(Formatter& f, const char* line, Break) {
     p = Skipblanks(p);
     double distance = 0;
     if (*p != '\0' && Evalexpr(f, p, f.text.Scalen, distance) && f.text.Scalen > 0)
-        f.env.margin_distance = static_cast<int16_t>(std::max(0.0, distance / f.text.Scalen));
+        f.env.margin_distance =
+            static_cast<int16_t>(std::clamp(saturatedInt(distance / f.text.Scalen), 0, 32767));
 }
 
 // The dumps of groff, on standard error: the registers (.pnr), the macros and strings with

@@ -59,7 +59,7 @@ void Doadext(Formatter& f, const char* line, Break) {
             reportWarning(f, WarningKind::argument, "bad argument to .ad: ", Firstword(mode));
             return;
         }
-        const int number = static_cast<int>(value);
+        const int number = saturatedInt(value);
         adjust = number == 0 || number == 2 || number == 4 ? Adjustleft
                  : number == 3                             ? Adjustcentre
                  : number == 5                             ? Adjustright
@@ -274,7 +274,7 @@ void Dovpt(Formatter& f, const char* line, Break) {
 void Dowarn(Formatter& f, const char* line, Break) {
     double value = 0;
     f.text.warnings = Numberargument(f, line, f.text.Scaleu, f.text.warnings, value)
-                          ? static_cast<int>(value)
+                          ? saturatedInt(value)
                           : 4194303;
 }
 
@@ -284,12 +284,12 @@ void Doss(Formatter& f, const char* line, Break) {
     const char* p = Field(f, 2, line, 0);
     double value = 0;
     if (p == nullptr || !Evalexpr(f, p, f.text.Scaleu, value)) return;
-    f.env.word_space = std::max(0, static_cast<int>(value));
+    f.env.word_space = std::max(0, saturatedInt(value));
     // Without a second argument the sentence space is the word space, as in groff.
     p = Skipblanks(p);
     f.env.sentence_space = f.env.word_space;
     if (*p != '\0' && Evalexpr(f, p, f.text.Scaleu, value))
-        f.env.sentence_space = std::max(0, static_cast<int>(value));
+        f.env.sentence_space = std::max(0, saturatedInt(value));
     // Each space is whole columns on a terminal: the sentence space is added to the word space
     // after both are cut down to them.
     f.env.word_columns = static_cast<int16_t>(std::min(f.env.word_space / 12, 100));

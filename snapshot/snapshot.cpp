@@ -1,11 +1,14 @@
 #include "snapshot/snapshot.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
@@ -14,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "base/image.h"
 
@@ -27,6 +31,9 @@ constexpr uint32_t Formatversion = 1;
 // A file changed less than this long before it was read may still be being written.
 constexpr int64_t Settletime = 1000000000; // nanoseconds
 constexpr const char* Besidedir = "snapshots";
+// A directory keeps at most this many snapshots: builds and settings come and go, and each has
+// its own file, so the oldest beyond these are removed when one is written.
+constexpr std::size_t Keptsnapshots = 32;
 
 // The build identity of the running program (its GNU build-id note), or empty when it has none:
 // an image is only read by the very program that wrote it.
@@ -115,12 +122,15 @@ std::string Filename(std::string_view settings) {
 }
 
 // Beside the library first, then in the cache, where the library directory is named by its
-// device and inode so that the cache serves many libraries.
-std::vector<Place> Places(const SnapshotSettings& settings) {
+// device and inode so that the cache serves many libraries. The program's identity is part of
+// the file's name, so that two builds using one library (an installed one and a developer's, or
+// a fuzzing build) each keep their own snapshot instead of replacing each other's on every run.
+std::vector<Place> Places(const SnapshotSettings& settings, std::string_view identity) {
     std::vector<Place> places;
     const std::string day = "day " + settings.day + "\n";
-    places.push_back(
-        {settings.libdir + "/" + Besidedir, Filename(settings.lines), settings.lines + day, true});
+    const std::string program = "program " + std::string(identity) + "\n";
+    places.push_back({settings.libdir + "/" + Besidedir, Filename(program + settings.lines),
+                      settings.lines + day, true});
     const std::string cache = Cachedirectory();
     struct stat library {};
     if (!cache.empty() && ::stat(settings.libdir.c_str(), &library) == 0) {
@@ -129,7 +139,7 @@ std::vector<Place> Places(const SnapshotSettings& settings) {
                       static_cast<unsigned long long>(library.st_dev),
                       static_cast<unsigned long long>(library.st_ino));
         const std::string lines = settings.lines + id;
-        places.push_back({cache, Filename(lines), lines + day, false});
+        places.push_back({cache, Filename(program + lines), lines + day, false});
     }
     return places;
 }
@@ -157,13 +167,12 @@ bool Unchanged(const std::string& path, bool exists, int64_t size, int64_t modif
 // The image in the bytes of a snapshot file, or an empty view when they are not a good snapshot
 // of the settings.
 std::string_view Goodimage(const SnapshotSettings& settings, const Place& place,
-                           std::string_view bytes) {
+                           std::string_view identity, std::string_view bytes) {
     ImageReader in(bytes);
     char magic[sizeof Magic];
     if (!in.raw(magic, sizeof magic) || std::memcmp(magic, Magic, sizeof Magic) != 0) return {};
     if (in.value<uint32_t>() != Formatversion) return {};
-    const std::string identity = Programidentity();
-    if (identity.empty() || in.text() != identity) return {};
+    if (in.text() != identity) return {};
     const uint64_t size = in.value<uint64_t>();
     const uint64_t checksum = in.value<uint64_t>();
     if (in.failed() || size != in.left()) return {};
@@ -200,6 +209,36 @@ bool Makedirectory(const std::string& directory, bool parents) {
            (::mkdir(directory.c_str(), 0755) == 0 || errno == EEXIST);
 }
 
+// Whether a directory entry is the name of a snapshot: sixteen hexadecimal digits and ".snap".
+bool Issnapshotname(std::string_view name) {
+    constexpr std::string_view Suffix = ".snap";
+    if (name.size() != 16 + Suffix.size() || name.substr(16) != Suffix) return false;
+    return std::all_of(name.begin(), name.begin() + 16,
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the oldest snapshots of the place's directory beyond the ones it keeps, never the one
+// just written.
+void Prune(const Place& place) {
+    DIR* directory = ::opendir(place.directory.c_str());
+    if (directory == nullptr) return;
+    std::vector<std::pair<int64_t, std::string>> found; // modification time, name
+    while (const struct dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (!Issnapshotname(name) || name == place.name) continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            found.emplace_back(Nanoseconds(info.st_mtim), entry->d_name);
+    }
+    if (found.size() >= Keptsnapshots) {
+        std::sort(found.begin(), found.end());
+        for (std::size_t i = 0; i + Keptsnapshots <= found.size(); ++i)
+            ::unlinkat(::dirfd(directory), found[i].second.c_str(), 0);
+    }
+    ::closedir(directory);
+}
+
 // Writes the file under a name of its own and renames it into place: a reader sees the old file
 // or the new one, whole.
 bool Writeplace(const Place& place, std::string_view bytes) {
@@ -210,8 +249,10 @@ bool Writeplace(const Place& place, std::string_view bytes) {
     const bool written = Writeall(fd, bytes) && ::fchmod(fd, 0644) == 0;
     const bool closed = ::close(fd) == 0;
     if (written && closed &&
-        ::rename(temporary.c_str(), (place.directory + "/" + place.name).c_str()) == 0)
+        ::rename(temporary.c_str(), (place.directory + "/" + place.name).c_str()) == 0) {
+        Prune(place);
         return true;
+    }
     ::unlink(temporary.c_str());
     return false;
 }
@@ -224,7 +265,9 @@ bool Snapshotson() {
 }
 
 HeldImage Findsnapshot(const SnapshotSettings& settings) {
-    for (const Place& place : Places(settings)) {
+    const std::string identity = Programidentity();
+    if (identity.empty()) return {};
+    for (const Place& place : Places(settings, identity)) {
         const int fd = ::open((place.directory + "/" + place.name).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat info {};
@@ -237,8 +280,8 @@ HeldImage Findsnapshot(const SnapshotSettings& settings) {
         const std::size_t size = static_cast<std::size_t>(info.st_size);
         std::shared_ptr<const void> owner(
             map, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
-        const std::string_view image =
-            Goodimage(settings, place, std::string_view(static_cast<const char*>(map), size));
+        const std::string_view image = Goodimage(
+            settings, place, identity, std::string_view(static_cast<const char*>(map), size));
         if (!image.empty()) return {std::move(owner), image};
     }
     return {};
@@ -260,7 +303,7 @@ void Savesnapshot(const SnapshotSettings& settings, const std::vector<LibraryInp
                   std::string_view image) {
     const std::string identity = Programidentity();
     if (identity.empty()) return;
-    for (const Place& place : Places(settings)) {
+    for (const Place& place : Places(settings, identity)) {
         ImageWriter body;
         body.text(place.settings);
         body.count(inputs.size());

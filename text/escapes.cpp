@@ -221,7 +221,7 @@ Step Numberedchar(Formatter& f, Scan& s, const char* e) {
     const char* p = arg.c_str();
     double value = 0;
     if (!Evalexpr(f, p, f.text.Scaleu, value)) return Step::Go;
-    const int code = static_cast<int>(value);
+    const int code = saturatedInt(value);
     if (code >= 32 && code <= 126) return Appendchar(f, s, static_cast<char>(code));
     return Namedcharacter(f, s, "char" + std::to_string(code), s.p);
 }
@@ -341,7 +341,7 @@ Step Drawescape(Formatter& f, Scan& s, const char* e) {
     if (!Evalexpr(f, p, f.text.Scalen, dx)) return Step::Go;
     p = Skipblanks(p);
     if (*p != '\0' && !Evalexpr(f, p, f.text.Scalev, dy)) return Step::Go;
-    const int n = f.text.Scalen > 0 ? static_cast<int>(dx / f.text.Scalen + 0.5) : 0;
+    const int n = f.text.Scalen > 0 ? saturatedInt(dx / f.text.Scalen + 0.5) : 0;
     if (dy != 0 || n <= 0 || n > Guard(f, Wbufsize, Extwbufsize)) return Step::Go;
     // The line takes its end point too; the text after it starts on that point.
     std::string line(static_cast<std::size_t>(n) + 1, '-');
@@ -356,7 +356,7 @@ Step Extraescape(Formatter& f, Scan& s, const char* e) {
     const char* p = arg.c_str();
     double value = 0;
     if (!Evalexpr(f, p, f.text.Scalev, value) || value <= 0 || f.text.Scalev <= 0) return Step::Go;
-    const int lines = static_cast<int>(std::lround(value / f.text.Scalev));
+    const int lines = saturatedInt(std::round(value / f.text.Scalev));
     if (lines > 0)
         sendCommand(f, Command::extra, Break::no, nullptr,
                     static_cast<int16_t>(std::min(lines, 100)));

@@ -29,7 +29,7 @@ int Columns(Formatter& f, const std::string& expr) {
     const char* p = expr.c_str();
     double units = 0;
     if (!Evalexpr(f, p, f.text.Scalen, units) || f.text.Scalen <= 0) return 0;
-    return static_cast<int>(std::lround(units / f.text.Scalen));
+    return saturatedInt(std::round(units / f.text.Scalen));
 }
 
 // The position in the text line so far, from its start: where \h'|N' measures from.
@@ -151,7 +151,7 @@ Step Rule(Formatter& f, Scan& s, const char* e) {
     if (absolute) ++p;
     double units = 0;
     if (!Evalexpr(f, p, f.text.Scalen, units) || f.text.Scalen <= 0) return Step::Go;
-    int n = static_cast<int>(std::lround(units / f.text.Scalen));
+    int n = saturatedInt(std::round(units / f.text.Scalen));
     if (absolute) n -= Inputposition(f);
     // A negative length draws leftwards, over what is set, and ends where it began.
     const bool leftwards = n < 0;

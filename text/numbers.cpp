@@ -396,7 +396,7 @@ void Setregister(Formatter& f, const char* name, const Arglist& args, int count)
     f.stores.Regtab[reg].value = value;
     // The extended language's third argument: the step of \n+ and \n-.
     if (f.language.rules.full_expressions && count > 1)
-        f.stores.Regtab[reg].increment = static_cast<int>(args[1].signedvalue);
+        f.stores.Regtab[reg].increment = static_cast<int>(Whole(f, args[1].signedvalue));
 }
 
 // The argument at p up to the next blank, a delimited escape whole, blanks and all

@@ -35,7 +35,7 @@ int Motion(Formatter& f, const char* escape, const char* end) {
     if (*p == '|') return 0; // an absolute position has no width of its own
     double units = 0;
     if (!Evalexpr(f, p, f.text.Scalen, units) || f.text.Scalen <= 0) return 0;
-    return static_cast<int>(std::lround(units / f.text.Scalen));
+    return saturatedInt(std::round(units / f.text.Scalen));
 }
 
 int Escapewidth(Formatter& f, const char* p, const char* end, int depth) {

@@ -1,16 +1,21 @@
-# A binary file given as a document (norva itself): the messages quote it safely. Standard error
-# holds no control byte but the line ends and tabs (no ESC, BEL, NUL, DEL, no C1 control in
-# UTF-8), and no message is longer than its quoted texts allow (256 bytes each, a few of them).
+# A binary file given as a document (the start of norva itself): the messages quote it safely.
+# Standard error holds no control byte but the line ends and tabs (no ESC, BEL, NUL, DEL, no C1
+# control in UTF-8), and no message is longer than its quoted texts allow (256 bytes each, a few of them).
 # -DNORVA=... -DLIBDIR=... -DWORK=...
 include(${CMAKE_CURRENT_LIST_DIR}/../install/common.cmake)
 fresh_dir("${WORK}")
 set(ENV{NORVALIB} "${LIBDIR}")
 unset(ENV{TERM})
 
+# The first 256 KiB of the program: a binary of a fixed size, whatever the build (one with
+# debugging information is ten times as large, and its messages would take minutes to check here).
+execute_process(COMMAND head -c 262144 "${NORVA}" OUTPUT_FILE "${WORK}/binary" RESULT_VARIABLE cut)
+check(cut EQUAL 0 MESSAGE "head -c: status ${cut}")
+
 foreach(locale C C.UTF-8)
   set(ENV{LC_ALL} ${locale})
   foreach(options "-man" "-w;-man")
-    execute_process(COMMAND "${NORVA}" ${options} "${NORVA}" OUTPUT_FILE "${WORK}/out"
+    execute_process(COMMAND "${NORVA}" ${options} "${WORK}/binary" OUTPUT_FILE "${WORK}/out"
                     ERROR_FILE "${WORK}/err" RESULT_VARIABLE status)
     check(status EQUAL 1 MESSAGE "${locale} ${options}: status ${status}")
     file(READ "${WORK}/err" hex HEX)

@@ -114,10 +114,10 @@ class Snapshots : public ::testing::Test {
                 const std::string& env = "") const {
         const fs::path out = dir_ / "run.out", err = dir_ / "run.err";
         const std::string cachedir = cache == "none" ? (dir_ / "nocache" / "x").string() : cache;
-        const std::string command = "cd '" + dir_.string() + "' && env -i NORVALIB='" +
-                                    lib_.string() + "' NORVACACHE='" + cachedir +
-                                    "' TERM=dumb LC_ALL=C " + env + " '" + NORVA_BIN + "' " + args +
-                                    " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const std::string command =
+            "cd '" + dir_.string() + "' && env -i NORVALIB='" + lib_.string() + "' NORVACACHE='" +
+            cachedir + "' TERM=dumb LC_ALL=C " + env + " '" + program_.string() + "' " + args +
+            " >'" + out.string() + "' 2>'" + err.string() + "'";
         const int result = std::system(command.c_str());
         Outcome outcome;
         outcome.status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
@@ -148,7 +148,21 @@ class Snapshots : public ::testing::Test {
 
     fs::path dir_;
     fs::path lib_;
+    fs::path program_ = NORVA_BIN; // the norva that run() starts
 };
+
+// A copy of the program with another build identity: its GNU build-id note changed in one byte.
+bool Copywithotheridentity(const fs::path& from, const fs::path& to) {
+    std::string bytes = readFile(from);
+    // The note's header: a name of 4 bytes, a description of 20, type 3 (NT_GNU_BUILD_ID), "GNU".
+    const std::string header("\x04\0\0\0\x14\0\0\0\x03\0\0\0GNU\0", 16);
+    const std::size_t at = bytes.find(header);
+    if (at == std::string::npos || at + header.size() + 20 > bytes.size()) return false;
+    bytes[at + header.size()] ^= 0x5A;
+    writeFile(to, bytes);
+    fs::permissions(to, fs::perms::owner_all);
+    return true;
+}
 
 TEST_F(Snapshots, ARunFromTheSnapshotGivesWhatTheLibraryGives) {
     writeFile(dir_ / "own.cf", "mine\n\tb=<b>\n\ti=<i>\n\tr=</>\n\tf=big=<big>\n");
@@ -313,6 +327,52 @@ TEST_F(Snapshots, ASnapshotThatCantBeWrittenIsLeftOut) {
     EXPECT_EQ(files(cache).size(), 2u);
     lib_ = saved_lib;
     EXPECT_EQ(run("-man page.1", cache.string()), expected);
+}
+
+// Two builds of the program using one library (an installed one and a developer's) each keep
+// their own snapshot, instead of replacing each other's on every run.
+TEST_F(Snapshots, TwoBuildsSharingALibraryEachKeepTheirOwn) {
+    const Outcome expected = reference("-man page.1");
+    EXPECT_EQ(run("-man page.1"), expected);
+    const fs::path first = snapshot();
+    const Identity before = identity(first);
+    const fs::path other = dir_ / "other-norva";
+    ASSERT_TRUE(Copywithotheridentity(NORVA_BIN, other));
+    program_ = other;
+    EXPECT_EQ(run("-man page.1"), expected);
+    EXPECT_EQ(run("-man page.1"), expected);
+    EXPECT_EQ(files(lib_ / "snapshots").size(), 2u);
+    program_ = NORVA_BIN;
+    EXPECT_EQ(run("-man page.1"), expected);
+    EXPECT_EQ(identity(first), before) << "the first build's snapshot was kept";
+}
+
+// A directory of snapshots does not grow without end as settings and builds come and go: the
+// oldest are removed when one is written, other files are left alone.
+TEST_F(Snapshots, TheOldestSnapshotsAreRemovedBeyondAFew) {
+    fs::create_directories(lib_ / "snapshots");
+    for (int i = 0; i < 40; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%016x.snap", 0xabc00 + i);
+        writeFile(lib_ / "snapshots" / name, "an old snapshot\n");
+        fs::last_write_time(lib_ / "snapshots" / name,
+                            fs::file_time_type::clock::now() - std::chrono::hours(100 - i));
+    }
+    writeFile(lib_ / "snapshots" / "notes", "not a snapshot\n");
+    const Outcome expected = reference("-man page.1");
+    EXPECT_EQ(run("-man page.1"), expected);
+    const std::vector<fs::path> left = files(lib_ / "snapshots");
+    EXPECT_EQ(left.size(), 32u + 1u) << "32 snapshots and the other file";
+    EXPECT_TRUE(fs::exists(lib_ / "snapshots" / "notes"));
+    EXPECT_FALSE(fs::exists(lib_ / "snapshots" / "00000000000abc00.snap")) << "the oldest went";
+    EXPECT_TRUE(fs::exists(lib_ / "snapshots" / "00000000000abc27.snap")) << "the newest stay";
+    fs::path made;
+    for (const fs::path& file : left)
+        if (readFile(file).rfind("an old", 0) != 0 && file.filename() != "notes") made = file;
+    ASSERT_FALSE(made.empty());
+    const Identity before = identity(made);
+    EXPECT_EQ(run("-man page.1"), expected);
+    EXPECT_EQ(identity(made), before) << "the new snapshot is used";
 }
 
 // Runs that start together all find no snapshot and each write one: each leaves a whole file in
