@@ -7,6 +7,9 @@
 
 namespace norva {
 
+// A need of this many lines ejects the page (.bp, the end of the input).
+constexpr std::int16_t Ejectlines = 999;
+
 // The commands of the output pass, named by their command words.
 enum class Command : std::uint8_t {
     adjust,     // the adjustment mode of the extended language (narg)

@@ -509,6 +509,15 @@ struct Frozentitle {
     bool set = false;
 };
 
+struct Formatter;
+
+// A page trap (.wh): the macro called when the text of a page reaches its line, counted from
+// the top of the page in lines (negative: from the page length, which it follows).
+struct PageTrap {
+    int position = 0;
+    std::string macro;
+};
+
 struct PageState {
     int16_t Pageoff = 0;
     int16_t Pagelen = 66;
@@ -568,6 +577,21 @@ struct PageState {
     bool freeze_footer = false;
     Frozentitle frozen_header;
     Frozentitle frozen_footer;
+    // .^p roffpage 1: the page of roff without a macro package, as groff sets it: text from the
+    // first line, no header or footer areas, pages of the page length without form feeds, and
+    // page traps (.wh). A page begins with its first text or space (page_begun), springing the
+    // traps at its top, and the next begins as soon as one ends (next_page_due).
+    bool roff_page = false;
+    bool page_begun = false;
+    bool next_page_due = false;
+    std::vector<PageTrap> traps;
+    std::deque<std::string> sprung; // the macros of traps sprung, to be called in turn
+    int sprung_count = 0;           // traps sprung and pages ended so far (a space stops there)
+    int page_ends = 0;              // roff pages ended so far
+    bool input_ended = false;       // after the input a page ended begins no other by itself
+    // The input pass's way of calling the macros sprung (installed by the router, which calls
+    // them after each line too); pass 3 calls it where a trap must run before it goes on.
+    void (*call_traps)(Formatter& f) = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -629,6 +653,9 @@ struct OpenDiversion {
     int begun_line = 0;
     int16_t page_nospace = 0; // the page's no-space mode, given back when the diversion ends
     std::string input;        // text embedded with \?...\? for the line being written
+    // .dt: the macro called when the diversion reaches that many lines (none when empty).
+    int trap_position = 0;
+    std::string trap_macro;
 };
 
 // The footnote area: lines set at the foot of the page, above the footer area, the text area

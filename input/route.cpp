@@ -15,6 +15,8 @@
 #include "input/expand.h"
 #include "input/pass1.h"
 #include "mdoc/route.h"
+#include "output/divert.h"
+#include "output/pass3.h"
 #include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "stores/macros.h"
@@ -202,6 +204,27 @@ const char* Withcontrols(Formatter& f, const char* line, std::string& buffer) {
     return buffer.c_str();
 }
 
+// The macros of the traps sprung, each run to its end in turn (pass 3 calls this too, through
+// PageState::call_traps, where a trap must run before it goes on).
+void Calltraps(Formatter& f) {
+    while (!f.page.sprung.empty()) {
+        const std::string macro = std::move(f.page.sprung.front());
+        f.page.sprung.pop_front();
+        const int row = Findmacro(f, macro);
+        if (row < 0) continue;
+        const CallsRunAtOnce now(f);
+        Runmacro(f, row, macro, "", Break::yes);
+    }
+}
+
+// The page of roff without a package, after a line: the traps it sprang are called, and the
+// next page begins once one has ended, as in groff.
+void Pagework(Formatter& f) {
+    f.page.call_traps = Calltraps;
+    if (!f.page.sprung.empty()) Calltraps(f);
+    if (f.page.next_page_due && f.page.roff_page && !f.page.input_ended) Beginpage(f);
+}
+
 } // namespace
 
 const char* Withescape(Formatter& f, const char* line, std::string& buffer) {
@@ -229,11 +252,23 @@ const char* Withescape(Formatter& f, const char* line, std::string& buffer) {
     return buffer.c_str();
 }
 
+namespace {
+void Routeone(Formatter& f, const char* line, bool marks);
+} // namespace
+
 void Route(Formatter& f, const char* line) {
     Routeline(f, line, true);
 }
 
 void Routeline(Formatter& f, const char* line, bool marks) {
+    Routeone(f, line, marks);
+    if (f.page.roff_page || !f.page.sprung.empty()) [[unlikely]]
+        Pagework(f);
+}
+
+namespace {
+
+void Routeone(Formatter& f, const char* line, bool marks) {
     spendTime(f);
     const Nestinglevel level(f.input.nesting);
     if (level.beyond(Maxnesting)) {
@@ -281,7 +316,15 @@ void Routeline(Formatter& f, const char* line, bool marks) {
     }
     if (Onlybraces(line)) return;
     if (Mdocline(f, line)) return;
+    // Text begins the page of roff without a package before its words are set, as in groff:
+    // the traps of the page's top come first.
+    if (f.page.roff_page && !f.page.page_begun) [[unlikely]] {
+        f.page.call_traps = Calltraps;
+        Beginpage(f);
+    }
     Pass2(f, line);
 }
+
+} // namespace
 
 } // namespace norva

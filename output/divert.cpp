@@ -24,7 +24,7 @@ void Begindiversion(Formatter& f, const std::string& name, bool append) {
     if (!append) diversion = Diversion{};
     // A diversion has a no-space mode of its own: space at its start is kept, and the page's
     // mode comes back at its end.
-    f.output.open_diversions.push_back({name, &diversion, {}, {}, 0, f.page.Nospace, {}});
+    f.output.open_diversions.push_back({name, &diversion, {}, {}, 0, f.page.Nospace, {}, 0, {}});
     f.page.Nospace = 0;
     if (warnsOf(f, WarningKind::block)) {
         f.output.open_diversions.back().begun_file = f.input.Curfile ? f.input.Curfile.get() : "";
@@ -69,7 +69,7 @@ void warnOpenDiversions(Formatter& f) {
 
 void Beginprivate(Formatter& f) {
     f.output.private_diversions.emplace_back();
-    f.output.open_diversions.push_back({std::string(), nullptr, {}, {}, 0, 0, {}});
+    f.output.open_diversions.push_back({std::string(), nullptr, {}, {}, 0, 0, {}, 0, {}});
     Setlevel(f.output);
 }
 
@@ -111,6 +111,12 @@ void Divertbyte(Formatter& f, char c) {
     to.widest = std::max(to.widest, width);
     open.line.clear();
     open.input.clear();
+    // The diversion's trap (.dt) springs at its line; the router calls it.
+    if (!open.trap_macro.empty() && open.diversion != nullptr && f.page.traps_enabled &&
+        static_cast<int>(to.lines.size()) == open.trap_position) {
+        f.page.sprung.push_back(open.trap_macro);
+        ++f.page.sprung_count;
+    }
 }
 
 void Divertinput(Formatter& f, std::string_view text) {

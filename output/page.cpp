@@ -13,6 +13,7 @@
 #include "base/chars.h"
 #include "base/formatter.h"
 #include "base/patterns.h"
+#include "base/traps.h"
 #include "base/utf8.h"
 #include "output/divert.h"
 #include "output/pages.h"
@@ -24,6 +25,8 @@
 namespace norva {
 
 namespace {
+
+constexpr int Maxfinalpages = 100; // pages that traps may begin after the end of the input
 
 // The first line of the footer area: the bottom of the page is due once Pline reaches it.
 int Footstart(const Formatter& f) {
@@ -52,6 +55,48 @@ int Textend(const Formatter& f) {
     const int both = notes > 0 && keeps > 0 && f.page.foot_gap > 0 ? 1 : 0;
     const int gap = notes + keeps == 0 ? 0 : f.page.foot_gap + both;
     return Footstart(f) - static_cast<int>(notes + keeps) - gap;
+}
+
+// The traps at the line the text of the page has reached are due (none while .vpt 0).
+void Springat(Formatter& f, int line) {
+    if (!f.page.traps_enabled) return;
+    for (const PageTrap& trap : f.page.traps) {
+        if (Trapline(f.page, trap) != line) continue;
+        f.page.sprung.push_back(trap.macro);
+        ++f.page.sprung_count;
+    }
+}
+
+// The roff page ends once its text reaches the page length: the next one is due at once.
+void Endroffpage(Formatter& f) {
+    f.page.Pline = 1;
+    ++f.page.Pageno;
+    if (f.page.next_number_set) f.page.Pageno = f.page.next_number;
+    f.page.next_number_set = false;
+    f.page.page_begun = false;
+    f.page.next_page_due = true;
+    ++f.page.sprung_count;
+    ++f.page.page_ends;
+    if (!f.output.adjust_alternates) f.env.Adjdir = 1;
+}
+
+// A line has been written on the roff page: the traps of the line it reached, and the end of
+// the page at its length.
+void Roffbottom(Formatter& f) {
+    const int line = f.page.Pline - 1;
+    if (line < f.page.Pagelen) Springat(f, line);
+    if (line >= f.page.Pagelen) Endroffpage(f);
+}
+
+// The roff page's top: its first line is written now; the traps of its top wait for the input
+// pass, if the page did not begin before.
+void Rofftop(Formatter& f) {
+    if (f.page.page_begun) return;
+    f.page.page_begun = true;
+    f.page.next_page_due = false;
+    f.page.Prtpage = Isselpage(f, f.page.Pageno);
+    f.page.Firstpg = 0;
+    Springat(f, 0);
 }
 
 // Moves up to n lines of the carried ones to this page, the separator before the first.
@@ -336,6 +381,7 @@ int Headerskip(const Formatter& f) {
 } // namespace
 
 void Pagetop(Formatter& f) {
+    if (f.page.roff_page) return Rofftop(f);
     int16_t wasfirst = f.page.Firstpg;
     f.page.Prtpage = Isselpage(f, f.page.Pageno);
     if (f.page.Prtpage != 0) {
@@ -398,6 +444,7 @@ void Footarea(Formatter& f) {
 }
 
 void Pagebottom(Formatter& f) {
+    if (f.page.roff_page) return Roffbottom(f);
     if (f.page.Continuous != 0) {
         f.page.Pline = Texttop(f);
         return;
@@ -421,6 +468,16 @@ void Pagebottom(Formatter& f) {
 }
 
 void Finishpages(Formatter& f) {
+    if (f.page.roff_page) {
+        // The page begun (or due: the text ended at the foot of the last) is filled to its
+        // end, its traps sprung; one that a trap begins again is filled too, a bounded number
+        // of times.
+        Runtraps(f);
+        if (f.page.next_page_due) Beginpage(f);
+        f.page.input_ended = true;
+        for (int round = 0; round < Maxfinalpages && f.page.page_begun; ++round) Ejectpage(f);
+        return;
+    }
     if (f.page.Continuous == 0) {
         // The columns of the last page are set, and floating keeps and footnotes carried past
         // the last line of text get pages of their own.
@@ -460,6 +517,38 @@ void Addfootnote(Formatter& f, const std::string& name, std::string_view separat
         return;
     }
     Place(f, Footroom(f, std::max<int>(f.page.Pline, Texttop(f))));
+}
+
+void Runtraps(Formatter& f) {
+    if (!f.page.sprung.empty() && f.page.call_traps != nullptr) f.page.call_traps(f);
+}
+
+void Beginpage(Formatter& f) {
+    if (f.page.page_begun || Diverting(f)) return;
+    Rofftop(f);
+    Runtraps(f);
+}
+
+void Ejectpage(Formatter& f) {
+    Beginpage(f);
+    Runtraps(f); // those the break before sprang
+    const int ends = f.page.page_ends;
+    while (f.page.page_ends == ends) {
+        Newline(f);
+        Roffbottom(f);
+        Runtraps(f);
+    }
+}
+
+void Spacetotrap(Formatter& f, int lines) {
+    Beginpage(f);
+    if (Trapdistance(f.page) >= lines) return;
+    const int sprung = f.page.sprung_count;
+    while (f.page.sprung_count == sprung) {
+        Newline(f);
+        Roffbottom(f);
+    }
+    Runtraps(f);
 }
 
 bool Needfits(const Formatter& f, int16_t n) {

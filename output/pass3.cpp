@@ -814,6 +814,27 @@ void Commandstep(Formatter& f, const Call& c) {
     }
 }
 
+// A command on the page of roff without a package: what writes on the page begins it first
+// (its top traps called before), and a need moves to the next trap or ejects the page (.bp);
+// .ne does not break there, as in groff. True when the command is done.
+bool Roffcommand(Formatter& f, const Call& c) {
+    switch (c.command) {
+    case Command::space:
+    case Command::rawline:
+    case Command::rawout: Beginpage(f); return false;
+    case Command::need:
+        if (c.narg >= Ejectlines) {
+            if (c.brk == Break::yes)
+                Breakstep(f, Call{.kind = Kind::command, .command = Command::flush, .brk = c.brk});
+            Ejectpage(f);
+        } else {
+            Spacetotrap(f, c.narg);
+        }
+        return true;
+    default: return false;
+    }
+}
+
 // The word that waits for the next text line to continue it (\c) goes on the line before a
 // break, in roman again: the break ends the waiting.
 void placeJoined(Formatter& f) {
@@ -854,6 +875,8 @@ void sendCommand(Formatter& f, Command command, Break brk, const char* sarg, int
     if (OutputSink* sink = f.output.installed_sink) return sink->command(command, brk, sarg, narg);
     if (brk == Break::yes && f.env.Joinnext == Joinatbreak) placeJoined(f);
     const Call c{.kind = Kind::command, .command = command, .brk = brk, .sarg = sarg, .narg = narg};
+    if (f.page.roff_page && !Diverting(f)) [[unlikely]]
+        if (Roffcommand(f, c)) return;
     if (brk == Break::yes && Breakstep(f, c) == Next::Done) return;
     Commandstep(f, c);
 }
@@ -866,6 +889,7 @@ void sendMessage(Formatter& f, const char* file, const char* text, int16_t line)
 // A title is written at once, in front of the words collected, which stay collected.
 void sendTitle(Formatter& f, const char* line) {
     if (OutputSink* sink = f.output.installed_sink) return sink->title(line);
+    if (f.page.roff_page) Beginpage(f);
     Breakstep(f, Call{.kind = Kind::title, .sarg = line});
 }
 

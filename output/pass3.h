@@ -44,6 +44,15 @@ void Flushoutput(Formatter& f);
 // here, after the last line (and its top before it when nothing was written).
 void Finishpages(Formatter& f);
 
+// The page of roff without a package (PageState::roff_page): the page begins (its top traps
+// called) if it has not; the page is filled to its end, its traps called as it reaches them;
+// a need of lines (.ne) not met before the next trap or the page's end moves there, springing
+// it; the lines to the next trap or the page's end; the macros of the traps sprung called.
+void Beginpage(Formatter& f);
+void Ejectpage(Formatter& f);
+void Spacetotrap(Formatter& f, int lines);
+void Runtraps(Formatter& f);
+
 // The lines of the diversion name go to the footnote area at the foot of the page, as many as
 // fit with the next line of text, the rest to the pages after it; separator is the line set
 // above the first footnote of each page.

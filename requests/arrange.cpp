@@ -98,7 +98,8 @@ void Boxlines(Formatter& f, const std::string& name, int width) {
 // fromoffset 1: line and title lengths count from the page offset; .^p samenumber: the next page
 // has this one's number; .^p chapter: the next page begun has its header in place of its footer;
 // .^p freeze header|footer|both: a page's titles are those in force when the page before it ended;
-// .^p tabsfromindent 1: tab stops count from the indent.
+// .^p tabsfromindent 1: tab stops count from the indent; .^p roffpage 1|0: the page of roff
+// without a package (text from the first line, page traps), or the page of the packages.
 void Doarrange(Formatter& f, const char* line, Break) {
     const std::string word = Word(f, 2, line);
     const double v = f.text.Scalev > 0 ? f.text.Scalev : 1;
@@ -122,6 +123,11 @@ void Doarrange(Formatter& f, const char* line, Break) {
             }
         }
         f.page.lengths_from_offset = from;
+    } else if (word == "roffpage") {
+        // groff's page has no no-space mode at its start.
+        f.page.roff_page = Cells(f, 3, line, 1, 0) != 0;
+        if (f.page.roff_page) f.page.Nospace = 0;
+        if (!f.page.roff_page) f.page.Nospace = 1;
     } else if (word == "tabsfromindent") {
         f.page.tabs_from_indent = Cells(f, 3, line, 1, 0) != 0;
     } else if (word == "float" || word == "bottom") {

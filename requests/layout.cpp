@@ -72,7 +72,7 @@ void Doadext(Formatter& f, const char* line, Break) {
 }
 
 void Dobp(Formatter& f, const char*, Break brk) {
-    sendCommand(f, Command::need, brk, nullptr, 999);
+    sendCommand(f, Command::need, brk, nullptr, Ejectlines);
 }
 
 void Dobr(Formatter& f, const char*, Break brk) {

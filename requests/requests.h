@@ -104,6 +104,9 @@ void Doevc(Formatter& f, const char* line, Break brk);        // an environment'
 void Dostringcase(Formatter& f, const char* line, Break brk); // stringup, stringdown
 void Dopn(Formatter& f, const char* line, Break brk);         // the number of the next page
 void Dovpt(Formatter& f, const char* line, Break brk);        // page traps on or off: \n[.vpt]
+void Dowh(Formatter& f, const char* line, Break brk);         // a page trap planted or removed
+void Doch(Formatter& f, const char* line, Break brk);         // a page trap moved or removed
+void Dodt(Formatter& f, const char* line, Break brk);         // the current diversion's trap
 void Dowarn(Formatter& f, const char* line, Break brk);       // the warnings: \n[.warn]
 void Doss(Formatter& f, const char* line, Break brk);         // word and sentence space: \n[.ss]
 

@@ -33,11 +33,11 @@ static_assert(sizeof(Stores) == 25952, "a field of Stores is not in the state im
 static_assert(sizeof(Environment) == 584, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
 static_assert(sizeof(TextState) == 1040, "a field of TextState is not in the state image");
-static_assert(sizeof(PageState) == 408, "a field of PageState is not in the state image");
+static_assert(sizeof(PageState) == 544, "a field of PageState is not in the state image");
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 17024, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 46672, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 46808, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -64,6 +64,7 @@ template <class Io> void Fields(Io& io, Diversion& x);
 template <class Io> void Fields(Io& io, Footnotes& x);
 template <class Io> void Fields(Io& io, TabFill& x);
 template <class Io> void Fields(Io& io, Frozentitle& x);
+template <class Io> void Fields(Io& io, PageTrap& x);
 template <class Io> void Fields(Io& io, Floats& x);
 template <class Io> void Fields(Io& io, ColumnState& x);
 
@@ -467,6 +468,12 @@ template <class Io> void Fields(Io& io, PageState& x) {
     io(x.hide_next_header, x.hide_next_footer, x.footer_hidden, x.header_below_next);
     io(x.header_below, x.freeze_header, x.freeze_footer, x.frozen_header, x.frozen_footer);
     io(x.nospace_mode, x.page_char, x.centred_titles, x.traps_enabled);
+    io(x.roff_page, x.page_begun, x.next_page_due, x.traps, x.sprung, x.sprung_count);
+    io(x.page_ends, x.input_ended);
+}
+
+template <class Io> void Fields(Io& io, PageTrap& x) {
+    io(x.position, x.macro);
 }
 
 template <class Io> void Fields(Io& io, DeviceState& x) {

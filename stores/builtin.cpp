@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/state.h"
+#include "base/traps.h"
 #include "stores/macros.h"
 #include "stores/registers.h"
 
@@ -67,6 +68,21 @@ int Verticalplace(Formatter& f) {
         if (open->diversion != nullptr)
             return static_cast<int>(open->diversion->lines.size()) * Units(1, f.text.Scalev);
     return Units(f.page.Pline - 1, f.text.Scalev);
+}
+
+// The distance to the next trap: the current diversion's (groff's distance past any when it has
+// none), else the page's; without page traps, to the end of the page.
+int Unitstotrap(const Formatter& f) {
+    constexpr int Nodiversiontrap = 2147483600;
+    for (auto open = f.output.open_diversions.rbegin(); open != f.output.open_diversions.rend();
+         ++open) {
+        if (open->diversion == nullptr) continue;
+        if (open->trap_macro.empty()) return Nodiversiontrap;
+        return Units(open->trap_position - static_cast<int>(open->diversion->lines.size()),
+                     f.text.Scalev);
+    }
+    if (f.page.roff_page) return Units(Trapdistance(f.page), f.text.Scalev);
+    return Units(f.page.Pagelen - f.page.Pline + 1, f.text.Scalev);
 }
 
 std::string Roman(int value, bool upper) {
@@ -227,7 +243,7 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
     case Packed(".rj"): value = f.env.Rjcount; break;
     case Packed(".ss"): value = f.env.word_space; break;
     case Packed(".sss"): value = f.env.sentence_space; break;
-    case Packed(".t"): value = Units(f.page.Pagelen - f.page.Pline + 1, f.text.Scalev); break;
+    case Packed(".t"): value = Unitstotrap(f); break;
     case Packed(".u"): value = f.env.Fill; break;
     case Packed(".v"): value = Units(f.env.vertical_lines, f.text.Scalev); break;
     case Packed(".vpt"): value = f.page.traps_enabled ? 1 : 0; break;
@@ -249,7 +265,11 @@ bool Builtinregister(Formatter& f, std::string_view name, int& value) {
         break;
     case Packed("minutes"): value = Today(f).tm_min; break;
     case Packed("mo"): value = Today(f).tm_mon + 1; break;
-    case Packed("nl"): value = Units(f.page.Pline - 1, f.text.Scalev); break;
+    case Packed("nl"):
+        // -1 on the page of roff without a package until its first page begins, as in groff.
+        value =
+            f.page.roff_page && f.page.Firstpg != 0 ? -1 : Units(f.page.Pline - 1, f.text.Scalev);
+        break;
     case Packed("seconds"): value = Today(f).tm_sec; break;
     case Packed("slimit"): value = 1000; break;
     case Packed("year"): value = Today(f).tm_year + 1900; break;

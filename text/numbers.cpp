@@ -14,6 +14,7 @@
 #include "base/report.h"
 #include "base/state.h"
 #include "device/fonts.h"
+#include "output/divert.h"
 #include "output/pass3.h"
 #include "stores/builtin.h"
 #include "stores/interpolate.h"
@@ -339,6 +340,19 @@ void Space(Formatter& f, const Arglist& args, int count, Break brk) {
     // Without an argument one vertical space (.vs), as 1v is.
     const int16_t lines =
         count == 0 ? f.env.vertical_lines : Tolines(f, peer ? args[0].signedvalue : args[0].value);
+    // On the page of roff without a package the lines are written at once after the break, and
+    // a trap or the end of the page that they reach takes the rest, as in groff.
+    if (f.page.roff_page && !Diverting(f)) {
+        // A trap sprung by the line the break writes, or by the page the space begins, takes
+        // the whole space.
+        const int sprung = f.page.sprung_count;
+        sendCommand(f, Command::flush, brk);
+        if (f.page.Nospace != 0) return;
+        Beginpage(f);
+        for (int16_t i = 0; i < lines && f.page.sprung_count == sprung; ++i)
+            sendCommand(f, Command::space, Break::no);
+        return;
+    }
     for (int16_t i = 0; i < lines; ++i) sendCommand(f, Command::space, brk);
     if (lines <= 0 && peer) sendCommand(f, Command::flush, brk);
 }

@@ -456,7 +456,12 @@ void Scanpath(Formatter& f, const char* line) {
 void Pass2(Formatter& f, const char* line) {
     if (f.text.pass2_tap && f.text.pass2_tap(line)) return;
     if (line == nullptr) {
-        sendCommand(f, Command::need, Break::yes, nullptr, 999);
+        // The page of roff without a package is ejected at the end of the run (Finishpages),
+        // its traps sprung.
+        if (f.page.roff_page)
+            sendCommand(f, Command::flush, Break::yes);
+        else
+            sendCommand(f, Command::need, Break::yes, nullptr, Ejectlines);
         return;
     }
     if (Isblankline(line) || (line[0] == '\\' && line[1] == '"')) {
