@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/command.h"
@@ -32,6 +33,38 @@ struct Freemem {
 };
 // A NUL-terminated heap string owned by whoever holds it; null means "none".
 using Strptr = std::unique_ptr<char[], Freemem>;
+
+// A line of a macro body: a string of its own, or one borrowed from the state image the stores
+// were read from (Stores::image keeps its bytes), which a run only reads. A small page runs few
+// of the package's hundreds of lines, and copying each one out of the image cost an allocation.
+class Bodytext {
+  public:
+    Bodytext() = default;
+    explicit Bodytext(Strptr own) : own_(std::move(own)), text_(own_.get()) {}
+    static Bodytext borrowed(const char* text) {
+        Bodytext line;
+        line.text_ = text;
+        return line;
+    }
+    Bodytext(Bodytext&& other) noexcept
+        : own_(std::move(other.own_)), text_(std::exchange(other.text_, nullptr)) {}
+    Bodytext& operator=(Bodytext&& other) noexcept {
+        const char* text = std::exchange(other.text_, nullptr);
+        own_ = std::move(other.own_);
+        text_ = text;
+        return *this;
+    }
+    const char* get() const { return text_; }
+    explicit operator bool() const { return text_ != nullptr; }
+    void reset() {
+        own_.reset();
+        text_ = nullptr;
+    }
+
+  private:
+    Strptr own_;
+    const char* text_ = nullptr;
+};
 
 // Owns a stdio stream; standard input is never closed.
 struct Fileclose {
@@ -279,7 +312,7 @@ struct Stores {
     // characters: a clear bit means that no macro name starts so, so that most request lines
     // need no search.
     std::bitset<1 << 16> Macknown;
-    std::vector<Strptr> Mlines = std::vector<Strptr>(16);
+    std::vector<Bodytext> Mlines = std::vector<Bodytext>(16);
     // What each line of Mlines holds (Bodyline bits of stores/macros.h), found when it is stored.
     std::vector<std::uint8_t> Mlineflags = std::vector<std::uint8_t>(16);
     int Nmlines = 0;
@@ -321,6 +354,10 @@ struct Stores {
 
     long stored_bytes = 0; // string values and macro body lines held (Maxstoredbytes)
     int name_nesting = 0;  // names being interpolated inside names (Maxnamenesting)
+
+    // What holds the bytes of the state image the stores were read from: body lines borrow
+    // theirs from it.
+    std::shared_ptr<const void> image;
 };
 
 // ---------------------------------------------------------------------------------------------

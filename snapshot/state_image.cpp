@@ -29,7 +29,7 @@ static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the
 static_assert(sizeof(RunState) == 248, "a field of RunState is not in the state image");
 static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
-static_assert(sizeof(Stores) == 25952, "a field of Stores is not in the state image");
+static_assert(sizeof(Stores) == 25968, "a field of Stores is not in the state image");
 static_assert(sizeof(Environment) == 584, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
 static_assert(sizeof(TextState) == 1040, "a field of TextState is not in the state image");
@@ -37,7 +37,7 @@ static_assert(sizeof(PageState) == 544, "a field of PageState is not in the stat
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 17024, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 46808, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 46824, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -69,7 +69,7 @@ template <class Io> void Fields(Io& io, Floats& x);
 template <class Io> void Fields(Io& io, ColumnState& x);
 
 // The rows of a table that hold nothing, as a new formatter's do: those at its end are not written.
-bool Blank(const Strptr& s) {
+bool Blank(const Bodytext& s) {
     return !s;
 }
 bool Blank(const std::string& s) {
@@ -131,6 +131,16 @@ class Saver {
         }
         const std::size_t n = std::strlen(s.get());
         out.count(n + 1);
+        out.raw(s.get(), n);
+    }
+    // A body line with its NUL, so that a run can read it where it lies in the image.
+    void one(Bodytext& s) {
+        if (!s) {
+            out.count(0);
+            return;
+        }
+        const std::size_t n = std::strlen(s.get()) + 1;
+        out.count(n);
         out.raw(s.get(), n);
     }
     template <Plainvalue T> void plain(const T* data, std::size_t size) {
@@ -232,6 +242,14 @@ class Loader {
         const std::size_t n = in.count();
         if (n == 0) return s.reset();
         bytes(s, n);
+    }
+    // Borrowed from the image, which the stores hold (Loadimage); it must end in its NUL there.
+    void one(Bodytext& s) {
+        const std::size_t n = in.count();
+        if (n == 0) return s.reset();
+        const std::string_view text = in.view(n);
+        if (in.failed() || text.back() != '\0') return s.reset(), (void)in.fail();
+        s = Bodytext::borrowed(text.data());
     }
     // A string of n - 1 bytes and a NUL, in the string's own room when that is large enough.
     void bytes(Strptr& s, std::size_t n) {
@@ -435,6 +453,7 @@ template <class Io> void Fields(Io& io, InputState& x) {
     io(x.Escapechar, x.saved_escape, x.exiting, x.comment_join);
 }
 
+// The image the body lines borrow from is the one being read (Loadimage).
 template <class Io> void Fields(Io& io, Stores& x) {
     io(x.Strtab, x.Strcount, x.Strix, x.Fieldstr);
     io(x.Mactab, x.Macount, x.Macknown, x.Mlines, x.Mlineflags, x.Nmlines, x.Defmac);
@@ -583,6 +602,7 @@ std::string Saveimage(Formatter& f) {
 }
 
 bool Loadimage(Formatter& f, const HeldImage& image) {
+    f.stores.image = image.owner; // before the body lines that borrow from it
     ImageReader in(image.bytes);
     Loader loader(in);
     Fields(loader, f);

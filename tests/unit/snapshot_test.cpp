@@ -457,5 +457,54 @@ TEST_F(Images, ADamagedImageIsRefusedWithoutReadingOutsideIt) {
     }
 }
 
+// Body lines are read where they lie in the image, which the formatter keeps: they outlive the
+// caller's hold on it, and appending to, redefining or removing a macro of the image gives what
+// it gives after the library files and leaves the image's bytes alone. A line whose NUL is gone
+// is refused.
+TEST_F(Images, BodyLinesAreReadFromTheImageAndLeaveItAlone) {
+    const std::string made = image();
+    const auto run = [](Formatter& f) {
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = open_memstream(&text, &size);
+        f.output.Outstream = out;
+        for (const char* line : {".TH A 1", ".SH NAME", "a \\- b", ".am PP", "appended \\$0", "..",
+                                 ".PP", "text", ".de SH", "new heading \\$1", "..", ".SH X",
+                                 ".rm TP", ".TP", "after", ".IP tag 4", "item"})
+            Pass1(f, line);
+        Pass1(f, nullptr);
+        Finishpages(f);
+        Flushoutput(f);
+        std::fclose(out);
+        std::string written(text, size);
+        std::free(text);
+        return written;
+    };
+    Formatter read;
+    std::string program = "norva", package = "-man", input = "/dev/null";
+    char* argv[] = {program.data(), package.data(), input.data(), nullptr};
+    DocumentSteps steps(read, 3, argv);
+    const std::string expected = run(read);
+    ASSERT_NE(expected.find("appended PP"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("new heading X"), std::string::npos) << expected;
+
+    Formatter loaded;
+    {
+        auto bytes = std::make_shared<const std::string>(made);
+        ASSERT_TRUE(Loadimage(loaded, {bytes, *bytes}));
+        const std::string_view held = *bytes;
+        bytes.reset(); // the formatter's hold alone
+        EXPECT_EQ(run(loaded), expected);
+        EXPECT_EQ(held, made);
+    }
+
+    const std::size_t line = made.find(std::string_view(".sp \\n[PD]u\0", 12));
+    ASSERT_NE(line, std::string::npos);
+    std::string unended = made;
+    unended[line + 11] = 'x';
+    Formatter refused;
+    EXPECT_FALSE(Loadimage(refused, Holdimage(unended)));
+}
+
 } // namespace
 } // namespace norva

@@ -192,14 +192,14 @@ TEST_F(Stores, MacrosSortAndRedefine) {
               "norva: (<none>, 0): duplicate macro b - \n");
     EXPECT_EQ(the_formatter.run.Status, 1);
     EXPECT_EQ(the_formatter.stores.Mactab[again].count, 0);
-    EXPECT_EQ(the_formatter.stores.Mlines[0], nullptr);
+    EXPECT_EQ(the_formatter.stores.Mlines[0].get(), nullptr);
     Addmline(the_formatter, again, "B2");
     EXPECT_EQ(the_formatter.stores.Mactab[again].first, 2); // slots are never reused
     EXPECT_STREQ(the_formatter.stores.Mlines[2].get(), "B2");
 
     Delmacro(the_formatter, Lookmacro(the_formatter, "ab", 0));
     EXPECT_EQ(the_formatter.stores.Macount, 2);
-    EXPECT_EQ(the_formatter.stores.Mlines[1], nullptr);
+    EXPECT_EQ(the_formatter.stores.Mlines[1].get(), nullptr);
     // Removed, looked up, defined again: the quick test of known names follows each step.
     EXPECT_EQ(Lookmacro(the_formatter, "ab", 0), -1);
     EXPECT_EQ(Lookmacro(the_formatter, "a", 0), 0);
