@@ -34,21 +34,22 @@ struct Freemem {
 // A NUL-terminated heap string owned by whoever holds it; null means "none".
 using Strptr = std::unique_ptr<char[], Freemem>;
 
-// A line of a macro body: a string of its own, or one borrowed from the state image the stores
-// were read from (Stores::image keeps its bytes), which a run only reads. A small page runs few
-// of the package's hundreds of lines, and copying each one out of the image cost an allocation.
-class Bodytext {
+// A string of the library state that a run only reads (a line of a macro body, the bytes of a
+// named character): a string of its own, or one borrowed from the state image the stores were
+// read from (Stores::image keeps its bytes). A small page uses few of the library's hundreds of
+// such strings, and copying each one out of the image cost an allocation.
+class Heldstr {
   public:
-    Bodytext() = default;
-    explicit Bodytext(Strptr own) : own_(std::move(own)), text_(own_.get()) {}
-    static Bodytext borrowed(const char* text) {
-        Bodytext line;
+    Heldstr() = default;
+    Heldstr(Strptr own) : own_(std::move(own)), text_(own_.get()) {}
+    static Heldstr borrowed(const char* text) {
+        Heldstr line;
         line.text_ = text;
         return line;
     }
-    Bodytext(Bodytext&& other) noexcept
+    Heldstr(Heldstr&& other) noexcept
         : own_(std::move(other.own_)), text_(std::exchange(other.text_, nullptr)) {}
-    Bodytext& operator=(Bodytext&& other) noexcept {
+    Heldstr& operator=(Heldstr&& other) noexcept {
         const char* text = std::exchange(other.text_, nullptr);
         own_ = std::move(other.own_);
         text_ = text;
@@ -289,7 +290,7 @@ struct Regrow {
 struct Charrow {
     Key name;
     int16_t width = 0;
-    Strptr str;
+    Heldstr str;
 };
 
 struct Hyrow {
@@ -312,7 +313,7 @@ struct Stores {
     // characters: a clear bit means that no macro name starts so, so that most request lines
     // need no search.
     std::bitset<1 << 16> Macknown;
-    std::vector<Bodytext> Mlines = std::vector<Bodytext>(16);
+    std::vector<Heldstr> Mlines = std::vector<Heldstr>(16);
     // What each line of Mlines holds (Bodyline bits of stores/macros.h), found when it is stored.
     std::vector<std::uint8_t> Mlineflags = std::vector<std::uint8_t>(16);
     int Nmlines = 0;
@@ -355,8 +356,8 @@ struct Stores {
     long stored_bytes = 0; // string values and macro body lines held (Maxstoredbytes)
     int name_nesting = 0;  // names being interpolated inside names (Maxnamenesting)
 
-    // What holds the bytes of the state image the stores were read from: body lines borrow
-    // theirs from it.
+    // What holds the bytes of the state image the stores were read from: body lines and named
+    // characters borrow theirs from it.
     std::shared_ptr<const void> image;
 };
 

@@ -172,7 +172,7 @@ void Dopm(Formatter& f, const char*, Break) {
         const Macrow& macro = f.stores.Mactab[row];
         long size = 0;
         for (int i = 0; i < macro.count; ++i)
-            if (const Bodytext& text = f.stores.Mlines[macro.first + i])
+            if (const Heldstr& text = f.stores.Mlines[macro.first + i])
                 size += std::strlen(text.get()) + 1;
         total += size;
         reportText(f, (std::string(macro.name.View()) + "\t" + std::to_string(size)).c_str(), true);

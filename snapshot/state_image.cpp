@@ -69,7 +69,7 @@ template <class Io> void Fields(Io& io, Floats& x);
 template <class Io> void Fields(Io& io, ColumnState& x);
 
 // The rows of a table that hold nothing, as a new formatter's do: those at its end are not written.
-bool Blank(const Bodytext& s) {
+bool Blank(const Heldstr& s) {
     return !s;
 }
 bool Blank(const std::string& s) {
@@ -133,8 +133,8 @@ class Saver {
         out.count(n + 1);
         out.raw(s.get(), n);
     }
-    // A body line with its NUL, so that a run can read it where it lies in the image.
-    void one(Bodytext& s) {
+    // A string with its NUL, so that a run can read it where it lies in the image.
+    void one(Heldstr& s) {
         if (!s) {
             out.count(0);
             return;
@@ -244,12 +244,12 @@ class Loader {
         bytes(s, n);
     }
     // Borrowed from the image, which the stores hold (Loadimage); it must end in its NUL there.
-    void one(Bodytext& s) {
+    void one(Heldstr& s) {
         const std::size_t n = in.count();
         if (n == 0) return s.reset();
         const std::string_view text = in.view(n);
         if (in.failed() || text.back() != '\0') return s.reset(), (void)in.fail();
-        s = Bodytext::borrowed(text.data());
+        s = Heldstr::borrowed(text.data());
     }
     // A string of n - 1 bytes and a NUL, in the string's own room when that is large enough.
     void bytes(Strptr& s, std::size_t n) {
@@ -453,7 +453,7 @@ template <class Io> void Fields(Io& io, InputState& x) {
     io(x.Escapechar, x.saved_escape, x.exiting, x.comment_join);
 }
 
-// The image the body lines borrow from is the one being read (Loadimage).
+// The image the body lines and named characters borrow from is the one being read (Loadimage).
 template <class Io> void Fields(Io& io, Stores& x) {
     io(x.Strtab, x.Strcount, x.Strix, x.Fieldstr);
     io(x.Mactab, x.Macount, x.Macknown, x.Mlines, x.Mlineflags, x.Nmlines, x.Defmac);
@@ -602,7 +602,7 @@ std::string Saveimage(Formatter& f) {
 }
 
 bool Loadimage(Formatter& f, const HeldImage& image) {
-    f.stores.image = image.owner; // before the body lines that borrow from it
+    f.stores.image = image.owner; // before the strings that borrow from it
     ImageReader in(image.bytes);
     Loader loader(in);
     Fields(loader, f);

@@ -13,7 +13,7 @@ namespace norva {
 namespace {
 
 // The bytes a body line is counted for among those held.
-long Linebytes(const Bodytext& line) {
+long Linebytes(const Heldstr& line) {
     return line ? static_cast<long>(std::strlen(line.get())) + 1 : 0;
 }
 
@@ -112,14 +112,14 @@ void Delmacro(Formatter& f, int index) {
 void Reopenmacro(Formatter& f, int index) {
     Macrow& row = f.stores.Mactab[index];
     if (row.count == 0 || row.first + row.count == f.stores.Nmlines) return;
-    std::vector<Bodytext> lines;
+    std::vector<Heldstr> lines;
     for (int i = 0; i < row.count; ++i) {
         Accountstored(f, -Linebytes(f.stores.Mlines[row.first + i]));
         lines.push_back(std::move(f.stores.Mlines[row.first + i]));
     }
     row.first = -1;
     row.count = 0;
-    for (const Bodytext& line : lines) Addmline(f, index, line ? line.get() : "");
+    for (const Heldstr& line : lines) Addmline(f, index, line ? line.get() : "");
 }
 
 void Addmline(Formatter& f, int index, const char* line) {
@@ -130,7 +130,7 @@ void Addmline(Formatter& f, int index, const char* line) {
     if (f.stores.Mlineflags.size() != f.stores.Mlines.size())
         f.stores.Mlineflags.resize(f.stores.Mlines.size());
     Macrow& row = f.stores.Mactab[index];
-    f.stores.Mlines[f.stores.Nmlines] = Bodytext(Newstr(f, line));
+    f.stores.Mlines[f.stores.Nmlines] = Newstr(f, line);
     f.stores.Mlineflags[f.stores.Nmlines] =
         (Afterbackslash(line, '$') ? Bodyline::arguments : 0) |
         (std::strpbrk(line, "\"#*") != nullptr ? Bodyline::marks : 0);

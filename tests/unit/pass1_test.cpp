@@ -24,7 +24,7 @@ std::vector<std::string> Bodyof(const char* name) {
     int16_t row = Lookmacro(the_formatter, name, 0);
     if (row < 0) return lines;
     for (int16_t i = 0; i < the_formatter.stores.Mactab[row].count; ++i) {
-        const Bodytext& line =
+        const Heldstr& line =
             the_formatter.stores.Mlines[the_formatter.stores.Mactab[row].first + i];
         lines.emplace_back(line ? line.get() : "<released>");
     }
