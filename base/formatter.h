@@ -299,6 +299,10 @@ struct Hyrow {
     Strptr str;
 };
 
+// The bits that tell the names of aliases, by a hash of their first two characters (Aliasbit):
+// few names are aliases, and a bit set for two of them only costs a search.
+constexpr std::size_t Aliasbits = 1 << 10;
+
 // The tables start with a few rows and grow as they fill (Openrow, Addmline, macro calls): a
 // run's start touches little memory. Their capacities are counts (Limit, Guard), not sizes.
 struct Stores {
@@ -345,10 +349,10 @@ struct Stores {
     // .als and .aln: names that stand for a macro, string or request, and for a register.
     NameMap<std::string> object_aliases;
     NameMap<std::string> register_aliases;
-    // The Macknown bits of the aliases of macros and requests, and of strings: most names are
+    // The bits (Aliasbit) of the aliases of macros and requests, and of strings: most names are
     // none.
-    std::bitset<1 << 16> aliased;
-    std::bitset<1 << 16> aliased_strings;
+    std::bitset<Aliasbits> aliased;
+    std::bitset<Aliasbits> aliased_strings;
     // Requests that no longer have their name: removed (.rm), renamed (.rn) or replaced by a
     // macro that was removed since (by name; the values are not used).
     NameMap<std::string> removed_requests;

@@ -52,10 +52,10 @@ std::string_view Findalias(const Formatter& f, std::string_view name) {
 void Addalias(Formatter& f, const std::string& alias, const std::string& target, bool string) {
     f.stores.object_aliases[alias] = target;
     if (string) {
-        f.stores.aliased_strings.set(Knownbit(alias));
+        f.stores.aliased_strings.set(Aliasbit(alias));
         return;
     }
-    f.stores.aliased.set(Knownbit(alias));
+    f.stores.aliased.set(Aliasbit(alias));
     f.stores.Macknown.set(Knownbit(alias)); // the alias may name a macro
 }
 
@@ -91,7 +91,7 @@ int Findmacro(Formatter& f, std::string_view name) {
     // Most request lines name no macro; an alias has its bit here too.
     const std::size_t bit = Knownbit(name);
     if (!f.stores.Macknown[bit]) return -1;
-    if (f.stores.aliased[bit] && !f.stores.object_aliases.empty()) {
+    if (f.stores.aliased[Aliasbit(name)] && !f.stores.object_aliases.empty()) {
         name = Findalias(f, name);
         if (!f.stores.Macknown[Knownbit(name)]) return -1;
     }

@@ -16,17 +16,23 @@ inline std::size_t Knownbit(std::string_view key) {
     return static_cast<std::size_t>(Keyorder(two));
 }
 
+// The bit of Stores::aliased and aliased_strings for a key.
+inline std::size_t Aliasbit(std::string_view key) {
+    return (Knownbit(key) * 40503u & 0xFFFFu) >> 6;
+}
+static_assert(Aliasbits == 1 << 10);
+
 std::string_view Findalias(const Formatter& f, std::string_view name);
 std::string_view Findregisteralias(const Formatter& f, std::string_view name);
 
 // The name an alias of .als stands for, or the name itself; Aliasedregister for .aln. Most
 // names are asked for with no alias of theirs: that is told at once.
 inline std::string_view Aliasedobject(const Formatter& f, std::string_view name) {
-    if (f.stores.object_aliases.empty() || !f.stores.aliased[Knownbit(name)]) return name;
+    if (f.stores.object_aliases.empty() || !f.stores.aliased[Aliasbit(name)]) return name;
     return Findalias(f, name);
 }
 inline std::string_view Aliasedstring(const Formatter& f, std::string_view name) {
-    if (f.stores.object_aliases.empty() || !f.stores.aliased_strings[Knownbit(name)]) return name;
+    if (f.stores.object_aliases.empty() || !f.stores.aliased_strings[Aliasbit(name)]) return name;
     return Findalias(f, name);
 }
 inline std::string_view Aliasedregister(const Formatter& f, std::string_view name) {
