@@ -43,23 +43,112 @@ struct Entry {
     uint32_t namelen; // the bytes of the name
 };
 
+// The entry that a code point stands for.
+struct Codeclaim {
+    char32_t code;
+    uint32_t entry;
+};
+
+// One of the store's tables: a vector of its own, or, in a table read from a state image, the
+// image's bytes, read where they lie until the table first changes (own). Most runs ask for a
+// few glyphs, and copying the table out of the image cost more than the rest of their start.
+template <Plainbytes T> class Table {
+  public:
+    std::size_t size() const { return bytes_ != nullptr ? count_ : own_.size(); }
+    bool empty() const { return size() == 0; }
+    T operator[](std::size_t i) const {
+        if (bytes_ == nullptr) return own_[i];
+        T x;
+        std::memcpy(&x, bytes_ + i * sizeof(T), sizeof(T));
+        return x;
+    }
+    // Whether good holds for every element: the whole table is read, without a test of where
+    // it lies or an early end for each element, as an image's tables are checked before use.
+    template <class Good> bool every(Good good) const {
+        bool all = true;
+        if (bytes_ == nullptr) {
+            for (const T& x : own_) all &= good(x);
+            return all;
+        }
+        for (std::size_t i = 0; i < count_; ++i) {
+            T x;
+            std::memcpy(&x, bytes_ + i * sizeof(T), sizeof(T));
+            all &= good(x);
+        }
+        return all;
+    }
+    void borrow(std::string_view bytes) {
+        own_.clear();
+        bytes_ = bytes.data();
+        count_ = bytes.size() / sizeof(T);
+    }
+    std::vector<T>& own() {
+        if (bytes_ != nullptr) {
+            own_.resize(count_);
+            if (count_ > 0) std::memcpy(own_.data(), bytes_, count_ * sizeof(T));
+            bytes_ = nullptr;
+        }
+        return own_;
+    }
+
+  private:
+    std::vector<T> own_;
+    const char* bytes_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// The text of the definitions, the store's own or an image's (as Table).
+class Definitions {
+  public:
+    const char* data() const {
+        return borrowed_.data() != nullptr ? borrowed_.data() : own_.data();
+    }
+    std::size_t size() const {
+        return borrowed_.data() != nullptr ? borrowed_.size() : own_.size();
+    }
+    void borrow(std::string_view bytes) {
+        own_.clear();
+        borrowed_ = bytes;
+    }
+    std::string& own() {
+        if (borrowed_.data() != nullptr) {
+            own_.assign(borrowed_);
+            borrowed_ = {};
+        }
+        return own_;
+    }
+
+  private:
+    std::string own_;
+    std::string_view borrowed_;
+};
+
 // The glyph table: the device's part of the formatter.
 struct Store final : StageState {
-    std::string text;            // the definitions, each ending in a NUL, and the table file's
-                                 // other lines
-    std::size_t garbage = 0;     // bytes of the text that no entry holds
-    std::vector<Entry> entries;  // in the order in which their names were first defined: the
-                                 // earliest one wins a code point
-    std::vector<uint32_t> slots; // the names, hashed (open addressing): an entry's index + 1,
-                                 // or 0 for a free slot
-    std::unordered_map<uint32_t, Glyph> made;          // the glyphs made so far, by entry
-    NameMap<Glyph> computed;                           // "uXXXX" and "charNNN" glyphs made so far
-    std::vector<std::pair<char32_t, uint32_t>> bycode; // code point and entry, by code point
-    bool stale = false;                                // bycode must be rebuilt before it is read
-    // A table from a state image, not read yet, and what holds its bytes.
+    Definitions text;        // the definitions, each ending in a NUL, and the table file's
+                             // other lines
+    std::size_t garbage = 0; // bytes of the text that no entry holds
+    Table<Entry> entries;    // in the order in which their names were first defined: the
+                             // earliest one wins a code point
+    Table<uint32_t> slots;   // the names, hashed (open addressing): an entry's index + 1,
+                             // or 0 for a free slot
+    std::unordered_map<uint32_t, Glyph> made; // the glyphs made so far, by entry
+    NameMap<Glyph> computed;                  // "uXXXX" and "charNNN" glyphs made so far
+    Table<Codeclaim> bycode;                  // code point and entry, by code point
+    bool stale = false;                       // bycode must be rebuilt before it is read
+    // A table from a state image, not read yet, and what holds its bytes while the tables read
+    // them there.
     std::string_view pending;
-    std::shared_ptr<const void> pending_owner;
+    std::shared_ptr<const void> image_owner;
 };
+
+// The tables of the store's own, before they change.
+void Own(Store& store) {
+    store.text.own();
+    store.entries.own();
+    store.slots.own();
+    store.bycode.own();
+}
 
 [[gnu::cold, gnu::noinline]] void Readpending(Store& store);
 
@@ -206,22 +295,29 @@ int Findentry(const Store& store, std::string_view name, std::size_t& slot) {
     if (store.slots.empty()) return -1;
     const std::size_t mask = store.slots.size() - 1;
     const std::size_t hash = NameHash{}(name);
-    for (slot = hash & mask;; slot = (slot + 1) & mask) {
+    // A slot naming no entry (in a damaged image) is passed over, and a table without a free
+    // slot ends the search after every slot.
+    slot = hash & mask;
+    for (std::size_t probes = 0; probes < store.slots.size(); ++probes) {
         const uint32_t held = store.slots[slot];
         if (held == 0) return -1;
-        if (Nameof(store, store.entries[held - 1]) == name) return static_cast<int>(held - 1);
+        if (held <= store.entries.size() && Nameof(store, store.entries[held - 1]) == name)
+            return static_cast<int>(held - 1);
+        slot = (slot + 1) & mask;
     }
+    return -1;
 }
 
 // Keeps the slots at most half full.
 void Makeroom(Store& store) {
     if ((store.entries.size() + 1) * 2 <= store.slots.size()) return;
-    store.slots.assign(std::max<std::size_t>(store.slots.size() * 2, Expectedglyphs * 2), 0);
-    const std::size_t mask = store.slots.size() - 1;
+    std::vector<uint32_t>& slots = store.slots.own();
+    slots.assign(std::max<std::size_t>(slots.size() * 2, Expectedglyphs * 2), 0);
+    const std::size_t mask = slots.size() - 1;
     for (std::size_t i = 0; i < store.entries.size(); ++i) {
         std::size_t slot = NameHash{}(Nameof(store, store.entries[i])) & mask;
-        while (store.slots[slot] != 0) slot = (slot + 1) & mask;
-        store.slots[slot] = static_cast<uint32_t>(i + 1);
+        while (slots[slot] != 0) slot = (slot + 1) & mask;
+        slots[slot] = static_cast<uint32_t>(i + 1);
     }
 }
 
@@ -264,16 +360,16 @@ bool Define(Store& store, std::size_t at) {
     if (found >= 0) {
         const char* old = store.text.data() + store.entries[found].at;
         store.garbage += std::strlen(old) + 1;
-        store.entries[found] = entry;
+        store.entries.own()[found] = entry;
         // A glyph already made changes where it is: its pointer stays valid.
         if (auto made = store.made.find(found); made != store.made.end())
             made->second = Makeglyph(definition);
     } else {
-        if (store.entries.empty()) store.entries.reserve(Expectedglyphs);
+        if (store.entries.empty()) store.entries.own().reserve(Expectedglyphs);
         Makeroom(store);
         Findentry(store, definition.name, slot);
-        store.entries.push_back(entry);
-        store.slots[slot] = static_cast<uint32_t>(store.entries.size());
+        store.entries.own().push_back(entry);
+        store.slots.own()[slot] = static_cast<uint32_t>(store.entries.size());
     }
     store.computed.clear();
     store.stale = true;
@@ -287,12 +383,12 @@ void Compact(Store& store) {
     if (store.text.size() < Compactfloor || store.garbage * 2 < store.text.size()) return;
     std::string text;
     text.reserve(store.text.size() - store.garbage);
-    for (Entry& entry : store.entries) {
+    for (Entry& entry : store.entries.own()) {
         const char* definition = store.text.data() + entry.at;
         entry.at = static_cast<uint32_t>(text.size());
         text.append(definition, std::strlen(definition) + 1);
     }
-    store.text.swap(text);
+    store.text.own().swap(text);
     store.garbage = 0;
 }
 
@@ -325,21 +421,30 @@ void Rebuild(Store& store) {
         if (a.byname != b.byname) return a.byname;
         return a.entry < b.entry;
     });
-    store.bycode.clear();
+    std::vector<Codeclaim>& bycode = store.bycode.own();
+    bycode.clear();
     for (const Claim& claim : claims)
-        if (store.bycode.empty() || store.bycode.back().first != claim.code)
-            store.bycode.emplace_back(claim.code, claim.entry);
+        if (bycode.empty() || bycode.back().code != claim.code)
+            bycode.push_back({claim.code, claim.entry});
     store.stale = false;
 }
 
 // The glyph of a code point in the store (see Glyphforcode).
 const Glyph* Codeglyph(Store& store, char32_t code) {
     if (store.stale) Rebuild(store);
-    const auto at = std::lower_bound(
-        store.bycode.begin(), store.bycode.end(), code,
-        [](const std::pair<char32_t, uint32_t>& claim, char32_t c) { return claim.first < c; });
-    if (at == store.bycode.end() || at->first != code) return nullptr;
-    return Glyphof(store, at->second);
+    // The first claim of code or after it.
+    std::size_t low = 0;
+    for (std::size_t high = store.bycode.size(); low < high;) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (store.bycode[middle].code < code)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == store.bycode.size()) return nullptr;
+    const Codeclaim claim = store.bycode[low];
+    if (claim.code != code || claim.entry >= store.entries.size()) return nullptr;
+    return Glyphof(store, claim.entry);
 }
 
 // The ASCII rendering of one code point; a combining mark with none gives nothing when
@@ -394,11 +499,12 @@ void Doglyph(Formatter& f, const char* line, Break) {
     while (*p != '\0' && !isBlank(*p)) ++p; // the request's name
     while (isBlank(*p)) ++p;
     Store& store = Glyphs(f);
+    Own(store);
     const std::size_t at = store.text.size();
-    store.text.append(p);
-    store.text += '\0';
+    store.text.own().append(p);
+    store.text.own() += '\0';
     if (!Define(store, at)) {
-        store.text.resize(at);
+        store.text.own().resize(at);
         Badglyph(f);
     }
     Compact(store);
@@ -424,30 +530,32 @@ void Doglyphtable(Formatter& f, const char* line, Break) {
     // The file is read into the store's text, where its lines become NUL-terminated in place:
     // each is a definition as the request gives it, a comment or nothing.
     Store& store = Glyphs(f);
-    const std::size_t base = store.text.size();
+    Own(store);
+    std::string& text = store.text.own();
+    const std::size_t base = text.size();
     // Read in blocks of the file's size and one byte, so that a single read finds its end.
     struct stat info {};
     const std::size_t block = fstat(fileno(file.get()), &info) == 0 && info.st_size > 0
                                   ? static_cast<std::size_t>(info.st_size) + 1
                                   : std::size_t{1} << 14;
     for (std::size_t n = block; n == block;) {
-        const std::size_t end = store.text.size();
-        store.text.resize(end + block);
-        n = std::fread(store.text.data() + end, 1, block, file.get());
-        store.text.resize(end + n);
+        const std::size_t end = text.size();
+        text.resize(end + block);
+        n = std::fread(text.data() + end, 1, block, file.get());
+        text.resize(end + n);
     }
-    if (store.text.size() > base && store.text.back() != '\n') store.text += '\n';
-    for (std::size_t start = base; start < store.text.size();) {
-        const std::size_t end = store.text.find('\n', start);
-        store.text[end] = '\0';
-        if (end > start && store.text[end - 1] == '\r') store.text[end - 1] = '\0';
-        const std::string_view row(store.text.data() + start);
+    if (text.size() > base && text.back() != '\n') text += '\n';
+    for (std::size_t start = base; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        text[end] = '\0';
+        if (end > start && text[end - 1] == '\r') text[end - 1] = '\0';
+        const std::string_view row(text.data() + start);
         const std::size_t next = end + 1;
         // What no definition holds (the request's name, comments, a carriage return) is garbage.
         std::size_t held = 0;
         if (row.starts_with(".^g") && row.size() > 3 && isBlank(row[3])) {
             std::size_t at = start + 3;
-            while (isBlank(store.text[at])) ++at;
+            while (isBlank(text[at])) ++at;
             if (Define(store, at))
                 held = row.size() - (at - start) + 1;
             else
@@ -504,19 +612,20 @@ Glyph Loadglyph(ImageReader& in) {
 }
 
 // Whether the parts of a loaded table hold together: every definition within the text and ended
-// there, every slot and claim naming an entry, a free slot left for every search.
+// there, a free slot left for every search. (The slots and the claims of code points are many:
+// the searches pass over those that name no entry.)
 bool Consistent(const Store& store) {
     const std::size_t size = store.text.size();
-    if (size > 0 && store.text.back() != '\0') return false;
-    for (const Entry& entry : store.entries)
-        if (entry.at >= size || entry.namelen > size - entry.at) return false;
+    if (size > 0 && store.text.data()[size - 1] != '\0') return false;
+    if (!store.entries.every([size](const Entry& entry) {
+            return (entry.at < size) & (entry.namelen <= size - entry.at);
+        }))
+        return false;
+    const std::size_t entries = store.entries.size();
     const std::size_t slots = store.slots.size();
-    if ((slots & (slots - 1)) != 0 || (slots > 0 && slots <= store.entries.size())) return false;
-    if (slots == 0 && !store.entries.empty()) return false;
-    for (uint32_t held : store.slots)
-        if (held > store.entries.size()) return false;
-    for (const auto& [code, entry] : store.bycode)
-        if (entry >= store.entries.size()) return false;
+    if ((slots & (slots - 1)) != 0 || (slots > 0 && slots <= entries)) return false;
+    if (slots == 0 && entries != 0) return false;
+
     for (const auto& [entry, glyph] : store.made)
         if (entry >= store.entries.size()) return false;
     return true;
@@ -525,16 +634,18 @@ bool Consistent(const Store& store) {
 // Writes the table: the definitions in force only, without the table file's other lines.
 void Savetable(const Store& store, ImageWriter& out) {
     std::string text;
-    std::vector<Entry> entries = store.entries;
-    for (Entry& entry : entries) {
-        const char* definition = store.text.data() + entry.at;
-        entry.at = static_cast<uint32_t>(text.size());
+    std::vector<Entry> entries(store.entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i] = store.entries[i];
+        const char* definition = store.text.data() + entries[i].at;
+        entries[i].at = static_cast<uint32_t>(text.size());
         text.append(definition, std::strlen(definition) + 1);
     }
     out.text(text);
     out.value(uint64_t{0}); // the garbage
     out.elements(entries);
-    out.elements(store.slots);
+    out.count(store.slots.size());
+    for (std::size_t i = 0; i < store.slots.size(); ++i) out.value(store.slots[i]);
     out.count(store.made.size());
     for (const auto& [entry, glyph] : store.made) {
         out.value(entry);
@@ -546,23 +657,24 @@ void Savetable(const Store& store, ImageWriter& out) {
         Saveglyph(out, glyph);
     }
     out.count(store.bycode.size());
-    for (const auto& [code, entry] : store.bycode) {
-        out.value(code);
-        out.value(entry);
+    for (std::size_t i = 0; i < store.bycode.size(); ++i) {
+        out.value(store.bycode[i].code);
+        out.value(store.bycode[i].entry);
     }
     out.value(store.stale);
 }
 
-// The table from the bytes that Savetable wrote; an empty one when they are not such a table.
+// The table from the bytes that Savetable wrote, its tables read where they lie; an empty one
+// when they are not such a table.
 void Readpending(Store& store) {
     ImageReader in(store.pending);
-    const std::shared_ptr<const void> owner = std::move(store.pending_owner); // until read
+    std::shared_ptr<const void> owner = std::move(store.image_owner);
     store = Store{};
-    store.text = in.text();
+    store.image_owner = std::move(owner);
+    store.text.borrow(in.text());
     store.garbage = static_cast<std::size_t>(in.value<uint64_t>());
-    in.elements(store.entries);
-    if (store.entries.size() < Expectedglyphs) store.entries.reserve(Expectedglyphs);
-    in.elements(store.slots);
+    store.entries.borrow(in.view(in.count(sizeof(Entry)) * sizeof(Entry)));
+    store.slots.borrow(in.view(in.count(sizeof(uint32_t)) * sizeof(uint32_t)));
     for (std::size_t n = in.count(); n > 0 && !in.failed(); --n) {
         const uint32_t entry = in.value<uint32_t>();
         store.made.emplace(entry, Loadglyph(in));
@@ -571,11 +683,7 @@ void Readpending(Store& store) {
         std::string name(in.text());
         store.computed.emplace(std::move(name), Loadglyph(in));
     }
-    store.bycode.resize(in.count(2 * sizeof(uint32_t)));
-    for (auto& [code, entry] : store.bycode) {
-        code = in.value<char32_t>();
-        entry = in.value<uint32_t>();
-    }
+    store.bycode.borrow(in.view(in.count(sizeof(Codeclaim)) * sizeof(Codeclaim)));
     store.stale = in.value<bool>();
     if (in.failed() || in.left() != 0 || !Consistent(store)) store = Store{};
 }
@@ -592,7 +700,7 @@ bool Loadglyphs(Formatter& f, ImageReader& in, const HeldImage& image) {
     Store& store = stagePart<Store>(f.stages.glyphs);
     store = Store{};
     store.pending = in.text();
-    if (!store.pending.empty()) store.pending_owner = image.owner;
+    if (!store.pending.empty()) store.image_owner = image.owner;
     return !in.failed();
 }
 

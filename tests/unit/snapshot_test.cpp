@@ -457,6 +457,29 @@ TEST_F(Images, ADamagedImageIsRefusedWithoutReadingOutsideIt) {
     }
 }
 
+// The glyph table of an image is read where it lies: glyphs defined and redefined after it
+// change the run's own copy of it, and the image stays as it was.
+TEST_F(Images, AGlyphTableReadInPlaceBecomesTheRunsOwnWhenChanged) {
+    const std::string made = image();
+    auto bytes = std::make_shared<const std::string>(made);
+    Formatter f;
+    ASSERT_TRUE(Loadimage(f, {bytes, *bytes}));
+    const Glyph* bullet = Lookglyph(f, "bu");
+    ASSERT_NE(bullet, nullptr);
+    const std::string bullet_utf8 = bullet->utf8;
+    ASSERT_NE(Glyphforcode(f, 0x2014), nullptr);
+    EXPECT_EQ(Glyphforcode(f, 0x2014)->utf8, "\xE2\x80\x94");
+    Doglyph(f, ".^g em 2013 -", Break::yes);
+    Doglyph(f, ".^g zz 263A :)", Break::yes);
+    ASSERT_NE(Lookglyph(f, "em"), nullptr);
+    EXPECT_EQ(Lookglyph(f, "em")->utf8, "\xE2\x80\x93");
+    ASSERT_NE(Lookglyph(f, "zz"), nullptr);
+    EXPECT_EQ(Lookglyph(f, "zz")->ascii, ":)");
+    EXPECT_EQ(Glyphforcode(f, 0x263A), Lookglyph(f, "zz"));
+    EXPECT_EQ(Lookglyph(f, "bu")->utf8, bullet_utf8);
+    EXPECT_EQ(*bytes, made);
+}
+
 // Body lines are read where they lie in the image, which the formatter keeps: they outlive the
 // caller's hold on it, and appending to, redefining or removing a macro of the image gives what
 // it gives after the library files and leaves the image's bytes alone. A line whose NUL is gone
