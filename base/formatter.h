@@ -299,8 +299,10 @@ struct Hyrow {
     Strptr str;
 };
 
-// The bits that tell the names of aliases, by a hash of their first two characters (Aliasbit):
-// few names are aliases, and a bit set for two of them only costs a search.
+// The bits that tell the names of macros (Knownbit) and of aliases (Aliasbit), by a hash of
+// their first two characters: a name whose bit is clear is none, and a bit set for another name
+// only costs a search.
+constexpr std::size_t Knownbits = 1 << 12;
 constexpr std::size_t Aliasbits = 1 << 10;
 
 // The tables start with a few rows and grow as they fill (Openrow, Addmline, macro calls): a
@@ -313,10 +315,9 @@ struct Stores {
 
     std::vector<Macrow> Mactab = std::vector<Macrow>(8);
     int Macount = 0;
-    // The keys that may belong to a macro, by the 16-bit order value of their first two
-    // characters: a clear bit means that no macro name starts so, so that most request lines
-    // need no search.
-    std::bitset<1 << 16> Macknown;
+    // The keys that may belong to a macro, by a hash of their first two characters (Knownbit):
+    // a clear bit means that no macro name starts so, so that most request lines need no search.
+    std::bitset<Knownbits> Macknown;
     std::vector<Heldstr> Mlines = std::vector<Heldstr>(16);
     // What each line of Mlines holds (Bodyline bits of stores/macros.h), found when it is stored.
     std::vector<std::uint8_t> Mlineflags = std::vector<std::uint8_t>(16);

@@ -29,7 +29,7 @@ static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the
 static_assert(sizeof(RunState) == 248, "a field of RunState is not in the state image");
 static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
-static_assert(sizeof(Stores) == 9840, "a field of Stores is not in the state image");
+static_assert(sizeof(Stores) == 2160, "a field of Stores is not in the state image");
 static_assert(sizeof(Environment) == 584, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
 static_assert(sizeof(TextState) == 1040, "a field of TextState is not in the state image");
@@ -37,7 +37,7 @@ static_assert(sizeof(PageState) == 544, "a field of PageState is not in the stat
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 17024, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 30696, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 23016, "a part of Formatter is not in the state image");
 #endif
 
 namespace {

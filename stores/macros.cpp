@@ -102,11 +102,9 @@ int Findmacro(Formatter& f, std::string_view name) {
 void Delmacro(Formatter& f, int index) {
     if (index < 0 || index >= f.stores.Macount) Badindex(f, " bad Delmacro(%d) index", index);
     Releasebody(f, f.stores.Mactab[index]);
-    // Another macro may share the first two characters in the extended language.
-    const std::size_t bit = Knownbit(f.stores.Mactab[index].name.View());
+    // The name's bit of Macknown stays: another macro may have it too.
     Closerow(f.stores.Mactab, f.stores.Macount, index);
     --f.stores.Macount;
-    if (!f.language.rules.long_names) f.stores.Macknown.reset(bit);
 }
 
 void Reopenmacro(Formatter& f, int index) {

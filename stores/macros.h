@@ -10,15 +10,22 @@
 
 namespace norva {
 
-// The bit of Macknown for a key: the order value of its first two characters.
-inline std::size_t Knownbit(std::string_view key) {
+// The order value of a key's first two characters, mixed: its high bits choose the bits of the
+// name filters (Macknown, aliased, aliased_strings).
+inline std::size_t Namemix(std::string_view key) {
     const std::array<char, 2> two{key.size() > 0 ? key[0] : '\0', key.size() > 1 ? key[1] : '\0'};
-    return static_cast<std::size_t>(Keyorder(two));
+    return static_cast<std::size_t>(Keyorder(two)) * 40503u & 0xFFFFu;
 }
+
+// The bit of Macknown for a key.
+inline std::size_t Knownbit(std::string_view key) {
+    return Namemix(key) >> 4;
+}
+static_assert(Knownbits == 1 << 12);
 
 // The bit of Stores::aliased and aliased_strings for a key.
 inline std::size_t Aliasbit(std::string_view key) {
-    return (Knownbit(key) * 40503u & 0xFFFFu) >> 6;
+    return Namemix(key) >> 6;
 }
 static_assert(Aliasbits == 1 << 10);
 
