@@ -114,33 +114,40 @@ std::string Cachedirectory() {
     return {};
 }
 
+// Sixteen hexadecimal digits of the hash and ".snap".
 std::string Filename(std::string_view settings) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.snap",
-                  static_cast<unsigned long long>(Namehash(settings)));
-    return name;
+    constexpr char Digits[] = "0123456789abcdef";
+    std::string name(16, '0');
+    uint64_t hash = Namehash(settings);
+    for (std::size_t i = 16; i-- > 0; hash >>= 4) name[i] = Digits[hash & 15];
+    return name + ".snap";
 }
 
 // Beside the library first, then in the cache, where the library directory is named by its
 // device and inode so that the cache serves many libraries. The program's identity is part of
 // the file's name, so that two builds using one library (an installed one and a developer's, or
 // a fuzzing build) each keep their own snapshot instead of replacing each other's on every run.
-std::vector<Place> Places(const SnapshotSettings& settings, std::string_view identity) {
-    std::vector<Place> places;
-    const std::string day = "day " + settings.day + "\n";
+Place Besideplace(const SnapshotSettings& settings, std::string_view identity) {
     const std::string program = "program " + std::string(identity) + "\n";
-    places.push_back({settings.libdir + "/" + Besidedir, Filename(program + settings.lines),
-                      settings.lines + day, true});
+    return {settings.libdir + "/" + Besidedir, Filename(program + settings.lines),
+            settings.lines + "day " + settings.day + "\n", true};
+}
+
+// The place in the cache, when there is a cache directory.
+bool Cacheplace(const SnapshotSettings& settings, std::string_view identity, Place& place) {
     const std::string cache = Cachedirectory();
     struct stat library {};
-    if (!cache.empty() && ::stat(settings.libdir.c_str(), &library) == 0) {
-        char id[64];
-        std::snprintf(id, sizeof id, "library %llu:%llu\n",
-                      static_cast<unsigned long long>(library.st_dev),
-                      static_cast<unsigned long long>(library.st_ino));
-        const std::string lines = settings.lines + id;
-        places.push_back({cache, Filename(program + lines), lines + day, false});
-    }
+    if (cache.empty() || ::stat(settings.libdir.c_str(), &library) != 0) return false;
+    const std::string lines = settings.lines + "library " + std::to_string(library.st_dev) + ":" +
+                              std::to_string(library.st_ino) + "\n";
+    const std::string program = "program " + std::string(identity) + "\n";
+    place = {cache, Filename(program + lines), lines + "day " + settings.day + "\n", false};
+    return true;
+}
+
+std::vector<Place> Places(const SnapshotSettings& settings, std::string_view identity) {
+    std::vector<Place> places{Besideplace(settings, identity)};
+    if (Place cache; Cacheplace(settings, identity, cache)) places.push_back(std::move(cache));
     return places;
 }
 
@@ -264,27 +271,40 @@ bool Snapshotson() {
     return cache == nullptr || cache[0] != '\0';
 }
 
+namespace {
+
+// The image of a good snapshot at the place, or none.
+HeldImage Findat(const SnapshotSettings& settings, const Place& place, std::string_view identity) {
+    const int fd = ::open((place.directory + "/" + place.name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    void* map = MAP_FAILED;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        map =
+            ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return {};
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    std::shared_ptr<const void> owner(
+        map, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
+    const std::string_view image =
+        Goodimage(settings, place, identity, std::string_view(static_cast<const char*>(map), size));
+    if (image.empty()) return {};
+    return {std::move(owner), image};
+}
+
+} // namespace
+
+// The cache is looked at only when the library directory has no good snapshot.
 HeldImage Findsnapshot(const SnapshotSettings& settings) {
     const std::string identity = Programidentity();
     if (identity.empty()) return {};
-    for (const Place& place : Places(settings, identity)) {
-        const int fd = ::open((place.directory + "/" + place.name).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat info {};
-        void* map = MAP_FAILED;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-            map = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE,
-                         fd, 0);
-        ::close(fd);
-        if (map == MAP_FAILED) continue;
-        const std::size_t size = static_cast<std::size_t>(info.st_size);
-        std::shared_ptr<const void> owner(
-            map, [size](const void* p) { ::munmap(const_cast<void*>(p), size); });
-        const std::string_view image = Goodimage(
-            settings, place, identity, std::string_view(static_cast<const char*>(map), size));
-        if (!image.empty()) return {std::move(owner), image};
-    }
-    return {};
+    if (HeldImage found = Findat(settings, Besideplace(settings, identity), identity);
+        !found.empty())
+        return found;
+    Place cache;
+    if (!Cacheplace(settings, identity, cache)) return {};
+    return Findat(settings, cache, identity);
 }
 
 bool Inputsallow(const SnapshotSettings& settings, const std::vector<LibraryInput>& inputs) {
