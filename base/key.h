@@ -31,6 +31,8 @@ class Key {
   public:
     Key() = default;
     explicit Key(std::string_view text) : text_(text) {}
+    // The key becomes text, in the room it has.
+    void Assign(std::string_view text) { text_.assign(text); }
     Key(const std::array<char, 2>& two)
         : text_(two.data(), two[0] == '\0'   ? 0
                             : two[1] == '\0' ? 1

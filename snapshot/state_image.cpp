@@ -237,7 +237,7 @@ class Loader {
   private:
     template <Plainvalue T> void one(T& x) { x = in.value<T>(); }
     void one(std::string& s) { s = in.text(); }
-    void one(Key& k) { k = Key(in.text()); }
+    void one(Key& k) { k.Assign(in.text()); }
     void one(Strptr& s) {
         const std::size_t n = in.count();
         if (n == 0) return s.reset();
