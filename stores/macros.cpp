@@ -89,8 +89,7 @@ int Lookmacro(Formatter& f, const char* name, int16_t create) {
 int Findmacro(Formatter& f, std::string_view name) {
     if (!f.language.rules.long_names) name = name.substr(0, 2);
     // Most request lines name no macro; an alias has its bit here too.
-    const std::size_t bit = Knownbit(name);
-    if (!f.stores.Macknown[bit]) return -1;
+    if (!f.stores.Macknown[Knownbit(name)]) return -1;
     if (f.stores.aliased[Aliasbit(name)] && !f.stores.object_aliases.empty()) {
         name = Findalias(f, name);
         if (!f.stores.Macknown[Knownbit(name)]) return -1;

@@ -10,24 +10,25 @@
 
 namespace norva {
 
-// The order value of a key's first two characters, mixed: its high bits choose the bits of the
-// name filters (Macknown, aliased, aliased_strings).
-inline std::size_t Namemix(std::string_view key) {
-    const std::array<char, 2> two{key.size() > 0 ? key[0] : '\0', key.size() > 1 ? key[1] : '\0'};
-    return static_cast<std::size_t>(Keyorder(two)) * 40503u & 0xFFFFu;
+// The first two characters of a key (0 for none), which choose its bits of the name filters
+// (Macknown, aliased, aliased_strings): the first shifted over the second, folded.
+inline std::size_t Namefold(std::string_view key, int shift) {
+    const std::size_t first = key.size() > 0 ? static_cast<unsigned char>(key[0]) : 0;
+    const std::size_t second = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;
+    return first << shift ^ second;
 }
 
 // The bit of Macknown for a key.
 inline std::size_t Knownbit(std::string_view key) {
-    return Namemix(key) >> 4;
+    return Namefold(key, 4) & (Knownbits - 1);
 }
-static_assert(Knownbits == 1 << 12);
+static_assert(Knownbits == 1 << 12); // the fold of two bytes shifted by 4
 
 // The bit of Stores::aliased and aliased_strings for a key.
 inline std::size_t Aliasbit(std::string_view key) {
-    return Namemix(key) >> 6;
+    return Namefold(key, 2) & (Aliasbits - 1);
 }
-static_assert(Aliasbits == 1 << 10);
+static_assert(Aliasbits == 1 << 10); // the fold of two bytes shifted by 2
 
 std::string_view Findalias(const Formatter& f, std::string_view name);
 std::string_view Findregisteralias(const Formatter& f, std::string_view name);
