@@ -374,6 +374,12 @@ struct Environment {
     int16_t Wkeep = 0; // the word is not hyphenated automatically (\% before it or inside it)
 
     std::array<int16_t, Maxtabs> Tabs{};
+    // L, R or C: how the text after each tab stop aligns (the extended language's .ta).
+    std::array<char, Maxtabs> Tabtypes = [] {
+        std::array<char, Maxtabs> types{};
+        types.fill('L');
+        return types;
+    }();
     int16_t Ntabs = 0;
     int tab_repeat = -1; // the first stop that .ta T repeats, and how many are repeated
     int tab_period = 0;
@@ -464,13 +470,6 @@ struct TextState {
                                    {'n', 1.0},
                                    {'v', 1.0},
                                    {0, 0.0}}};
-    // L, R or C: how the text after each tab stop aligns. Set with the stops of the environment
-    // but not switched by .ev.
-    std::array<char, Maxtabs> Tabtypes = [] {
-        std::array<char, Maxtabs> types{};
-        types.fill('L');
-        return types;
-    }();
 
     // .ftr and .fp: a font name for another, or for a position.
     NameMap<std::string> font_translations;

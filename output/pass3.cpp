@@ -640,10 +640,10 @@ void Tabto(Formatter& f, const Call& c) {
         const int stop = f.env.Tabs[i] - shift;
         int n = stop - f.env.Outwid;
         if (n <= 0) continue;
-        if (f.text.Tabtypes[i] != 'L') {
+        if (f.env.Tabtypes[i] != 'L') {
             TabField& field = f.env.tab_field;
             field.open = true;
-            field.type = f.text.Tabtypes[i];
+            field.type = f.env.Tabtypes[i];
             field.stop = stop;
             field.start_length = f.env.Outlen;
             field.start_width = f.env.Outwid;

@@ -30,9 +30,9 @@ static_assert(sizeof(RunState) == 248, "a field of RunState is not in the state 
 static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
 static_assert(sizeof(Stores) == 25952, "a field of Stores is not in the state image");
-static_assert(sizeof(Environment) == 584, "a field of Environment is not in the state image");
+static_assert(sizeof(Environment) == 616, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
-static_assert(sizeof(TextState) == 1040, "a field of TextState is not in the state image");
+static_assert(sizeof(TextState) == 1008, "a field of TextState is not in the state image");
 static_assert(sizeof(PageState) == 544, "a field of PageState is not in the state image");
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 17024, "a field of OutputState is not in the state image");
@@ -366,7 +366,8 @@ template <class Io> void Fields(Io& io, Parmrow& x) {
 
 template <class Io> void Fields(Io& io, Environment& x) {
     io(x.Font, x.Lastfont, x.Fill, x.Cecount, x.Rjcount, x.Ulcount, x.Joinnext);
-    io(x.Wbuf, x.Wlen, x.Wwid, x.Wfont, x.Hyphsent, x.link, x.word_link, x.Wkeep, x.Tabs, x.Ntabs);
+    io(x.Wbuf, x.Wlen, x.Wwid, x.Wfont, x.Hyphsent, x.link, x.word_link, x.Wkeep, x.Tabs,
+       x.Tabtypes, x.Ntabs);
     io(x.Parmtab);
     io(x.Outbuf, x.Outlen, x.Outwid, x.Gaps, x.Ngaps, x.Sepstr, x.Seplen, x.Hystr, x.Hylen);
     io(x.Adjust, x.Adjdir, x.Indent, x.Tempind, x.Linelen, x.Ttllen, x.Vspace);
@@ -452,7 +453,7 @@ template <class Io> void Fields(Io& io, EnvironmentStack& x) {
 // The look at the text pass belongs to a test.
 template <class Io> void Fields(Io& io, TextState& x) {
     io(x.Traplist, x.Trapmacro, x.Trapcount, x.Trapcontinued, x.Nhcnt, x.Xltab);
-    io(x.Scalen, x.Scaleu, x.Scalev, x.Scale, x.Tabtypes, x.user_chars, x.user_char_depth);
+    io(x.Scalen, x.Scaleu, x.Scalev, x.Scale, x.user_chars, x.user_char_depth);
     io(x.piece_nesting, x.block_nesting, x.bad_operand, x.register_name);
     io(x.trying_expression, x.warnings, x.input_position, x.leading_spaces, x.spread_pending);
     io(x.compatible, x.font_translations, x.family, x.previous_family, x.colours);

@@ -131,12 +131,12 @@ std::string Tabstext(Formatter& f) {
             const int base = i > 0 ? f.env.Tabs[i - 1] : 0;
             for (int k = i; k < f.env.Ntabs && k < Maxtabs && k < i + f.env.tab_period; ++k) {
                 text += std::to_string(Units(f.env.Tabs[k] - base, f.text.Scalen)) + 'u';
-                if (f.text.Tabtypes[k] != 'L') text += f.text.Tabtypes[k];
+                if (f.env.Tabtypes[k] != 'L') text += f.env.Tabtypes[k];
             }
             break;
         }
         text += std::to_string(Units(f.env.Tabs[i], f.text.Scalen)) + 'u';
-        if (f.text.Tabtypes[i] != 'L') text += f.text.Tabtypes[i];
+        if (f.env.Tabtypes[i] != 'L') text += f.env.Tabtypes[i];
     }
     return text;
 }

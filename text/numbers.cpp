@@ -441,7 +441,7 @@ void Settypedtabs(Formatter& f, const char* text) {
         }
         position = sign == '+' ? position + value : sign == '-' ? position - value : value;
         f.env.Tabs[count] = Toint16(position / f.text.Scalen);
-        f.text.Tabtypes[count++] = type;
+        f.env.Tabtypes[count++] = type;
     }
     f.env.tab_repeat = repeated.empty() ? -1 : count;
     f.env.tab_period = static_cast<int>(repeated.size());
@@ -451,7 +451,7 @@ void Settypedtabs(Formatter& f, const char* text) {
         for (const auto& [distance, type] : repeated) {
             if (count == Maxtabs) break;
             f.env.Tabs[count] = Toint16((base + distance) / f.text.Scalen);
-            f.text.Tabtypes[count++] = type;
+            f.env.Tabtypes[count++] = type;
         }
     }
     f.env.Ntabs = static_cast<int16_t>(count);
