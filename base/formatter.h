@@ -491,6 +491,9 @@ struct TextState {
     std::string register_name;    // the room of a register name being read
     int warnings = 1114119;       // .warn: the warnings asked for, as groff numbers them
     bool compatible = false;      // .cp: compatibility mode, reported only (\n[.C])
+    // .fc: the delimiter of a field (0: none) and the character that marks where it is padded.
+    char field_delimiter = 0;
+    char field_padding = ' ';
     int input_position = 0;       // columns set from the start of the text line so far (\n[hp])
     int leading_spaces = 0;       // blanks that began the last text line (\n[lsn])
     std::string blank_line_macro; // .blm: called for an empty input line instead of a space

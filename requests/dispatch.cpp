@@ -107,7 +107,7 @@ constexpr Request Reqtab[] = {
     {"evc", Doevc, Ext},
     {"ex", Doex, Ext},
     {"fam", Dofam, Ext},
-    {"fc", Donothing, Ext},
+    {"fc", Dofc, Ext},
     {"fchar", Dofchar, Ext},
     {"fcolor", Donothing, Ext},
     {"fi", Dofi},

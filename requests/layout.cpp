@@ -207,6 +207,26 @@ void Dolc(Formatter& f, const char* line, Break) {
     Setfill(f, line, f.env.leader_fill);
 }
 
+// .fc [delimiter [padding]]: the character that opens and closes a field on a text line and the
+// one that marks where the field is padded to the next tab stop (a blank unless given); none: no
+// fields. A character that a text line gives its own meaning (a blank, a hyphen, a backslash,
+// a tab) is not a delimiter.
+void Dofc(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    while (*p != '\0' && !isBlank(*p)) ++p;
+    p = Skipblanks(p);
+    f.text.field_delimiter = 0;
+    f.text.field_padding = ' ';
+    const auto plain = [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x7f &&
+               c != '-' && c != '\\';
+    };
+    if (!plain(*p)) return;
+    f.text.field_delimiter = *p;
+    p = Skipblanks(p + 1);
+    if (plain(*p) && *p != f.text.field_delimiter) f.text.field_padding = *p;
+}
+
 void Dofi(Formatter& f, const char*, Break brk) {
     f.env.Fill = 1;
     sendCommand(f, Command::flush, brk);

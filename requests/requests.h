@@ -30,6 +30,7 @@ void Doarrange(Formatter& f, const char* line, Break brk);
 // The lines of the diversion name set where the text stands, as calling it sets them.
 void Setdiverted(Formatter& f, const std::string& name);
 void Dolc(Formatter& f, const char* line, Break brk);
+void Dofc(Formatter& f, const char* line, Break brk); // fields: delimiter and padding
 void Dona(Formatter& f, const char* line, Break brk);
 void Donf(Formatter& f, const char* line, Break brk);
 void Dons(Formatter& f, const char* line, Break brk);

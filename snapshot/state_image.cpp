@@ -456,7 +456,7 @@ template <class Io> void Fields(Io& io, TextState& x) {
     io(x.Scalen, x.Scaleu, x.Scalev, x.Scale, x.user_chars, x.user_char_depth);
     io(x.piece_nesting, x.block_nesting, x.bad_operand, x.register_name);
     io(x.trying_expression, x.warnings, x.input_position, x.leading_spaces, x.spread_pending);
-    io(x.compatible, x.font_translations, x.family, x.previous_family, x.colours);
+    io(x.compatible, x.field_delimiter, x.field_padding, x.font_translations, x.family, x.previous_family, x.colours);
     io(x.user_bytes);
     io(x.user_byte_count, x.blank_line_macro, x.space_line_macro);
 }

@@ -190,6 +190,27 @@ int16_t Addblanks(Formatter& f, int n) {
     return 0;
 }
 
+int16_t Padword(Formatter& f, const int16_t* places, const int16_t* counts, int n, char fill) {
+    int total = 0;
+    for (int k = 0; k < n; ++k) total += counts[k];
+    if (total <= 0) return 0;
+    if (!Room(f, total)) return Toolong(f);
+    // From the last place back, the bytes after each move right by the fill before them.
+    char* word = f.env.Wbuf.data();
+    int end = f.env.Wlen;
+    int moved = total;
+    for (int k = n - 1; k >= 0; --k) {
+        const int at = places[k];
+        std::memmove(word + at + moved, word + at, static_cast<std::size_t>(end - at));
+        moved -= counts[k];
+        std::memset(word + at + moved, fill, static_cast<std::size_t>(counts[k]));
+        end = at;
+    }
+    f.env.Wlen = static_cast<int16_t>(f.env.Wlen + total);
+    f.env.Wwid = static_cast<int16_t>(f.env.Wwid + total);
+    return 0;
+}
+
 int16_t Addrendered(Formatter& f, const char* bytes, int n, int width) {
     if (f.env.Wfont != 'R') Endfont(f);
     if (n > 0) {
