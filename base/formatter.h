@@ -600,8 +600,9 @@ struct PageState {
 // The output device, set once at start-up.
 
 // Font letters that may be selected: B, I, R, each enabled when its flag is '1'; a 0 row ends it.
-// A device that shows bold italic (DeviceState::Bistr) also takes the letter Bolditalic, when
-// B and I are enabled; on any other device the bold italic fonts are bold.
+// A device that shows bold italic (DeviceState::Bistr, or the overstrike device in the extended
+// language) also takes the letter Bolditalic, when B and I are enabled; on any other device the
+// bold italic fonts are bold.
 constexpr char Bolditalic = 'X';
 
 struct Fontrow {

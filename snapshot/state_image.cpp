@@ -24,8 +24,8 @@ namespace norva {
 // or a Loader. A field added to a struct of the formatter must be added here too; the sizes
 // below make the build fail until it is (on the platform where they were taken).
 #if defined(__GLIBCXX__) && defined(__x86_64__) && !defined(_GLIBCXX_DEBUG)
-static_assert(sizeof(Language) == 13, "a field of Language is not in the state image");
-static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the state image");
+static_assert(sizeof(Language) == 14, "a field of Language is not in the state image");
+static_assert(sizeof(LanguageRules) == 13, "a rule of the language is not in the state image");
 static_assert(sizeof(RunState) == 248, "a field of RunState is not in the state image");
 static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
@@ -323,7 +323,7 @@ class Loader {
 template <class Io> void Fields(Io& io, LanguageRules& x) {
     io(x.dialect, x.fixed_capacities, x.long_names, x.full_expressions, x.copy_mode_values);
     io(x.peer_layout, x.quiet_about_names, x.encoded_input, x.runaway_guards, x.tab_escapes);
-    io(x.glyph_characters, x.builtin_registers);
+    io(x.glyph_characters, x.builtin_registers, x.overstruck_bold_italic);
 }
 
 template <class Io> void Fields(Io& io, Pagerange& x) {
