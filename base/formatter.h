@@ -521,6 +521,7 @@ struct PageTrap {
 };
 
 struct PageState {
+    int mark_line = 1; // .mk: the page line that .rt without an argument goes back to
     int16_t Pageoff = 0;
     int16_t Pagelen = 66;
     int16_t Nospace = 1;
@@ -686,6 +687,9 @@ struct ColumnState {
     int current = 0;      // the column being written
     int top = 0;          // the page line of the first row; 0 until the page's top is set
     bool holding = false; // the writers write into the current column
+    // The page of roff without a package is held since a mark (.mk): the text may go back up
+    // over it, a line written again over one held merging with it as on a character grid.
+    bool marked = false;
     std::string line;     // the line being written there
     std::vector<std::vector<std::string>> held; // the rows of each column
 };

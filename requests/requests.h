@@ -31,6 +31,8 @@ void Doarrange(Formatter& f, const char* line, Break brk);
 void Setdiverted(Formatter& f, const std::string& name);
 void Dolc(Formatter& f, const char* line, Break brk);
 void Dofc(Formatter& f, const char* line, Break brk); // fields: delimiter and padding
+void Domk(Formatter& f, const char* line, Break brk); // a place on the page marked
+void Dort(Formatter& f, const char* line, Break brk); // back up to it
 void Dona(Formatter& f, const char* line, Break brk);
 void Donf(Formatter& f, const char* line, Break brk);
 void Dons(Formatter& f, const char* line, Break brk);

@@ -33,11 +33,11 @@ static_assert(sizeof(Stores) == 25952, "a field of Stores is not in the state im
 static_assert(sizeof(Environment) == 616, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
 static_assert(sizeof(TextState) == 1008, "a field of TextState is not in the state image");
-static_assert(sizeof(PageState) == 544, "a field of PageState is not in the state image");
+static_assert(sizeof(PageState) == 552, "a field of PageState is not in the state image");
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 17024, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 46808, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 46816, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -414,7 +414,7 @@ template <class Io> void Fields(Io& io, Floats& x) {
 }
 
 template <class Io> void Fields(Io& io, ColumnState& x) {
-    io(x.count, x.width, x.gap, x.current, x.top, x.holding, x.line, x.held);
+    io(x.count, x.width, x.gap, x.current, x.top, x.holding, x.marked, x.line, x.held);
 }
 
 // The program's name, the message stream, the device's names, the library directory and the
@@ -462,7 +462,8 @@ template <class Io> void Fields(Io& io, TextState& x) {
 }
 
 template <class Io> void Fields(Io& io, PageState& x) {
-    io(x.Pageoff, x.Pagelen, x.Nospace, x.Suppress, x.Prtpage, x.Pline, x.Pageno, x.Firstpg);
+    io(x.mark_line, x.Pageoff, x.Pagelen, x.Nospace, x.Suppress, x.Prtpage, x.Pline, x.Pageno,
+       x.Firstpg);
     io(x.Fph, x.Continuous, x.Headmarg, x.Footmarg, x.LH, x.CH, x.RH, x.LF, x.CF, x.RF);
     io(x.parity_parts, x.parity_set, x.Hfmode, x.header_line, x.footer_line, x.foot_gap);
     io(x.lengths_from_offset, x.tabs_from_indent, x.next_number_set, x.next_number);

@@ -349,6 +349,10 @@ void Space(Formatter& f, const Arglist& args, int count, Break brk) {
         sendCommand(f, Command::flush, brk);
         if (f.page.Nospace != 0) return;
         Beginpage(f);
+        // .sp -N goes back up a page held since a mark (.mk).
+        if (peer && count > 0 && args[0].signedvalue < 0)
+            sendCommand(f, Command::back, Break::no, nullptr,
+                        Toint16(f.page.Pline - Tolines(f, -args[0].signedvalue)));
         for (int16_t i = 0; i < lines && f.page.sprung_count == sprung; ++i)
             sendCommand(f, Command::space, Break::no);
         return;
