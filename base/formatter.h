@@ -66,21 +66,22 @@ constexpr int Extoutbufsize = 32000; // the collected output line of the extende
 constexpr int Npatterns = 16;        // the pattern table
 // Runaway guards of the extended language: bounds no real document reaches, each reported
 // with a message where it is met (see norva(7)).
-constexpr int Maxnesting = 1000;             // lines routed inside lines: conditions, blocks, ...
-constexpr int Maxpiecenesting = 50;          // text set alone inside such text (\w, \o, \b, \Z)
-constexpr int Maxblocknesting = 4;           // text blocks of tables inside text blocks
-constexpr int Maxnamenesting = 10;           // names made of escapes inside names
-constexpr long Maxlinebytes = 1L << 20;      // bytes of one input line
-constexpr int Maxextstrings = 100000;        // named strings
-constexpr int Maxextmacros = 100000;         // macros
-constexpr int Maxextmlines = 1000000;        // body lines of all macros in a run
-constexpr int Maxextregs = 100000;           // number registers
-constexpr std::size_t Maxuserchars = 100000; // characters defined with .char
-constexpr long Maxstoredbytes = 32L << 20;   // bytes of string values and macro bodies
-constexpr long Maxdivertedbytes = 32L << 20; // bytes written into diversions in a run
-constexpr long Maxloopbytes = 8L << 20;      // bytes of the bodies of the loops running
-constexpr int Maxnextfiles = 1000;           // files that .nx goes on to in a run
-constexpr int16_t Joinwaits = 1;             // values of Environment::Joinnext
+constexpr int Maxnesting = 1000;               // lines routed inside lines: conditions, blocks, ...
+constexpr int Maxpiecenesting = 50;            // text set alone inside such text (\w, \o, \b, \Z)
+constexpr std::size_t Maxpiecebytes = 1 << 24; // the texts of those pieces together
+constexpr int Maxblocknesting = 4;             // text blocks of tables inside text blocks
+constexpr int Maxnamenesting = 10;             // names made of escapes inside names
+constexpr long Maxlinebytes = 1L << 20;        // bytes of one input line
+constexpr int Maxextstrings = 100000;          // named strings
+constexpr int Maxextmacros = 100000;           // macros
+constexpr int Maxextmlines = 1000000;          // body lines of all macros in a run
+constexpr int Maxextregs = 100000;             // number registers
+constexpr std::size_t Maxuserchars = 100000;   // characters defined with .char
+constexpr long Maxstoredbytes = 32L << 20;     // bytes of string values and macro bodies
+constexpr long Maxdivertedbytes = 32L << 20;   // bytes written into diversions in a run
+constexpr long Maxloopbytes = 8L << 20;        // bytes of the bodies of the loops running
+constexpr int Maxnextfiles = 1000;             // files that .nx goes on to in a run
+constexpr int16_t Joinwaits = 1;               // values of Environment::Joinnext
 constexpr int16_t Joinatbreak = 2;
 
 // ---------------------------------------------------------------------------------------------
@@ -485,6 +486,7 @@ struct TextState {
     std::array<bool, 128> user_bytes{};
     int user_byte_count = 0;
     int piece_nesting = 0;        // pieces of text being set inside one another (Maxpiecenesting)
+    std::size_t piece_bytes = 0;  // the bytes of their texts together (Maxpiecebytes)
     int block_nesting = 0;        // text blocks of tables being set inside one another
     bool bad_operand = false;     // an operand could not be read
     int trying_expression = 0;    // an expression is only tried (\B): its faults are not reported

@@ -32,12 +32,12 @@ static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the st
 static_assert(sizeof(Stores) == 25952, "a field of Stores is not in the state image");
 static_assert(sizeof(Environment) == 616, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
-static_assert(sizeof(TextState) == 1008, "a field of TextState is not in the state image");
+static_assert(sizeof(TextState) == 1024, "a field of TextState is not in the state image");
 static_assert(sizeof(PageState) == 552, "a field of PageState is not in the state image");
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 17024, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 46816, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 46832, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -454,7 +454,7 @@ template <class Io> void Fields(Io& io, EnvironmentStack& x) {
 template <class Io> void Fields(Io& io, TextState& x) {
     io(x.Traplist, x.Trapmacro, x.Trapcount, x.Trapcontinued, x.Nhcnt, x.Xltab);
     io(x.Scalen, x.Scaleu, x.Scalev, x.Scale, x.user_chars, x.user_char_depth);
-    io(x.piece_nesting, x.block_nesting, x.bad_operand, x.register_name);
+    io(x.piece_nesting, x.piece_bytes, x.block_nesting, x.bad_operand, x.register_name);
     io(x.trying_expression, x.warnings, x.input_position, x.leading_spaces, x.spread_pending);
     io(x.compatible, x.field_delimiter, x.field_padding, x.font_translations, x.family, x.previous_family, x.colours);
     io(x.user_bytes);

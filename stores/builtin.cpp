@@ -308,8 +308,11 @@ bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
     const int row = Findnum(f, name);
     if (row < 0) return false;
     Regrow& reg = f.stores.Regtab[row];
-    if (sign == '+') reg.value += reg.increment;
-    if (sign == '-') reg.value -= reg.increment;
+    // A step past the range of an int wraps around, as the machine's arithmetic does, instead
+    // of overflowing (which is undefined).
+    const auto at = static_cast<unsigned>(reg.value), step = static_cast<unsigned>(reg.increment);
+    if (sign == '+') reg.value = static_cast<int>(at + step);
+    if (sign == '-') reg.value = static_cast<int>(at - step);
     value = reg.value;
     return true;
 }
