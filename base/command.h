@@ -13,6 +13,7 @@ constexpr std::int16_t Ejectlines = 999;
 // The commands of the output pass, named by their command words.
 enum class Command : std::uint8_t {
     adjust,     // the adjustment mode of the extended language (narg)
+    back,       // back up the page held since a mark to its line narg (.rt, .sp -N)
     both,       // adjust both margins
     center,     // with a break: the line is centred
     continuous, // the rest of the run is one long page (narg non-zero)
@@ -24,6 +25,7 @@ enum class Command : std::uint8_t {
     indent,     // the indent (narg)
     left,       // adjust the left margin only
     linelen,    // the line length (narg)
+    mark,       // the page is held from here on, so that the text can go back up over it (.mk)
     need,       // with a break: a new page unless narg lines fit
     nohyphen,   // the pending hyphen is dropped
     nospace,    // space requests do nothing

@@ -100,21 +100,22 @@ constexpr int Extoutbufsize = 32000; // the collected output line of the extende
 constexpr int Npatterns = 16;        // the pattern table
 // Runaway guards of the extended language: bounds no real document reaches, each reported
 // with a message where it is met (see norva(7)).
-constexpr int Maxnesting = 1000;             // lines routed inside lines: conditions, blocks, ...
-constexpr int Maxpiecenesting = 50;          // text set alone inside such text (\w, \o, \b, \Z)
-constexpr int Maxblocknesting = 4;           // text blocks of tables inside text blocks
-constexpr int Maxnamenesting = 10;           // names made of escapes inside names
-constexpr long Maxlinebytes = 1L << 20;      // bytes of one input line
-constexpr int Maxextstrings = 100000;        // named strings
-constexpr int Maxextmacros = 100000;         // macros
-constexpr int Maxextmlines = 1000000;        // body lines of all macros in a run
-constexpr int Maxextregs = 100000;           // number registers
-constexpr std::size_t Maxuserchars = 100000; // characters defined with .char
-constexpr long Maxstoredbytes = 32L << 20;   // bytes of string values and macro bodies
-constexpr long Maxdivertedbytes = 32L << 20; // bytes written into diversions in a run
-constexpr long Maxloopbytes = 8L << 20;      // bytes of the bodies of the loops running
-constexpr int Maxnextfiles = 1000;           // files that .nx goes on to in a run
-constexpr int16_t Joinwaits = 1;             // values of Environment::Joinnext
+constexpr int Maxnesting = 1000;               // lines routed inside lines: conditions, blocks, ...
+constexpr int Maxpiecenesting = 50;            // text set alone inside such text (\w, \o, \b, \Z)
+constexpr std::size_t Maxpiecebytes = 1 << 24; // the texts of those pieces together
+constexpr int Maxblocknesting = 4;             // text blocks of tables inside text blocks
+constexpr int Maxnamenesting = 10;             // names made of escapes inside names
+constexpr long Maxlinebytes = 1L << 20;        // bytes of one input line
+constexpr int Maxextstrings = 100000;          // named strings
+constexpr int Maxextmacros = 100000;           // macros
+constexpr int Maxextmlines = 1000000;          // body lines of all macros in a run
+constexpr int Maxextregs = 100000;             // number registers
+constexpr std::size_t Maxuserchars = 100000;   // characters defined with .char
+constexpr long Maxstoredbytes = 32L << 20;     // bytes of string values and macro bodies
+constexpr long Maxdivertedbytes = 32L << 20;   // bytes written into diversions in a run
+constexpr long Maxloopbytes = 8L << 20;        // bytes of the bodies of the loops running
+constexpr int Maxnextfiles = 1000;             // files that .nx goes on to in a run
+constexpr int16_t Joinwaits = 1;               // values of Environment::Joinnext
 constexpr int16_t Joinatbreak = 2;
 
 // ---------------------------------------------------------------------------------------------
@@ -417,6 +418,12 @@ struct Environment {
     int16_t Wkeep = 0; // the word is not hyphenated automatically (\% before it or inside it)
 
     std::array<int16_t, Maxtabs> Tabs{};
+    // L, R or C: how the text after each tab stop aligns (the extended language's .ta).
+    std::array<char, Maxtabs> Tabtypes = [] {
+        std::array<char, Maxtabs> types{};
+        types.fill('L');
+        return types;
+    }();
     int16_t Ntabs = 0;
     int tab_repeat = -1; // the first stop that .ta T repeats, and how many are repeated
     int tab_period = 0;
@@ -507,13 +514,6 @@ struct TextState {
                                    {'n', 1.0},
                                    {'v', 1.0},
                                    {0, 0.0}}};
-    // L, R or C: how the text after each tab stop aligns. Set with the stops of the environment
-    // but not switched by .ev.
-    std::array<char, Maxtabs> Tabtypes = [] {
-        std::array<char, Maxtabs> types{};
-        types.fill('L');
-        return types;
-    }();
 
     // .ftr and .fp: a font name for another, or for a position.
     NameMap<std::string> font_translations;
@@ -529,12 +529,16 @@ struct TextState {
     std::array<bool, 128> user_bytes{};
     int user_byte_count = 0;
     int piece_nesting = 0;        // pieces of text being set inside one another (Maxpiecenesting)
+    std::size_t piece_bytes = 0;  // the bytes of their texts together (Maxpiecebytes)
     int block_nesting = 0;        // text blocks of tables being set inside one another
     bool bad_operand = false;     // an operand could not be read
     int trying_expression = 0;    // an expression is only tried (\B): its faults are not reported
     std::string register_name;    // the room of a register name being read
     int warnings = 1114119;       // .warn: the warnings asked for, as groff numbers them
     bool compatible = false;      // .cp: compatibility mode, reported only (\n[.C])
+    // .fc: the delimiter of a field (0: none) and the character that marks where it is padded.
+    char field_delimiter = 0;
+    char field_padding = ' ';
     int input_position = 0;       // columns set from the start of the text line so far (\n[hp])
     int leading_spaces = 0;       // blanks that began the last text line (\n[lsn])
     std::string blank_line_macro; // .blm: called for an empty input line instead of a space
@@ -562,6 +566,7 @@ struct PageTrap {
 };
 
 struct PageState {
+    int mark_line = 1; // .mk: the page line that .rt without an argument goes back to
     int16_t Pageoff = 0;
     int16_t Pagelen = 66;
     int16_t Nospace = 1;
@@ -641,8 +646,9 @@ struct PageState {
 // The output device, set once at start-up.
 
 // Font letters that may be selected: B, I, R, each enabled when its flag is '1'; a 0 row ends it.
-// A device that shows bold italic (DeviceState::Bistr) also takes the letter Bolditalic, when
-// B and I are enabled; on any other device the bold italic fonts are bold.
+// A device that shows bold italic (DeviceState::Bistr, or the overstrike device in the extended
+// language) also takes the letter Bolditalic, when B and I are enabled; on any other device the
+// bold italic fonts are bold.
 constexpr char Bolditalic = 'X';
 
 struct Fontrow {
@@ -726,6 +732,9 @@ struct ColumnState {
     int current = 0;      // the column being written
     int top = 0;          // the page line of the first row; 0 until the page's top is set
     bool holding = false; // the writers write into the current column
+    // The page of roff without a package is held since a mark (.mk): the text may go back up
+    // over it, a line written again over one held merging with it as on a character grid.
+    bool marked = false;
     std::string line;     // the line being written there
     std::vector<std::vector<std::string>> held; // the rows of each column
 };

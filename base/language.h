@@ -44,6 +44,9 @@ struct LanguageRules {
     // The read-only registers (.$, .l, .i, ...) and the features of the extended language
     // behind them: conditions of a register alone, the end of input (.em, open blocks).
     bool builtin_registers = false;
+    // Bold italic is a font of its own on the overstrike device too, underlined and overstruck
+    // (_\bX\bX), as groff's terminal driver writes it.
+    bool overstruck_bold_italic = false;
 };
 
 inline LanguageRules rulesOf(Dialect dialect) {
@@ -61,6 +64,7 @@ inline LanguageRules rulesOf(Dialect dialect) {
     rules.tab_escapes = extended;
     rules.glyph_characters = extended;
     rules.builtin_registers = extended;
+    rules.overstruck_bold_italic = extended;
     return rules;
 }
 

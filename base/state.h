@@ -57,6 +57,21 @@ class Nestinglevel {
     int& depth_;
 };
 
+// Bytes counted in total for as long as they are held.
+class Heldbytes {
+  public:
+    Heldbytes(std::size_t& total, std::size_t bytes) : total_(total), bytes_(bytes) {
+        total_ += bytes_;
+    }
+    ~Heldbytes() { total_ -= bytes_; }
+    Heldbytes(const Heldbytes&) = delete;
+    Heldbytes& operator=(const Heldbytes&) = delete;
+
+  private:
+    std::size_t& total_;
+    std::size_t bytes_;
+};
+
 // The path of the file name in the library directory; empty for a name with a slash, which
 // would reach outside it.
 inline std::string Libraryfile(Formatter& f, std::string_view name) {

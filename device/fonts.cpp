@@ -58,10 +58,13 @@ char Available(Formatter& f, char letter) {
     return 'R';
 }
 
-// Bold italic is a font of its own on a device that shows it, else bold.
+// Bold italic is a font of its own on a device that shows it (the overstrike device in the
+// extended language), else bold.
 char Availablebolditalic(Formatter& f) {
     const char bold = Available(f, 'B');
-    return f.device.Bilen > 0 && bold == 'B' && Available(f, 'I') == 'I' ? Bolditalic : bold;
+    const bool shown =
+        f.device.Bilen > 0 || (f.device.Devtype == 0 && f.language.rules.overstruck_bold_italic);
+    return shown && bold == 'B' && Available(f, 'I') == 'I' ? Bolditalic : bold;
 }
 
 } // namespace

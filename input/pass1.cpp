@@ -304,6 +304,7 @@ void Extendedend(Formatter& f) {
     }
     Endtables(f);
     Mdocend(f);
+    for (std::string held; Mdocpending(f, held);) Route(f, held.c_str());
     warnOpenDiversions(f);
     Pass2(f, nullptr);
 }

@@ -144,9 +144,13 @@ bool Control(Formatter& f, const Request& r) {
     }
 }
 
-// The line to the mdoc stage, when the stage has ever been on (Mdocroute).
+// The line to the mdoc stage, when the stage has ever been on (Mdocroute); then the lines that
+// came while it wrote, each routed as it would have been.
 bool Mdocline(Formatter& f, const char* line) {
-    return Mdocstarted(f) && Mdocroute(f, line);
+    if (!Mdocstarted(f)) return false;
+    const bool own = Mdocroute(f, line);
+    for (std::string held; Mdocpending(f, held);) Route(f, held.c_str());
+    return own;
 }
 
 void Requestline(Formatter& f, const char* line, bool star) {

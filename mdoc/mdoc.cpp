@@ -152,6 +152,19 @@ void Textline(Context& c, std::string_view line) {
     c.out.Endinput(mdoc::Sentenceend(line).language);
 }
 
+// The host attached to the writer for one call, and the one before it given back at its end.
+class Hostattached {
+  public:
+    Hostattached(mdoc::Writer& out, Mdochost& host) : out_(out), before_(out.Attach(host)) {}
+    ~Hostattached() { out_.Restore(before_); }
+    Hostattached(const Hostattached&) = delete;
+    Hostattached& operator=(const Hostattached&) = delete;
+
+  private:
+    mdoc::Writer& out_;
+    Mdochost* before_;
+};
+
 } // namespace
 
 Mdoc::Mdoc() : context(std::make_unique<Context>()) {}
@@ -165,7 +178,7 @@ bool Mdoc::Ismacroline(std::string_view line) {
 
 void Mdoc::Line(std::string_view line, Mdochost& host) {
     Context& c = *context;
-    c.out.Attach(host);
+    const Hostattached attached(c.out, host);
     c.out.Startadjust(); // the right margin stays ragged, as with mandoc
     if (!line.empty() && (line[0] == '.' || line[0] == '\'')) {
         mdoc::Macroname name = mdoc::Splitname(line);
@@ -189,13 +202,13 @@ void Mdoc::Line(std::string_view line, Mdochost& host) {
 }
 
 void Mdoc::Flush(Mdochost& host) {
-    context->out.Attach(host);
+    const Hostattached attached(context->out, host);
     context->out.Flush();
 }
 
 void Mdoc::End(Mdochost& host) {
     Context& c = *context;
-    c.out.Attach(host);
+    const Hostattached attached(c.out, host);
     mdoc::Endall(c, "at the end of the document");
     c.out.Break();
     // The formatter's layout as the next document expects it.

@@ -1,5 +1,6 @@
 #include "mdoc/route.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,22 @@ struct MdocRun final : StageState {
     bool from_call = false; // switched on by the document's first line: off again at its end
     std::string joined;     // the parts of a line continued with a backslash at the end
     std::string held;       // the whole continued line
+    // The calls into the document under way: its lines write roff, which may route lines into
+    // it again (an input trap's macro), and those must not end it under the outer call.
+    int calls = 0;
+    std::deque<std::string> pending; // lines routed while a call was under way, in order
+};
+
+// One call into the document, counted while it lasts.
+class Documentcall {
+  public:
+    explicit Documentcall(MdocRun& run) : run_(run) { ++run_.calls; }
+    ~Documentcall() { --run_.calls; }
+    Documentcall(const Documentcall&) = delete;
+    Documentcall& operator=(const Documentcall&) = delete;
+
+  private:
+    MdocRun& run_;
 };
 
 MdocRun& mdocRun(Formatter& f) {
@@ -89,7 +106,20 @@ void Mdocswitch(Formatter& f, int on) {
     run.from_call = on == 2;
     if (!run.from_call) return;
     Formatterhost host(f);
-    Current(f).Line(f.input.Inbuf.data(), host);
+    const Documentcall call(run);
+    const std::string line = f.input.Inbuf.data(); // the buffer is read again by nested lines
+    Current(f).Line(line, host);
+}
+
+// Ends the document: only from outside any call into it, which would go on with it.
+void Enddocument(Formatter& f, MdocRun& run) {
+    Formatterhost host(f);
+    {
+        const Documentcall call(run);
+        run.document->End(host);
+    }
+    run.document.reset();
+    run.ended = true;
 }
 
 // An input line that ends in an escaped newline goes on with the next one.
@@ -102,8 +132,16 @@ bool Continues(std::string_view line) {
 bool Mdocroute(Formatter& f, const char* text) {
     MdocRun& run = mdocRun(f);
     if (!run.on) return false;
+    // The end of a file is the reader's line: one that a macro writes ends nothing.
+    if (f.stores.Macdepth >= 0 && std::string_view(text) == ".^e") return true;
+    if (run.calls > 0) {
+        run.pending.emplace_back(text);
+        return true;
+    }
     Formatterhost host(f);
+    const Documentcall call(run);
     std::string_view line(text);
+    std::string whole; // the line, where it is not the caller's: the run's may change meanwhile
     bool own = !Iscontrol(line) || Mdoc::Ismacroline(line);
     if (!run.joined.empty() || (Continues(line) && own)) {
         run.joined += line;
@@ -113,11 +151,12 @@ bool Mdocroute(Formatter& f, const char* text) {
         }
         run.held = std::move(run.joined);
         run.joined.clear();
-        line = run.held;
+        whole = run.held;
+        line = whole;
     }
     if (line == ".^e") {
-        if (f.input.Sodepth == 0) {
-            Mdocend(f);
+        if (f.input.Sodepth == 0 && run.calls == 1) {
+            if (run.document) Enddocument(f, run);
             if (run.from_call) run.on = false;
         }
         return false;
@@ -133,7 +172,8 @@ bool Mdocroute(Formatter& f, const char* text) {
         // list type may come from a string, and a string may hold several arguments.
         if (Interpolates(line)) {
             run.held = Interpolate(f, line);
-            line = run.held;
+            whole = run.held;
+            line = whole;
         }
         Current(f).Line(line, host);
         return true;
@@ -141,6 +181,15 @@ bool Mdocroute(Formatter& f, const char* text) {
     Current(f).Flush(host);
     Warnunknown(f, line);
     return false;
+}
+
+bool Mdocpending(Formatter& f, std::string& line) {
+    if (!Mdocstarted(f)) return false;
+    MdocRun& run = mdocRun(f);
+    if (run.calls > 0 || run.pending.empty()) return false;
+    line = std::move(run.pending.front());
+    run.pending.pop_front();
+    return true;
 }
 
 // The questions below make no state for a stage that was never on: it holds nothing.
@@ -157,11 +206,7 @@ bool Mdocatrest(Formatter& f) {
 void Mdocend(Formatter& f) {
     if (!Mdocstarted(f)) return;
     MdocRun& run = mdocRun(f);
-    if (!run.document) return;
-    Formatterhost host(f);
-    run.document->End(host);
-    run.document.reset();
-    run.ended = true;
+    if (run.document && run.calls == 0) Enddocument(f, run);
 }
 
 } // namespace norva

@@ -2,6 +2,8 @@
 // choice, line by line, between the stage and the formatter's own route.
 #pragma once
 
+#include <string>
+
 #include "base/formatter.h"
 
 namespace norva {
@@ -14,8 +16,13 @@ void Mdocswitch(Formatter& f, int on);
 // Hands the line to the stage when the stage is on and the line is its own: a text line or a
 // macro line of the language. Returns false for the lines the formatter handles itself
 // (requests, comments, its own macros, tables), after the stage has written what it held back.
-// At the end of a source file (".^e") the document ends.
+// At the end of a source file (".^e") the document ends. A line that comes while the stage is
+// writing (the lines of an input trap's macro, sprung by a line the stage set) is held and taken
+// with Mdocpending once the call that wrote is over.
 bool Mdocroute(Formatter& f, const char* line);
+
+// The next line held while the stage was writing, for the router to route now; false when none.
+bool Mdocpending(Formatter& f, std::string& line);
 
 // True while the stage is on.
 bool Mdocon(Formatter& f);

@@ -147,11 +147,17 @@ void Writer::Emitline() {
     if (line.empty()) return;
     if (!sentence && Sentenceend(line).pass) line += "\\&";
     if (line[0] == '.' || line[0] == '\'') line.insert(0, "\\&"); // text, not a request
-    host->Textline(line, origin);
-    line.clear();
+    // The line is taken out before the host sets it: setting it may route lines into the stage
+    // again (an input trap's macro), which then start a line of their own.
+    std::string out;
+    out.swap(line);
+    line.swap(spare);
     held = false;
     sentence = true;
     keeprun = 0;
+    host->Textline(out, origin);
+    out.clear();
+    spare.swap(out); // its room, for the next line
 }
 
 void Writer::Request(std::string_view request) {

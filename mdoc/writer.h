@@ -14,7 +14,15 @@ namespace norva::mdoc {
 // (after an opening delimiter, before a closing one, Ns, Sm off) can still be appended.
 class Writer {
   public:
-    void Attach(Mdochost& h) { host = &h; }
+    // The host writes to; the one before is given back, for Restore when a call that attached
+    // it returns (a host lives only for a call, and the roff it is given may route lines into
+    // the stage again, with a host of its own, before that call is over).
+    Mdochost* Attach(Mdochost& h) {
+        Mdochost* before = host;
+        host = &h;
+        return before;
+    }
+    void Restore(Mdochost* before) { host = before; }
     Mdochost& Host() { return *host; }
 
     // One word of roff text in a font ('R', 'B' or 'I'), after a blank unless joined.
@@ -111,6 +119,7 @@ class Writer {
     std::string line;     // the roff line being gathered
     std::string measure;  // what was written since Startmeasure
     std::string scratch;  // a request being built
+    std::string spare;    // the room of the line set last, for the next
     std::string linkmark; // the mark that starts a link, written before the next word
     int origin = 0;       // the input line the line gathered began on
     bool held = false;    // the line belongs to an input line that has ended

@@ -124,10 +124,12 @@ bool Readcells(Formatter& f, HyphenationPart& part, const char* word, int n, int
         char32_t shown = first.code;
         cell.width = shown < 0x80 ? 1 : Width(shown);
         cell.font = font;
-        // Overstrikes: X\bX\bX is bold, _\bX italic; the character shown is the last one.
+        // Overstrikes: X\bX\bX is bold, _\bX italic, _\bX\bX bold italic; the character shown is
+        // the last one.
         while (i + 1 < n && word[i] == Backspace) {
             const Decoded over = Decode(bytes, static_cast<std::size_t>(i + 1));
-            if (f.device.Devtype == 0) cell.font = shown == U'_' ? 'I' : 'B';
+            if (f.device.Devtype == 0)
+                cell.font = shown == U'_' ? 'I' : cell.font == 'I' ? Bolditalic : 'B';
             shown = over.code;
             i += 1 + over.length;
         }
@@ -351,6 +353,7 @@ WordPiece Hyphenhead(Formatter& f, int from, int to) {
             const bool mark = f.device.Devtype == 0 && b > ' ' && b < 0x7f;
             if (mark && last.font == 'B') part.head += {*p, Backspace, *p, Backspace};
             if (mark && last.font == 'I') part.head += {'_', Backspace};
+            if (mark && last.font == Bolditalic) part.head += {'_', Backspace, *p, Backspace};
             part.head += *p;
         }
         width += hyphen->width;

@@ -16,6 +16,7 @@
 #include "base/traps.h"
 #include "base/utf8.h"
 #include "output/divert.h"
+#include "output/grid.h"
 #include "output/pages.h"
 #include "output/pass3.h"
 #include "stores/builtin.h"
@@ -57,6 +58,14 @@ int Textend(const Formatter& f) {
     return Footstart(f) - static_cast<int>(notes + keeps) - gap;
 }
 
+void Writecolumns(Formatter& f, int rows);
+
+// The lines held since a mark, as they stand.
+void Writemarked(Formatter& f) {
+    Writecolumns(f, 0);
+    f.output.columns = ColumnState{};
+}
+
 // The traps at the line the text of the page has reached are due (none while .vpt 0).
 void Springat(Formatter& f, int line) {
     if (!f.page.traps_enabled) return;
@@ -67,8 +76,10 @@ void Springat(Formatter& f, int line) {
     }
 }
 
-// The roff page ends once its text reaches the page length: the next one is due at once.
+// The roff page ends once its text reaches the page length: the next one is due at once. The
+// lines held since a mark are written.
 void Endroffpage(Formatter& f) {
+    if (f.output.columns.marked) Writemarked(f);
     f.page.Pline = 1;
     ++f.page.Pageno;
     if (f.page.next_number_set) f.page.Pageno = f.page.next_number;
@@ -476,6 +487,7 @@ void Finishpages(Formatter& f) {
         if (f.page.next_page_due) Beginpage(f);
         f.page.input_ended = true;
         for (int round = 0; round < Maxfinalpages && f.page.page_begun; ++round) Ejectpage(f);
+        if (f.output.columns.marked) Writemarked(f);
         return;
     }
     if (f.page.Continuous == 0) {
@@ -635,6 +647,23 @@ void Nextcolumn(Formatter& f) {
     Pagebottom(f);
 }
 
+namespace {
+
+// A line written again over a held one: both on one grid, where a character set in a cell that
+// holds one already overstrikes it and a blank leaves the cell as it was, as groff's terminal
+// driver sets them.
+void Overstrike(const Formatter& f, std::string& held, const std::string& line) {
+    if (line.empty()) return;
+    std::string both = held;
+    both.append(static_cast<std::size_t>(Devicewidth(f.device, held.data(), held.size())),
+                Backmotion);
+    both += line;
+    Setongrid(f.device, both, held);
+    while (!held.empty() && held.back() == ' ') held.pop_back();
+}
+
+} // namespace
+
 void Holdbytes(Formatter& f, const char* bytes, std::size_t n) {
     ColumnState& columns = f.output.columns;
     for (std::size_t i = 0; i < n; ++i) {
@@ -650,10 +679,30 @@ void Holdbytes(Formatter& f, const char* bytes, std::size_t n) {
         if (column.size() < row) column.resize(row);
         if (column.size() == row)
             column.push_back(std::move(columns.line));
+        else if (columns.marked)
+            Overstrike(f, column[row], columns.line);
         else
             column[row] = std::move(columns.line);
         columns.line.clear();
     }
+}
+
+void Holdfrommark(Formatter& f) {
+    ColumnState& columns = f.output.columns;
+    if (!f.page.roff_page || Diverting(f) || f.device.Devtype != 0) return;
+    if (columns.holding && !columns.marked) return; // columns hold the page already
+    Rofftop(f);
+    if (columns.marked) return;
+    columns = ColumnState{};
+    columns.holding = true;
+    columns.marked = true;
+    columns.top = f.page.Pline;
+}
+
+void Backup(Formatter& f, int line) {
+    const ColumnState& columns = f.output.columns;
+    if (!columns.marked || Diverting(f)) return;
+    f.page.Pline = static_cast<int16_t>(std::clamp<int>(line, columns.top, f.page.Pline));
 }
 
 void Puttitle(Formatter& f, const char* title) {

@@ -36,6 +36,13 @@ void Pagefill(Formatter& f, int need);
 // Bytes written while the columns hold the text area go to the current column.
 void Holdbytes(Formatter& f, const char* bytes, std::size_t n);
 
+// .mk on the page of roff without a package (on the overstrike device, outside diversions and
+// columns): the lines from here to the page's end are held, so that Backup can go back up over
+// them; a line written again over a held one is merged with it as on a character grid.
+void Holdfrommark(Formatter& f);
+// .rt and .sp -N: the next line is written at page line `line`, if the page is held there.
+void Backup(Formatter& f, int line);
+
 // The title line of "title3": its bytes and a newline.
 void Puttitle(Formatter& f, const char* title);
 

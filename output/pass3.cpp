@@ -46,6 +46,7 @@ bool breaksWith(const Call& c, Command command) {
 const char* commandWord(Command command) {
     switch (command) {
     case Command::adjust: return "adjust";
+    case Command::back: return "back";
     case Command::both: return "both";
     case Command::center: return "center";
     case Command::continuous: return "continuous";
@@ -57,6 +58,7 @@ const char* commandWord(Command command) {
     case Command::indent: return "indent";
     case Command::left: return "left";
     case Command::linelen: return "linelen";
+    case Command::mark: return "mark";
     case Command::need: return "need";
     case Command::nohyphen: return "nohyphen";
     case Command::nospace: return "nospace";
@@ -640,10 +642,10 @@ void Tabto(Formatter& f, const Call& c) {
         const int stop = f.env.Tabs[i] - shift;
         int n = stop - f.env.Outwid;
         if (n <= 0) continue;
-        if (f.text.Tabtypes[i] != 'L') {
+        if (f.env.Tabtypes[i] != 'L') {
             TabField& field = f.env.tab_field;
             field.open = true;
-            field.type = f.text.Tabtypes[i];
+            field.type = f.env.Tabtypes[i];
             field.stop = stop;
             field.start_length = f.env.Outlen;
             field.start_width = f.env.Outwid;
@@ -751,6 +753,8 @@ void Commandstep(Formatter& f, const Call& c) {
     case Command::wholeword: f.output.whole_word = true; return;
     case Command::adjust: f.env.Adjust = c.narg; return;
     case Command::both: f.env.Adjust = 2; return;
+    case Command::mark: Holdfrommark(f); return;
+    case Command::back: Backup(f, c.narg); return;
     case Command::left: f.env.Adjust = 0; return;
     case Command::center:
     case Command::right:

@@ -1,5 +1,6 @@
 // Break, fill, adjust, centring, spacing, suppression and terminal-message requests.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "stores/interpolate.h"
 #include "stores/lex.h"
 #include "stores/read.h"
+#include "stores/registers.h"
 #include "stores/strings.h"
 #include "text/numbers.h"
 #include "text/pass2.h"
@@ -205,6 +207,56 @@ void Dotc(Formatter& f, const char* line, Break) {
 
 void Dolc(Formatter& f, const char* line, Break) {
     Setfill(f, line, f.env.leader_fill);
+}
+
+// .mk [register]: marks the place on the page, in the register as a vertical position (as
+// \n[nl] gives it) or for .rt alone; on the page of roff without a package the page is held from
+// here, so that .rt and .sp -N can go back up over it, as on groff's terminal page.
+void Domk(Formatter& f, const char* line, Break) {
+    const char* name = Field(f, 2, line, 1);
+    if (name != nullptr && name[0] != '\0') {
+        const double v = f.text.Scalev > 0 ? f.text.Scalev : 1;
+        Looknum(f, Interpolate(f, name).c_str(), saturatedInt((f.page.Pline - 1) * v), 1);
+    } else {
+        f.page.mark_line = f.page.Pline;
+    }
+    sendCommand(f, Command::mark, Break::no);
+}
+
+// .rt [N]: back up the page to the place .mk marked, or to the vertical position N (in lines
+// unless scaled) from the page's top; never down.
+void Dort(Formatter& f, const char* line, Break) {
+    const char* arg = Field(f, 2, line, 1);
+    int target = f.page.mark_line;
+    if (arg != nullptr && arg[0] != '\0') {
+        const std::string text = Interpolate(f, arg);
+        const char* p = text.c_str();
+        double value = 0;
+        const double v = f.text.Scalev > 0 ? f.text.Scalev : 1;
+        if (!Evalexpr(f, p, v, value)) return;
+        target = saturatedInt(std::round(value / v)) + 1;
+    }
+    sendCommand(f, Command::back, Break::no, nullptr, Toint16(target));
+}
+
+// .fc [delimiter [padding]]: the character that opens and closes a field on a text line and the
+// one that marks where the field is padded to the next tab stop (a blank unless given); none: no
+// fields. A character that a text line gives its own meaning (a blank, a hyphen, a backslash,
+// a tab) is not a delimiter.
+void Dofc(Formatter& f, const char* line, Break) {
+    const char* p = line + 1;
+    while (*p != '\0' && !isBlank(*p)) ++p;
+    p = Skipblanks(p);
+    f.text.field_delimiter = 0;
+    f.text.field_padding = ' ';
+    const auto plain = [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && static_cast<unsigned char>(c) < 0x7f &&
+               c != '-' && c != '\\';
+    };
+    if (!plain(*p)) return;
+    f.text.field_delimiter = *p;
+    p = Skipblanks(p + 1);
+    if (plain(*p) && *p != f.text.field_delimiter) f.text.field_padding = *p;
 }
 
 void Dofi(Formatter& f, const char*, Break brk) {

@@ -30,6 +30,9 @@ void Doarrange(Formatter& f, const char* line, Break brk);
 // The lines of the diversion name set where the text stands, as calling it sets them.
 void Setdiverted(Formatter& f, const std::string& name);
 void Dolc(Formatter& f, const char* line, Break brk);
+void Dofc(Formatter& f, const char* line, Break brk); // fields: delimiter and padding
+void Domk(Formatter& f, const char* line, Break brk); // a place on the page marked
+void Dort(Formatter& f, const char* line, Break brk); // back up to it
 void Dona(Formatter& f, const char* line, Break brk);
 void Donf(Formatter& f, const char* line, Break brk);
 void Dons(Formatter& f, const char* line, Break brk);
@@ -122,8 +125,11 @@ void Dohys(Formatter& f, const char* line, Break brk);
 void Dohc(Formatter& f, const char* line, Break brk);
 void Dohla(Formatter& f, const char* line, Break brk);
 void Dohw(Formatter& f, const char* line, Break brk);
-// The formatter's own use: switches to the environment name as .ev does, and back.
-void Pushenvironment(Formatter& f, const std::string& name);
+// The formatter's own use: switches to the environment name as .ev does, and back. A new
+// environment starts from the defaults (.ev) or with the settings of the one in force that a
+// table's text block takes.
+enum class NewEnvironment { defaults, copy };
+void Pushenvironment(Formatter& f, const std::string& name, NewEnvironment start);
 void Popenvironment(Formatter& f);
 
 // Removes the macro or string name as .rm does: an alias (.als) only stops standing for its

@@ -24,20 +24,20 @@ namespace norva {
 // or a Loader. A field added to a struct of the formatter must be added here too; the sizes
 // below make the build fail until it is (on the platform where they were taken).
 #if defined(__GLIBCXX__) && defined(__x86_64__) && !defined(_GLIBCXX_DEBUG)
-static_assert(sizeof(Language) == 13, "a field of Language is not in the state image");
-static_assert(sizeof(LanguageRules) == 12, "a rule of the language is not in the state image");
+static_assert(sizeof(Language) == 14, "a field of Language is not in the state image");
+static_assert(sizeof(LanguageRules) == 13, "a rule of the language is not in the state image");
 static_assert(sizeof(RunState) == 248, "a field of RunState is not in the state image");
 static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
 static_assert(sizeof(Stores) == 2160, "a field of Stores is not in the state image");
-static_assert(sizeof(Environment) == 584, "a field of Environment is not in the state image");
+static_assert(sizeof(Environment) == 616, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
-static_assert(sizeof(TextState) == 1040, "a field of TextState is not in the state image");
-static_assert(sizeof(PageState) == 544, "a field of PageState is not in the state image");
+static_assert(sizeof(TextState) == 1024, "a field of TextState is not in the state image");
+static_assert(sizeof(PageState) == 552, "a field of PageState is not in the state image");
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 17024, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 23016, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 23040, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -341,7 +341,7 @@ class Loader {
 template <class Io> void Fields(Io& io, LanguageRules& x) {
     io(x.dialect, x.fixed_capacities, x.long_names, x.full_expressions, x.copy_mode_values);
     io(x.peer_layout, x.quiet_about_names, x.encoded_input, x.runaway_guards, x.tab_escapes);
-    io(x.glyph_characters, x.builtin_registers);
+    io(x.glyph_characters, x.builtin_registers, x.overstruck_bold_italic);
 }
 
 template <class Io> void Fields(Io& io, Pagerange& x) {
@@ -384,7 +384,8 @@ template <class Io> void Fields(Io& io, Parmrow& x) {
 
 template <class Io> void Fields(Io& io, Environment& x) {
     io(x.Font, x.Lastfont, x.Fill, x.Cecount, x.Rjcount, x.Ulcount, x.Joinnext);
-    io(x.Wbuf, x.Wlen, x.Wwid, x.Wfont, x.Hyphsent, x.link, x.word_link, x.Wkeep, x.Tabs, x.Ntabs);
+    io(x.Wbuf, x.Wlen, x.Wwid, x.Wfont, x.Hyphsent, x.link, x.word_link, x.Wkeep, x.Tabs,
+       x.Tabtypes, x.Ntabs);
     io(x.Parmtab);
     io(x.Outbuf, x.Outlen, x.Outwid, x.Gaps, x.Ngaps, x.Sepstr, x.Seplen, x.Hystr, x.Hylen);
     io(x.Adjust, x.Adjdir, x.Indent, x.Tempind, x.Linelen, x.Ttllen, x.Vspace);
@@ -431,7 +432,7 @@ template <class Io> void Fields(Io& io, Floats& x) {
 }
 
 template <class Io> void Fields(Io& io, ColumnState& x) {
-    io(x.count, x.width, x.gap, x.current, x.top, x.holding, x.line, x.held);
+    io(x.count, x.width, x.gap, x.current, x.top, x.holding, x.marked, x.line, x.held);
 }
 
 // The program's name, the message stream, the device's names, the library directory and the
@@ -471,16 +472,17 @@ template <class Io> void Fields(Io& io, EnvironmentStack& x) {
 // The look at the text pass belongs to a test.
 template <class Io> void Fields(Io& io, TextState& x) {
     io(x.Traplist, x.Trapmacro, x.Trapcount, x.Trapcontinued, x.Nhcnt, x.Xltab);
-    io(x.Scalen, x.Scaleu, x.Scalev, x.Scale, x.Tabtypes, x.user_chars, x.user_char_depth);
-    io(x.piece_nesting, x.block_nesting, x.bad_operand, x.register_name);
+    io(x.Scalen, x.Scaleu, x.Scalev, x.Scale, x.user_chars, x.user_char_depth);
+    io(x.piece_nesting, x.piece_bytes, x.block_nesting, x.bad_operand, x.register_name);
     io(x.trying_expression, x.warnings, x.input_position, x.leading_spaces, x.spread_pending);
-    io(x.compatible, x.font_translations, x.family, x.previous_family, x.colours);
+    io(x.compatible, x.field_delimiter, x.field_padding, x.font_translations, x.family, x.previous_family, x.colours);
     io(x.user_bytes);
     io(x.user_byte_count, x.blank_line_macro, x.space_line_macro);
 }
 
 template <class Io> void Fields(Io& io, PageState& x) {
-    io(x.Pageoff, x.Pagelen, x.Nospace, x.Suppress, x.Prtpage, x.Pline, x.Pageno, x.Firstpg);
+    io(x.mark_line, x.Pageoff, x.Pagelen, x.Nospace, x.Suppress, x.Prtpage, x.Pline, x.Pageno,
+       x.Firstpg);
     io(x.Fph, x.Continuous, x.Headmarg, x.Footmarg, x.LH, x.CH, x.RH, x.LF, x.CF, x.RF);
     io(x.parity_parts, x.parity_set, x.Hfmode, x.header_line, x.footer_line, x.foot_gap);
     io(x.lengths_from_offset, x.tabs_from_indent, x.next_number_set, x.next_number);

@@ -131,12 +131,12 @@ std::string Tabstext(Formatter& f) {
             const int base = i > 0 ? f.env.Tabs[i - 1] : 0;
             for (int k = i; k < f.env.Ntabs && k < Maxtabs && k < i + f.env.tab_period; ++k) {
                 text += std::to_string(Units(f.env.Tabs[k] - base, f.text.Scalen)) + 'u';
-                if (f.text.Tabtypes[k] != 'L') text += f.text.Tabtypes[k];
+                if (f.env.Tabtypes[k] != 'L') text += f.env.Tabtypes[k];
             }
             break;
         }
         text += std::to_string(Units(f.env.Tabs[i], f.text.Scalen)) + 'u';
-        if (f.text.Tabtypes[i] != 'L') text += f.text.Tabtypes[i];
+        if (f.env.Tabtypes[i] != 'L') text += f.env.Tabtypes[i];
     }
     return text;
 }
@@ -308,8 +308,11 @@ bool Registervalue(Formatter& f, std::string_view name, char sign, int& value) {
     const int row = Findnum(f, name);
     if (row < 0) return false;
     Regrow& reg = f.stores.Regtab[row];
-    if (sign == '+') reg.value += reg.increment;
-    if (sign == '-') reg.value -= reg.increment;
+    // A step past the range of an int wraps around, as the machine's arithmetic does, instead
+    // of overflowing (which is undefined).
+    const auto at = static_cast<unsigned>(reg.value), step = static_cast<unsigned>(reg.increment);
+    if (sign == '+') reg.value = static_cast<int>(at + step);
+    if (sign == '-') reg.value = static_cast<int>(at - step);
     value = reg.value;
     return true;
 }

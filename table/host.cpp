@@ -41,7 +41,8 @@ class Formatterhost : public Tablehost {
             return {};
         }
         sendCommand(f_, Command::flush, Break::yes);
-        Pushenvironment(f_, Blockenvironment);
+        // The block takes the fonts, tab stops and hyphenation of the text around the table.
+        Pushenvironment(f_, Blockenvironment, NewEnvironment::copy);
         const int16_t pageoff = f_.page.Pageoff, linelen = f_.env.Linelen, indent = f_.env.Indent,
                       tempind = f_.env.Tempind;
         const int16_t fill = f_.env.Fill, adjust = f_.env.Adjust;

@@ -349,6 +349,10 @@ void Space(Formatter& f, const Arglist& args, int count, Break brk) {
         sendCommand(f, Command::flush, brk);
         if (f.page.Nospace != 0) return;
         Beginpage(f);
+        // .sp -N goes back up a page held since a mark (.mk).
+        if (peer && count > 0 && args[0].signedvalue < 0)
+            sendCommand(f, Command::back, Break::no, nullptr,
+                        Toint16(f.page.Pline - Tolines(f, -args[0].signedvalue)));
         for (int16_t i = 0; i < lines && f.page.sprung_count == sprung; ++i)
             sendCommand(f, Command::space, Break::no);
         return;
@@ -441,7 +445,7 @@ void Settypedtabs(Formatter& f, const char* text) {
         }
         position = sign == '+' ? position + value : sign == '-' ? position - value : value;
         f.env.Tabs[count] = Toint16(position / f.text.Scalen);
-        f.text.Tabtypes[count++] = type;
+        f.env.Tabtypes[count++] = type;
     }
     f.env.tab_repeat = repeated.empty() ? -1 : count;
     f.env.tab_period = static_cast<int>(repeated.size());
@@ -451,7 +455,7 @@ void Settypedtabs(Formatter& f, const char* text) {
         for (const auto& [distance, type] : repeated) {
             if (count == Maxtabs) break;
             f.env.Tabs[count] = Toint16((base + distance) / f.text.Scalen);
-            f.text.Tabtypes[count++] = type;
+            f.env.Tabtypes[count++] = type;
         }
     }
     f.env.Ntabs = static_cast<int16_t>(count);

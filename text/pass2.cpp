@@ -183,16 +183,90 @@ Step Definedbyte(Formatter& f, Scan& s, char c) {
     return Namedcharacter(f, s, std::string(1, shown), s.p + 1);
 }
 
+// Whether c is the delimiter of a field, or its padding character while one is open (.fc).
+bool Fieldbyte(const Formatter& f, const Scan& s, char c) {
+    return f.text.field_delimiter != 0 &&
+           (c == f.text.field_delimiter || (s.field_open && c == f.text.field_padding));
+}
+
+// A place where the open field is padded, between two characters set in roman.
+void Fieldpad(Formatter& f, Scan& s) {
+    if (f.env.Wfont != 'R') Endfont(f);
+    if (s.field_pad_count < Maxfieldpads) s.field_pads[s.field_pad_count++] = f.env.Wlen;
+}
+
+// The end of a field: its text is padded at its padding places (at its end when it has none)
+// out to the first tab stop after its start, the room shared out evenly and what is left over
+// given to the last places, as groff pads it. With no stop after it the field has no width
+// (a message, as in groff) and its padding characters print as themselves; a field already
+// wider than its room is not padded.
+Step Closefield(Formatter& f, Scan& s) {
+    s.field_open = false;
+    // Places left behind by a part of the word sent on its own (broken at a hyphen) are gone.
+    int places = s.field_pad_count;
+    while (places > 0 && s.field_pads[places - 1] > f.env.Wlen) --places;
+    const int shift = f.page.tabs_from_indent ? f.env.Tempind : 0;
+    const int count = f.env.Ntabs < Maxtabs ? f.env.Ntabs : Maxtabs;
+    int stop = -1;
+    for (int i = 0; i < count && stop < 0; ++i)
+        if (f.env.Tabs[i] - shift > s.field_start) stop = f.env.Tabs[i] - shift;
+    std::array<int16_t, Maxfieldpads> counts;
+    if (stop < 0) {
+        Report(f, Warning, Positioned, " zero field width", nullptr);
+        counts.fill(1);
+        return Padword(f, s.field_pads.data(), counts.data(), places, f.text.field_padding) != 0
+                   ? Step::Stop
+                   : Step::Go;
+    }
+    const int room = stop - f.text.input_position - f.env.Wwid;
+    if (room <= 0) return Step::Go;
+    if (places == 0) s.field_pads[places++] = f.env.Wlen;
+    for (int k = 0; k < places; ++k)
+        counts[k] = static_cast<int16_t>(room / places + (k >= places - room % places ? 1 : 0));
+    return Padword(f, s.field_pads.data(), counts.data(), places, ' ') != 0 ? Step::Stop : Step::Go;
+}
+
+// A tab moves the position on the input line to the next stop after it, when that stop sets the
+// text after it to its right (as \h'|N', \n[hp] and the fields of .fc see it).
+void Tabposition(Formatter& f) {
+    const int shift = f.page.tabs_from_indent ? f.env.Tempind : 0;
+    const int count = f.env.Ntabs < Maxtabs ? f.env.Ntabs : Maxtabs;
+    for (int i = 0; i < count; ++i) {
+        if (f.env.Tabs[i] - shift <= f.text.input_position) continue;
+        if (f.env.Tabtypes[i] == 'L') f.text.input_position = f.env.Tabs[i] - shift;
+        return;
+    }
+}
+
+// A field's delimiter or padding character.
+Step Fieldmark(Formatter& f, Scan& s, char c) {
+    ++s.p;
+    if (s.field_open && c == f.text.field_padding) {
+        Fieldpad(f, s);
+        return Step::Go;
+    }
+    if (s.field_open) return Closefield(f, s);
+    s.field_open = true;
+    s.field_start = f.text.input_position + f.env.Wwid;
+    s.field_pad_count = 0;
+    f.env.Wkeep = 1; // a field is set whole
+    return Step::Go;
+}
+
 // A run of plain characters: at once when the word has room for it in the current font, else
 // one by one.
 Step Appendrun(Formatter& f, Scan& s) {
     const std::array<bool, 256>& plain = Plainbytes[f.language.rules.encoded_input ? 1 : 0];
     const char* end = s.p + 1;
-    if (f.text.user_byte_count == 0) {
+    if ((f.text.user_byte_count | f.text.field_delimiter) == 0) {
         while (plain[static_cast<unsigned char>(*end)]) ++end;
-    } else { // a character defined with .char is its text, and ends the run
+    } else { // a character defined with .char is its text, and a field's marks (.fc) mark it:
+             // either ends the run
+        if (Fieldbyte(f, s, *s.p)) return Fieldmark(f, s, *s.p);
         if (Userbyte(f, *s.p)) return Definedbyte(f, s, *s.p);
-        while (plain[static_cast<unsigned char>(*end)] && !Userbyte(f, *end)) ++end;
+        while (plain[static_cast<unsigned char>(*end)] && !Userbyte(f, *end) &&
+               !Fieldbyte(f, s, *end))
+            ++end;
     }
     const int n = static_cast<int>(end - s.p);
     if (n > 1 && Fitsatonce(f, n)) {
@@ -228,6 +302,7 @@ Step Character(Formatter& f, Scan& s, char c) {
         sendCommand(f, Command::tabto, Break::no,
                     f.env.tab_fill.bytes.empty() ? nullptr : f.env.tab_fill.bytes.c_str(),
                     f.env.tab_fill.width);
+        Tabposition(f);
         s.spaces = 0;
         s.mark = 0;
         ++s.p;
@@ -400,9 +475,9 @@ void Sendhyphenated(Formatter& f, Command command, const char* hyphen, int16_t w
 // A line longer than the word buffer could hold a word that the fast path's work area cannot
 // take; such lines go through the scan path, which refuses an over-long word.
 bool Fastpathok(Formatter& f, const char* line) {
-    // (.ss, .char of an ordinary character and a link take the scan path.)
+    // (.ss, .char of an ordinary character, a link and fields take the scan path.)
     if (f.env.Font != 'R' || f.env.Joinnext != 0 || f.text.Traplist || !f.env.link.empty() ||
-        ((f.env.word_columns - 1) | f.text.user_byte_count) != 0)
+        ((f.env.word_columns - 1) | f.text.user_byte_count | f.text.field_delimiter) != 0)
         return false;
     // Bytes from 0x80 on read as characters of the input's encoding take the scan path.
     const char* end = Plainend(line, f.language.rules.encoded_input);
@@ -433,6 +508,20 @@ void Scanpath(Formatter& f, const char* line) {
         // The leader escape ends the word before it as a tab does.
         const bool tab = c == '\t' || (f.language.rules.tab_escapes && c == '\\' && s.p[1] == 'a');
         if (c == '\0' || c == ' ' || tab) {
+            if (s.field_open) [[unlikely]] {
+                // A blank inside a field is its padding, or part of its text; a tab or the
+                // line's end closes it.
+                if (c == ' ') {
+                    if (f.text.field_padding == ' ') {
+                        Fieldpad(f, s);
+                    } else if (Addblanks(f, 1) != 0) {
+                        return;
+                    }
+                    ++s.p;
+                    continue;
+                }
+                if (Closefield(f, s) == Step::Stop) return;
+            }
             if (s.inword) {
                 if (!f.env.Joinnext) Sendword(f);
                 ++s.words;

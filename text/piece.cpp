@@ -138,6 +138,13 @@ Piece Formatpiece(Formatter& f, std::string_view text, char font) {
         Report(f, Warning, Positioned, message, nullptr);
         return {};
     }
+    // Each level holds its text and its escape's argument: long texts nested deep are bounded
+    // by their bytes together, which no real line comes near.
+    if (f.text.piece_bytes + text.size() > Maxpiecebytes) {
+        Report(f, Warning, Positioned, " text set inside text too long", nullptr);
+        return {};
+    }
+    const Heldbytes held(f.text.piece_bytes, text.size());
     const TextStateAside aside(f, font);
     Collector collector;
     const SinkScope scope(f, collector);

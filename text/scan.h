@@ -23,6 +23,8 @@ constexpr int Extinterpolations = 20000;
 constexpr std::size_t Maxrescanned = std::size_t{1} << 25;
 
 // The state of scanning one text line.
+constexpr int Maxfieldpads = 32;
+
 struct Scan {
     const char* p = nullptr;     // next character to examine
     int16_t spaces = 0;          // blanks since the last word ended
@@ -35,6 +37,12 @@ struct Scan {
     std::size_t rescanned = 0;         // bytes copied by the rescans of this line
     int area = 0;                      // which of the two rescan areas holds the text being scanned
     std::array<std::string, 2> rescan; // the text after the interpolations, two by turns
+    // A field of .fc being set: where it began on the input line, and the places in the word of
+    // its padding characters (those beyond Maxfieldpads are none).
+    bool field_open = false;
+    int field_start = 0;
+    int field_pad_count = 0;
+    std::array<int16_t, Maxfieldpads> field_pads;
 };
 
 enum class Step { Go, Stop }; // Stop: the handling of the line ends at once

@@ -80,6 +80,15 @@ bool Openfont(Formatter& f, char letter) {
 // One input byte b, written as t, in the current font.
 int16_t Addbyte(Formatter& f, unsigned char b, char t) {
     if (f.env.Font == Bolditalic) {
+        if (f.device.Devtype == 0) { // underlined and overstruck: _\bX\bX
+            if (!Room(f, 5)) return Toolong(f);
+            if (underlined(f, b, t)) {
+                for (char c : {'_', Backspace, t, Backspace, t}) Put(f, c);
+            } else {
+                Put(f, t);
+            }
+            return 0;
+        }
         if (!Openfont(f, Bolditalic) || !Room(f, 1)) return Toolong(f);
         Put(f, t);
         return 0;
@@ -155,7 +164,17 @@ int16_t Addchar(Formatter& f, const char* bytes, int n) {
         Putbytes(f, bytes, static_cast<int16_t>(n));
         return 0;
     }
-    // Overstrikes of the whole character: X\bX\bX for bold, _\bX for italic.
+    // Overstrikes of the whole character: X\bX\bX for bold, _\bX for italic, _\bX\bX for bold
+    // italic.
+    if (f.env.Font == Bolditalic) {
+        if (!Room(f, 2 * n + 4)) return Toolong(f);
+        Put(f, '_');
+        Put(f, Backspace);
+        Putbytes(f, bytes, static_cast<int16_t>(n));
+        Put(f, Backspace);
+        Putbytes(f, bytes, static_cast<int16_t>(n));
+        return 0;
+    }
     if (f.env.Font == 'B') {
         if (!Room(f, 3 * n + 2)) return Toolong(f);
         for (int i = 0; i < 3; ++i) {
@@ -187,6 +206,27 @@ int16_t Addblanks(Formatter& f, int n) {
     std::memset(f.env.Wbuf.data() + f.env.Wlen, ' ', static_cast<std::size_t>(n));
     f.env.Wlen = static_cast<int16_t>(f.env.Wlen + n);
     f.env.Wwid = static_cast<int16_t>(f.env.Wwid + n);
+    return 0;
+}
+
+int16_t Padword(Formatter& f, const int16_t* places, const int16_t* counts, int n, char fill) {
+    int total = 0;
+    for (int k = 0; k < n; ++k) total += counts[k];
+    if (total <= 0) return 0;
+    if (!Room(f, total)) return Toolong(f);
+    // From the last place back, the bytes after each move right by the fill before them.
+    char* word = f.env.Wbuf.data();
+    int end = f.env.Wlen;
+    int moved = total;
+    for (int k = n - 1; k >= 0; --k) {
+        const int at = places[k];
+        std::memmove(word + at + moved, word + at, static_cast<std::size_t>(end - at));
+        moved -= counts[k];
+        std::memset(word + at + moved, fill, static_cast<std::size_t>(counts[k]));
+        end = at;
+    }
+    f.env.Wlen = static_cast<int16_t>(f.env.Wlen + total);
+    f.env.Wwid = static_cast<int16_t>(f.env.Wwid + total);
     return 0;
 }
 
@@ -262,16 +302,23 @@ static const char* Terminalhyphen(const Formatter& f, const char* hyphen, Hyphen
 const char* fontedHyphen(const Formatter& f, const char* hyphen, HyphenForm& form) {
     if (hyphen == nullptr) return hyphen;
     if (f.device.Sgr) return Terminalhyphen(f, hyphen, form);
-    if (!f.language.rules.peer_layout || f.env.Font != 'I' || f.device.Devtype != 0) return hyphen;
+    const bool bolditalic = f.env.Font == Bolditalic; // _\b-\b-
+    if (!f.language.rules.peer_layout || (f.env.Font != 'I' && !bolditalic) ||
+        f.device.Devtype != 0)
+        return hyphen;
     std::size_t n = 0;
     for (const char* p = hyphen; *p != '\0'; ++p) {
         // A printable ASCII character, or the first byte of a UTF-8 sequence, which is one
         // character however many bytes follow.
         const auto b = static_cast<unsigned char>(*p);
         const bool mark = (b > ' ' && b < 0x7f) || b >= 0xc0;
-        if (n + (mark ? 3 : 1) >= form.size()) return hyphen;
+        if (n + (mark ? 5 : 1) >= form.size()) return hyphen;
         if (mark) {
             form[n++] = '_';
+            form[n++] = Backspace;
+        }
+        if (mark && bolditalic) {
+            form[n++] = *p;
             form[n++] = Backspace;
         }
         form[n++] = *p;

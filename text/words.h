@@ -53,6 +53,10 @@ using HyphenForm = std::array<char, 3 * 64 + Maxlinklength + 64>;
 // is too long for form, the hyphen itself.
 const char* fontedHyphen(const Formatter& f, const char* hyphen, HyphenForm& form);
 
+// Inserts counts[k] bytes of fill at each place places[k] of the word (ascending byte offsets
+// within it), each place as wide as its count; 1 after " word too long".
+int16_t Padword(Formatter& f, const int16_t* places, const int16_t* counts, int n, char fill);
+
 // Appends n bytes already rendered for the device (a piece of text set alone), width columns.
 int16_t Addrendered(Formatter& f, const char* bytes, int n, int width);
 

@@ -1,8 +1,8 @@
 # The bounds on hostile input that only a long input meets, each with its message, the status 1
 # and (where the run goes on) the rest of the document formatted: a file longer than 16 MiB, a
 # file that goes on to itself with .nx, strings and macros holding more than 32 MiB, a running
-# loop of more than 8 MiB, a table of more than 100000 lines, mdoc blocks nested more than 100
-# deep; and the budgets of a viewer. -DNORVA=... -DLIBDIR=... -DWORK=... [-DSANITIZED=ON]
+# loop of more than 8 MiB, a table of more than 100000 lines, long texts set inside one another,
+# mdoc blocks nested more than 100 deep; and the budgets of a viewer. -DNORVA=... -DLIBDIR=... -DWORK=... [-DSANITIZED=ON]
 include(${CMAKE_CURRENT_LIST_DIR}/../install/common.cmake)
 fresh_dir("${WORK}")
 set(ENV{NORVALIB} "${LIBDIR}")
@@ -61,6 +61,15 @@ bound(loop "running loops hold more than 8388608 bytes" TRUE loop.tr)
 string(REPEAT "x\n" 100001 rows)
 file(WRITE "${WORK}/table.tr" "before\n.TS\nl.\n${rows}.TE\nafter\n")
 bound(table "table longer than 100000 lines" TRUE table.tr)
+
+# Overstrikes of a mebibyte nested as deep as a line allows: each level holds its text, and the
+# texts together stop at 16 MiB (50 levels of them held 110 MB).
+string(REPEAT "\\o'" 1024 opens)
+string(REPEAT "'" 1024 closes)
+string(REPEAT "${opens}" 200 opens)
+string(REPEAT "${closes}" 200 closes)
+file(WRITE "${WORK}/pieces.tr" "before\n${opens}${kilo}${closes}\nafter\n")
+bound(pieces "text set inside text too long" TRUE pieces.tr)
 
 # Displays nested 101 deep: the innermost is dropped, and the page goes on.
 string(REPEAT ".Bd -ragged\n" 101 open)

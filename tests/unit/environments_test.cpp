@@ -1,5 +1,5 @@
-// The environments of .ev: what a new one takes over from the one in force, what each keeps while
-// another is in force, and the depth limit.
+// The environments of .ev: a new one starts from the defaults, .evc copies the settings of
+// another, each keeps its own while another is in force, and the depth limit.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -86,20 +86,27 @@ class Environments : public Requesttest {
     }
 };
 
-TEST_F(Environments, NewOneTakesTheSettingsAndBeginsNoLine) {
+TEST_F(Environments, NewOneStartsFromTheDefaultsAndBeginsNoLine) {
     Busy();
+    the_formatter.text.Scalen = 24; // ten columns an inch
     Req(Doev, ".ev 1");
-    EXPECT_EQ(the_formatter.env.Font, 'B');
-    EXPECT_EQ(the_formatter.env.Lastfont, 'I');
+    // groff's defaults, not the settings in force: roman, filled, adjusted to both margins,
+    // lines and titles of 6.5 inches, tab stops every half inch, hyphenation of mode 1.
+    EXPECT_EQ(the_formatter.env.Font, 'R');
+    EXPECT_EQ(the_formatter.env.Lastfont, 'R');
     EXPECT_EQ(the_formatter.env.Fill, 1);
-    EXPECT_EQ(the_formatter.env.Tabs[0], 8);
-    EXPECT_EQ(the_formatter.env.Ntabs, 1);
-    EXPECT_EQ(the_formatter.env.Parmtab[0].value, 5);
-    EXPECT_EQ(the_formatter.env.Adjust, 1);
-    EXPECT_EQ(the_formatter.env.Indent, 4);
-    EXPECT_EQ(the_formatter.env.Linelen, 60);
-    EXPECT_EQ(the_formatter.env.Ttllen, 50);
-    EXPECT_EQ(the_formatter.env.Vspace, 2);
+    EXPECT_EQ(the_formatter.env.Tabs[0], 5);
+    EXPECT_EQ(the_formatter.env.Tabs[1], 10);
+    EXPECT_EQ(the_formatter.env.Ntabs, Maxtabs);
+    EXPECT_EQ(the_formatter.env.Parmtab[0].value, 0);  // .in
+    EXPECT_EQ(the_formatter.env.Parmtab[1].value, 65); // .ll
+    EXPECT_EQ(the_formatter.env.Parmtab[1].previous, 65);
+    EXPECT_EQ(the_formatter.env.Adjust, 2);
+    EXPECT_EQ(the_formatter.env.Indent, 0);
+    EXPECT_EQ(the_formatter.env.Linelen, 65);
+    EXPECT_EQ(the_formatter.env.Ttllen, 65);
+    EXPECT_EQ(the_formatter.env.Vspace, 1);
+    EXPECT_EQ(the_formatter.env.Hymode, 1);
     // The line, the pending one-line settings and the strings of the line start afresh.
     EXPECT_EQ(the_formatter.env.Wbuf, std::vector<char>(Wbufsize));
     EXPECT_EQ(the_formatter.env.Wlen, 0);
@@ -130,9 +137,8 @@ TEST_F(Environments, EachKeepsItsLineAndSettingsWhileAnotherIsInForce) {
     the_formatter.env.Fill = 0;
     std::memcpy(the_formatter.env.Outbuf.data(), "other", 5);
     the_formatter.env.Outlen = 5;
-    Req(Doev, ".ev 2"); // takes over environment 1's settings, not 0's
-    EXPECT_EQ(the_formatter.env.Linelen, 20);
-    EXPECT_EQ(the_formatter.env.Fill, 0);
+    Req(Doev, ".ev 2"); // takes over neither environment 1's settings nor its line
+    EXPECT_EQ(the_formatter.env.Fill, 1);
     EXPECT_EQ(the_formatter.env.Outlen, 0);
     Req(Doev, ".ev");
     EXPECT_EQ(the_formatter.env.Linelen, 20);
@@ -148,16 +154,40 @@ TEST_F(Environments, EachKeepsItsLineAndSettingsWhileAnotherIsInForce) {
     EXPECT_EQ(Errors(), "norva: (<none>, 0): environment stack underflow - .ev\n");
 }
 
-TEST_F(Environments, TabTypesAndPageStateAreNotSwitched) {
-    the_formatter.text.Tabtypes[0] = 'R';
+TEST_F(Environments, TabTypesAreSwitchedAndPageStateIsNot) {
+    the_formatter.env.Tabtypes[0] = 'R';
     the_formatter.page.Pageno = 3;
     Req(Doev, ".ev 1");
-    EXPECT_EQ(the_formatter.text.Tabtypes[0], 'R');
-    the_formatter.text.Tabtypes[0] = 'C';
+    EXPECT_EQ(the_formatter.env.Tabtypes[0], 'L');
+    the_formatter.env.Tabtypes[0] = 'C';
     the_formatter.page.Pageno = 4;
     Req(Doev, ".ev");
-    EXPECT_EQ(the_formatter.text.Tabtypes[0], 'C');
+    EXPECT_EQ(the_formatter.env.Tabtypes[0], 'R');
     EXPECT_EQ(the_formatter.page.Pageno, 4);
+}
+
+TEST_F(Environments, CopyTakesTheSettingsButNotTheLine) {
+    Busy();
+    the_formatter.env.vertical_lines = 2;
+    the_formatter.env.margin_char = "|";
+    Req(Doev, ".ev 1");
+    std::memcpy(the_formatter.env.Outbuf.data(), "other", 5);
+    the_formatter.env.Outlen = 5;
+    Req(Doevc, ".evc 0");
+    EXPECT_EQ(the_formatter.env.Font, 'B');
+    EXPECT_EQ(the_formatter.env.Lastfont, 'I');
+    EXPECT_EQ(the_formatter.env.Tabs[0], 8);
+    EXPECT_EQ(the_formatter.env.Parmtab[0].value, 5);
+    EXPECT_EQ(the_formatter.env.Adjust, 1);
+    EXPECT_EQ(the_formatter.env.Indent, 4);
+    EXPECT_EQ(the_formatter.env.Linelen, 60);
+    EXPECT_EQ(the_formatter.env.vertical_lines, 2);
+    EXPECT_EQ(the_formatter.env.margin_char, "|");
+    EXPECT_EQ(std::string(the_formatter.env.Outbuf.data(), 5), "other");
+    EXPECT_EQ(the_formatter.env.Outlen, 5);
+    EXPECT_EQ(the_formatter.env.Cecount, 0); // environment 0's lines to centre stay its own
+    Req(Doev, ".ev");
+    ExpectBusy();
 }
 
 TEST_F(Environments, SwitchingToTheOneInForceStillCountsForTheReturn) {
@@ -171,6 +201,7 @@ TEST_F(Environments, SwitchingToTheOneInForceStillCountsForTheReturn) {
 }
 
 TEST_F(Environments, DepthLimit) {
+    the_formatter.text.Scalen = 24;
     for (int i = 0; i < 100; ++i) Req(Doev, i % 2 == 0 ? ".ev 1" : ".ev 0");
     EXPECT_EQ(Errors(), "");
     the_formatter.env.Linelen = 33;
@@ -178,7 +209,7 @@ TEST_F(Environments, DepthLimit) {
     EXPECT_TRUE(Said("environments nested too deep"));
     EXPECT_EQ(the_formatter.env.Linelen, 33); // not switched
     Req(Doev, ".ev");                         // back to 1, where the hundredth .ev left from
-    EXPECT_EQ(the_formatter.env.Linelen, 78);
+    EXPECT_EQ(the_formatter.env.Linelen, 65);
 }
 
 } // namespace
