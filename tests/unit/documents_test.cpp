@@ -23,30 +23,14 @@
 #include "base/state.h"
 #include "driver/reset.h"
 #include "tests/unit/formatter_testing.h"
+#include "tests/unit/run_testing.h"
 
 namespace norva {
 namespace {
 
-// What a run gives: exit status, standard output and standard error.
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-    bool operator==(const Outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-    return os << "status " << o.status << "\n--- stdout\n" << o.out << "--- stderr\n" << o.err;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing::Outcome;
+using testing::readFile;
+using testing::writeFile;
 
 // The variables a run reads from the environment, set for the test and given back after it.
 class Environment {

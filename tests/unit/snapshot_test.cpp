@@ -29,31 +29,16 @@
 #include "driver/startup.h"
 #include "input/pass1.h"
 #include "output/pass3.h"
+#include "tests/unit/run_testing.h"
 
 namespace norva {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-    bool operator==(const Outcome&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-    return os << "status " << o.status << "\n--- stdout\n" << o.out << "--- stderr\n" << o.err;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testing::Outcome;
+using testing::readFile;
+using testing::writeFile;
 
 // A file's identity: a snapshot that a run replaced is a new file.
 struct Identity {
