@@ -103,19 +103,20 @@ constexpr int Npatterns = 16;        // the pattern table
 constexpr int Maxnesting = 1000;               // lines routed inside lines: conditions, blocks, ...
 constexpr int Maxpiecenesting = 50;            // text set alone inside such text (\w, \o, \b, \Z)
 constexpr std::size_t Maxpiecebytes = 1 << 24; // the texts of those pieces together
-constexpr int Maxblocknesting = 4;             // text blocks of tables inside text blocks
-constexpr int Maxnamenesting = 10;             // names made of escapes inside names
-constexpr long Maxlinebytes = 1L << 20;        // bytes of one input line
-constexpr int Maxextstrings = 100000;          // named strings
-constexpr int Maxextmacros = 100000;           // macros
-constexpr int Maxextmlines = 1000000;          // body lines of all macros in a run
-constexpr int Maxextregs = 100000;             // number registers
-constexpr std::size_t Maxuserchars = 100000;   // characters defined with .char
-constexpr long Maxstoredbytes = 32L << 20;     // bytes of string values and macro bodies
-constexpr long Maxdivertedbytes = 32L << 20;   // bytes written into diversions in a run
-constexpr long Maxloopbytes = 8L << 20;        // bytes of the bodies of the loops running
-constexpr int Maxnextfiles = 1000;             // files that .nx goes on to in a run
-constexpr int16_t Joinwaits = 1;               // values of Environment::Joinnext
+constexpr std::size_t Maxargumentbytes = 1 << 23; // the arguments of running macros together
+constexpr int Maxblocknesting = 4;                // text blocks of tables inside text blocks
+constexpr int Maxnamenesting = 10;                // names made of escapes inside names
+constexpr long Maxlinebytes = 1L << 20;           // bytes of one input line
+constexpr int Maxextstrings = 100000;             // named strings
+constexpr int Maxextmacros = 100000;              // macros
+constexpr int Maxextmlines = 1000000;             // body lines of all macros in a run
+constexpr int Maxextregs = 100000;                // number registers
+constexpr std::size_t Maxuserchars = 100000;      // characters defined with .char
+constexpr long Maxstoredbytes = 32L << 20;        // bytes of string values and macro bodies
+constexpr long Maxdivertedbytes = 32L << 20;      // bytes written into diversions in a run
+constexpr long Maxloopbytes = 8L << 20;           // bytes of the bodies of the loops running
+constexpr int Maxnextfiles = 1000;                // files that .nx goes on to in a run
+constexpr int16_t Joinwaits = 1;                  // values of Environment::Joinnext
 constexpr int16_t Joinatbreak = 2;
 
 // ---------------------------------------------------------------------------------------------
@@ -279,6 +280,7 @@ struct Macframe {
     int argc = 0;
     bool brk = true; // the caller's \n(.br
     std::vector<std::string> args;
+    std::size_t argument_bytes = 0; // of the call that made this level (Stores::argument_bytes)
 };
 
 struct Regrow {
@@ -330,6 +332,9 @@ struct Stores {
     std::vector<std::string> Macargs = std::vector<std::string>(Maxmacargs);
     int Macargcount = 0; // arguments of the innermost active macro, its name not counted
     int Macdepth = -1;
+    // The bytes of the arguments of the macros being run, together: a macro that calls itself
+    // with its arguments doubled (\$@ \$@) stops at Maxargumentbytes.
+    std::size_t argument_bytes = 0;
     bool Macbreak = false; // the innermost macro was called with the control character, not '
     std::vector<Macframe> Macstack = std::vector<Macframe>(4);
 
@@ -528,14 +533,14 @@ struct TextState {
     // while one is defined.
     std::array<bool, 128> user_bytes{};
     int user_byte_count = 0;
-    int piece_nesting = 0;        // pieces of text being set inside one another (Maxpiecenesting)
-    std::size_t piece_bytes = 0;  // the bytes of their texts together (Maxpiecebytes)
-    int block_nesting = 0;        // text blocks of tables being set inside one another
-    bool bad_operand = false;     // an operand could not be read
-    int trying_expression = 0;    // an expression is only tried (\B): its faults are not reported
-    std::string register_name;    // the room of a register name being read
-    int warnings = 1114119;       // .warn: the warnings asked for, as groff numbers them
-    bool compatible = false;      // .cp: compatibility mode, reported only (\n[.C])
+    int piece_nesting = 0;       // pieces of text being set inside one another (Maxpiecenesting)
+    std::size_t piece_bytes = 0; // the bytes of their texts together (Maxpiecebytes)
+    int block_nesting = 0;       // text blocks of tables being set inside one another
+    bool bad_operand = false;    // an operand could not be read
+    int trying_expression = 0;   // an expression is only tried (\B): its faults are not reported
+    std::string register_name;   // the room of a register name being read
+    int warnings = 1114119;      // .warn: the warnings asked for, as groff numbers them
+    bool compatible = false;     // .cp: compatibility mode, reported only (\n[.C])
     // .fc: the delimiter of a field (0: none) and the character that marks where it is padded.
     char field_delimiter = 0;
     char field_padding = ' ';
@@ -735,7 +740,7 @@ struct ColumnState {
     // The page of roff without a package is held since a mark (.mk): the text may go back up
     // over it, a line written again over one held merging with it as on a character grid.
     bool marked = false;
-    std::string line;     // the line being written there
+    std::string line;                           // the line being written there
     std::vector<std::vector<std::string>> held; // the rows of each column
 };
 

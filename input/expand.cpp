@@ -310,6 +310,8 @@ void Return(Formatter& f, Expansion& ex) {
     f.stores.Macbreak = frame.brk;
     f.stores.Macargs.swap(frame.args);
     frame.args.clear();
+    f.stores.argument_bytes -= frame.argument_bytes;
+    frame.argument_bytes = 0;
     f.stores.Macargcount = ex.argc > 0 ? ex.argc - 1 : 0;
     --f.stores.Macdepth;
 }
@@ -473,10 +475,23 @@ void Process(Formatter& f, Expansion& ex) {
 // this input line is dropped, as mandoc drops it, and the document goes on with the next line.
 void Callext(Formatter& f, Expansion& ex, int row, std::string_view name, const char* args,
              Break brk) {
+    const std::size_t bytes = std::strlen(args);
+    if (f.stores.argument_bytes + bytes > Maxargumentbytes) {
+        if (!f.input.overspent) {
+            char text[96];
+            std::snprintf(text, sizeof text, " arguments of running macros longer than %zu bytes",
+                          Maxargumentbytes);
+            Report(f, Warning, Positioned, text, nullptr);
+        }
+        Spendall(f);
+        return;
+    }
     if (!pushMacroFrame(f, ex, row)) {
         Spendall(f);
         return;
     }
+    f.stores.Macstack[f.stores.Macdepth].argument_bytes = bytes;
+    f.stores.argument_bytes += bytes;
     f.stores.Macbreak = brk == Break::yes;
     f.stores.Macargs.emplace_back(name);
     Splitargs(args, f.stores.Macargs);

@@ -29,7 +29,7 @@ static_assert(sizeof(LanguageRules) == 13, "a rule of the language is not in the
 static_assert(sizeof(RunState) == 248, "a field of RunState is not in the state image");
 static_assert(sizeof(InputState) == 1008, "a field of InputState is not in the state image");
 static_assert(sizeof(BlockState) == 136, "a field of BlockState is not in the state image");
-static_assert(sizeof(Stores) == 2160, "a field of Stores is not in the state image");
+static_assert(sizeof(Stores) == 2168, "a field of Stores is not in the state image");
 static_assert(sizeof(Environment) == 616, "a field of Environment is not in the state image");
 static_assert(sizeof(EnvironmentStack) == 104, "a field of EnvironmentStack is not in the image");
 static_assert(sizeof(TextState) == 1024, "a field of TextState is not in the state image");
@@ -37,7 +37,7 @@ static_assert(sizeof(PageState) == 552, "a field of PageState is not in the stat
 static_assert(sizeof(DeviceState) == 96, "a field of DeviceState is not in the state image");
 static_assert(sizeof(OutputState) == 17024, "a field of OutputState is not in the state image");
 static_assert(sizeof(StageStates) == 48, "a stage part is not in the state image");
-static_assert(sizeof(Formatter) == 23040, "a part of Formatter is not in the state image");
+static_assert(sizeof(Formatter) == 23048, "a part of Formatter is not in the state image");
 #endif
 
 namespace {
@@ -88,7 +88,8 @@ bool Blank(const Charrow& x) {
     return x.name.Empty() && x.width == 0 && !x.str;
 }
 bool Blank(const Macframe& x) {
-    return x.remaining == 0 && x.next == -1 && x.cond == 0 && x.argc == 0 && x.args.empty();
+    return x.remaining == 0 && x.next == -1 && x.cond == 0 && x.argc == 0 && x.args.empty() &&
+           x.argument_bytes == 0;
 }
 template <typename T>
 concept Blankable = requires(const T& x) {
@@ -362,7 +363,7 @@ template <class Io> void Fields(Io& io, Macrow& x) {
 }
 
 template <class Io> void Fields(Io& io, Macframe& x) {
-    io(x.remaining, x.next, x.cond, x.argc, x.brk, x.args);
+    io(x.remaining, x.next, x.cond, x.argc, x.brk, x.args, x.argument_bytes);
 }
 
 template <class Io> void Fields(Io& io, Regrow& x) {
@@ -458,7 +459,7 @@ template <class Io> void Fields(Io& io, InputState& x) {
 template <class Io> void Fields(Io& io, Stores& x) {
     io(x.Strtab, x.Strcount, x.Strix, x.Fieldstr);
     io(x.Mactab, x.Macount, x.Macknown, x.Mlines, x.Mlineflags, x.Nmlines, x.Defmac);
-    io(x.Macargs, x.Macargcount, x.Macdepth, x.Macstack);
+    io(x.Macargs, x.Macargcount, x.Macdepth, x.Macstack, x.argument_bytes);
     io(x.Regtab, x.Regcount, x.Chartab, x.Nchar, x.Hytab, x.Nhyph);
     io(x.recent_macros, x.recent_registers, x.recent_chars, x.stored_bytes, x.name_nesting);
     io(x.Macbreak, x.object_aliases, x.register_aliases, x.aliased, x.aliased_strings);
@@ -475,7 +476,8 @@ template <class Io> void Fields(Io& io, TextState& x) {
     io(x.Scalen, x.Scaleu, x.Scalev, x.Scale, x.user_chars, x.user_char_depth);
     io(x.piece_nesting, x.piece_bytes, x.block_nesting, x.bad_operand, x.register_name);
     io(x.trying_expression, x.warnings, x.input_position, x.leading_spaces, x.spread_pending);
-    io(x.compatible, x.field_delimiter, x.field_padding, x.font_translations, x.family, x.previous_family, x.colours);
+    io(x.compatible, x.field_delimiter, x.field_padding, x.font_translations, x.family,
+       x.previous_family, x.colours);
     io(x.user_bytes);
     io(x.user_byte_count, x.blank_line_macro, x.space_line_macro);
 }

@@ -71,6 +71,17 @@ string(REPEAT "${closes}" 200 closes)
 file(WRITE "${WORK}/pieces.tr" "before\n${opens}${kilo}${closes}\nafter\n")
 bound(pieces "text set inside text too long" TRUE pieces.tr)
 
+# A macro that calls itself with its arguments doubled: the arguments of the running macros stop
+# at 8 MiB together (they grew to gigabytes within the nesting limit), and the page goes on.
+file(WRITE "${WORK}/arguments.tr" [=[before
+.de a
+.a \$@ \$@
+..
+.a x
+after
+]=])
+bound(arguments "arguments of running macros longer than 8388608 bytes" TRUE arguments.tr)
+
 # Displays nested 101 deep: the innermost is dropped, and the page goes on.
 string(REPEAT ".Bd -ragged\n" 101 open)
 string(REPEAT ".Ed\n" 101 close)
