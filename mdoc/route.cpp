@@ -200,7 +200,8 @@ bool Mdocon(Formatter& f) {
 bool Mdocatrest(Formatter& f) {
     if (!Mdocstarted(f)) return true;
     const MdocRun& run = mdocRun(f);
-    return !run.document && !run.ended && !run.from_call && run.joined.empty() && run.held.empty();
+    return !run.document && !run.ended && !run.from_call && run.joined.empty() &&
+           run.held.empty() && run.pending.empty();
 }
 
 void Mdocend(Formatter& f) {
