@@ -48,3 +48,13 @@ at all.
 .PP
 A second paragraph.
 ]=])
+
+# timestamps(out files...): the modification times of the files, in seconds, as a list in out.
+function(timestamps out)
+  set(stamps "")
+  foreach(file ${ARGN})
+    file(TIMESTAMP "${file}" stamp "%s")
+    list(APPEND stamps "${stamp}")
+  endforeach()
+  set(${out} "${stamps}" PARENT_SCOPE)
+endfunction()

@@ -49,11 +49,7 @@ endforeach()
 file(GLOB snapshots "${prefix}/share/norva/snapshots/*.snap")
 list(LENGTH snapshots count)
 check(count EQUAL 6 MESSAGE "the installation made ${count} snapshots: ${snapshots}")
-set(before "")
-foreach(snapshot ${snapshots})
-  file(TIMESTAMP "${snapshot}" stamp "%s")
-  list(APPEND before "${stamp}")
-endforeach()
+timestamps(before ${snapshots})
 execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 1)
 
 # The library directory compiled in is the installed one.
@@ -70,11 +66,7 @@ foreach(text "SAMPLE(1)" "sample - a page for the installation tests" "A second 
   string(FIND "${fmt_out}" "${text}" at)
   check(NOT at EQUAL -1 MESSAGE "the installed norva's page lacks \"${text}\":\n${fmt_out}")
 endforeach()
-set(after "")
-foreach(snapshot ${snapshots})
-  file(TIMESTAMP "${snapshot}" stamp "%s")
-  list(APPEND after "${stamp}")
-endforeach()
+timestamps(after ${snapshots})
 check(before STREQUAL after MESSAGE "the installed norva made its snapshots again")
 
 # Through the installed unstrike: bold and underlined words come out plain.
